@@ -1,0 +1,112 @@
+#pragma once
+
+// The one place that holds the database connections. Connection-per-operation: a window
+// operation opens, runs one or a few commands, reads their rows front to back and closes.
+// Behind it a backend is chosen from the data source of the connection text: "sqlite:PATH" is
+// the embedded suite database, anything else SQL Server through ODBC.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+
+namespace despachos {
+
+// Rows of one command, read front to back. A failed command gives a RowSet that is !ok() and
+// at its end; its failure has already been shown to the user.
+class RowSet {
+public:
+    RowSet() = default;
+    RowSet(QStringList columns, QList<QVariantList> rows);
+
+    bool ok() const { return m_ok; }
+    explicit operator bool() const { return m_ok; }
+
+    bool eof() const { return m_position >= m_rows.size(); }
+    void moveNext();
+    // Column names are matched without regard to case; a missing column reads as NULL.
+    QVariant value(const QString& column) const;
+    QVariant value(int index) const;
+    // The value as text; NULL reads as empty text.
+    QString text(const QString& column) const;
+    bool isNull(const QString& column) const;
+    int columnIndex(const QString& column) const;
+
+    const QStringList& columns() const { return m_columns; }
+    qsizetype rowCount() const { return m_rows.size(); }
+    const QList<QVariantList>& rows() const { return m_rows; }
+    void close();
+
+private:
+    bool m_ok = false;
+    QStringList m_columns;
+    QList<QVariantList> m_rows;
+    qsizetype m_position = 0;
+};
+
+struct ConnectionOptions {
+    QString connectionString;
+    bool serverCursor = false; // cursor place "S": rows come as they are read
+    int timeoutSeconds = 0;    // connection and command time-out; 0 = no limit
+};
+
+class DbConnection {
+public:
+    virtual ~DbConnection() = default;
+    // Runs one command text; on failure returns a RowSet that is !ok() and sets *error.
+    virtual RowSet execute(const QString& text, QString* error) = 0;
+};
+
+class DbBackend {
+public:
+    virtual ~DbBackend() = default;
+    // Opens a connection; on failure returns nullptr and sets *error to the driver's text.
+    virtual std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) = 0;
+};
+
+// The backend of the real program: chooses embedded or ODBC from the data source.
+DbBackend& defaultBackend();
+
+// A connection of its own, outside the gateway (the reports read their rows this way); every
+// command it runs is traced under `channel`. Returns nullptr and sets *error on failure.
+std::unique_ptr<DbConnection> openConnection(const ConnectionOptions& options, const QString& channel,
+                                             QString* error);
+
+// The fixed connection text for a server (the data source of the login's chosen connection).
+QString connectionTextFor(const QString& server);
+// The "Data Source" value of a connection text.
+QString dataSourceOf(const QString& connectionString);
+
+class DbGateway {
+public:
+    // Main connection. A failed open shows the driver's text with ShowError and returns false.
+    bool OpenDb(const QString& cursorPlace, int timeoutSeconds);
+    // A failure shows the database's text with ShowError and returns a RowSet that is !ok().
+    RowSet RunQuery(const QString& text);
+    bool RunCommand(const QString& text);
+    // Closing twice, or without an open, is harmless.
+    void CloseDb();
+
+    // Second connection, for commands that run while rows of the main one are being read.
+    bool OpenDb2(const QString& cursorPlace, int timeoutSeconds);
+    RowSet RunQuery2(const QString& text);
+    void CloseDb2();
+
+    // Tests install a recording backend here; nullptr goes back to the default backend.
+    void setBackend(DbBackend* backend);
+
+private:
+    DbBackend& backend();
+    bool open(std::unique_ptr<DbConnection>& slot, const QString& channel, const QString& cursorPlace,
+              int timeoutSeconds);
+    RowSet run(std::unique_ptr<DbConnection>& slot, const QString& text);
+
+    DbBackend* m_backend = nullptr;
+    std::unique_ptr<DbConnection> m_main;
+    std::unique_ptr<DbConnection> m_second;
+};
+
+DbGateway& db();
+
+} // namespace despachos

@@ -1,0 +1,18 @@
+#pragma once
+
+// Composition of command texts. Texts are composed by plain concatenation exactly as each call
+// is written; the one difference is that every text value spliced between single quotes goes
+// through SqlText, which doubles its single quotes so that O'Brien reaches the database whole.
+
+#include <QDate>
+#include <QString>
+
+namespace despachos {
+
+QString SqlText(const QString& value);
+// A date as the procedures receive it: "dd-MMM-yyyy" with English month abbreviations.
+QString SqlDate(const QDate& date);
+// A number written bare: point as decimal mark, no thousands separator.
+QString SqlNumber(double value);
+
+} // namespace despachos

@@ -1,0 +1,63 @@
+#pragma once
+
+// The embedded stand-in of the suite's central database: a SQLite file whose procedures and
+// plain statements answer the command texts the client sends, exactly as the server would.
+// Depends on nothing but SQLite and the standard library.
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace suitedb {
+
+// A datetime as the server types it; text "YYYY-MM-DD HH:MM:SS" (milliseconds optional).
+struct DateTime {
+    std::string iso;
+    bool operator==(const DateTime&) const = default;
+};
+
+struct Blob {
+    std::vector<unsigned char> bytes;
+    bool operator==(const Blob&) const = default;
+};
+
+using Value = std::variant<std::monostate, std::int64_t, double, std::string, DateTime, Blob>;
+
+struct Result {
+    std::vector<std::string> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+// Raised for anything the database refuses: unreadable file, malformed command text, unknown
+// procedure or option, wrong parameter, a rule the procedure enforces by raising an error.
+// what() is the text shown to the user. The database is unchanged when it is raised.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Database {
+public:
+    // Opens an existing suite database; raises Error when the file is missing, unreadable or
+    // not a suite database.
+    static std::unique_ptr<Database> open(const std::string& path);
+
+    // Creates a new suite database with the demo company at PATH (which must not exist yet).
+    // scale multiplies customers, invoices and trips for load tests (1 = the plain demo).
+    static void create(const std::string& path, int scale = 1);
+
+    virtual ~Database() = default;
+
+    // Runs one command text in one transaction and returns its first result set (empty
+    // columns and rows when it returns none). Raises Error and writes nothing on failure.
+    virtual Result execute(std::string_view commandText) = 0;
+
+    // Seconds a command may run before it is abandoned with an Error (0 = no limit).
+    virtual void setTimeout(int seconds) = 0;
+};
+
+} // namespace suitedb
