@@ -1,1 +1,155 @@
-int main() { return 0; }
+// despachos-db: creates a suite database with the demo company and runs command texts on it
+// exactly as the client sends them, printing the rows as tab-separated text.
+
+#include "suitedb/SuiteDb.h"
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr int kCannotOpen = 2;
+constexpr int kUsage = 64;
+
+constexpr const char* kUsageText =
+    "Uso:\n"
+    "  despachos-db init RUTA [--scale N]   crea una base de datos con la empresa de demostración\n"
+    "                                       (N multiplica clientes, facturas y despachos; 1 por omisión)\n"
+    "  despachos-db exec RUTA TEXTO         ejecuta un comando tal como lo envía el cliente\n"
+    "\n"
+    "exec escribe una línea con los nombres de las columnas y una línea por fila, campos separados\n"
+    "por tabulador; NULL se escribe \\N, y tabulador, salto de línea y barra invertida dentro de un\n"
+    "valor como \\t, \\n y \\\\.\n"
+    "\n"
+    "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
+    "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
+
+int usage() {
+    std::cerr << kUsageText;
+    return kUsage;
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string field(const suitedb::Value& value) {
+    if (std::holds_alternative<std::monostate>(value)) {
+        return "\\N";
+    }
+    return escaped(suitedb::toText(value));
+}
+
+void print(const suitedb::Result& result) {
+    if (result.columns.empty()) {
+        return;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < result.columns.size(); ++i) {
+        out += (i > 0 ? "\t" : "") + escaped(result.columns[i]);
+    }
+    out.push_back('\n');
+    for (const auto& row : result.rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i > 0) {
+                out.push_back('\t');
+            }
+            out += field(row[i]);
+        }
+        out.push_back('\n');
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+}
+
+bool readScale(std::string_view text, int& scale) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
+    return error == std::errc() && end == text.data() + text.size() && scale >= 1;
+}
+
+int init(const std::vector<std::string_view>& arguments) {
+    std::string_view path;
+    int scale = 1;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--scale") {
+            if (i + 1 >= arguments.size() || !readScale(arguments[i + 1], scale)) {
+                return usage();
+            }
+            ++i;
+        } else if (argument.starts_with("--scale=")) {
+            if (!readScale(argument.substr(8), scale)) {
+                return usage();
+            }
+        } else if (path.empty() && !argument.starts_with("--")) {
+            path = argument;
+        } else {
+            return usage();
+        }
+    }
+    if (path.empty()) {
+        return usage();
+    }
+    try {
+        suitedb::Database::create(std::string(path), scale);
+    } catch (const suitedb::Error& failure) {
+        std::cerr << failure.what() << '\n';
+        return kFailed;
+    }
+    return 0;
+}
+
+int exec(std::string_view path, std::string_view text) {
+    std::unique_ptr<suitedb::Database> database;
+    try {
+        database = suitedb::Database::open(std::string(path));
+    } catch (const suitedb::Error& failure) {
+        std::cerr << failure.what() << '\n';
+        return kCannotOpen;
+    }
+    try {
+        print(database->execute(text));
+    } catch (const suitedb::Error& failure) {
+        std::cerr << failure.what() << '\n';
+        return kFailed;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (arguments.empty()) {
+        return usage();
+    }
+    const std::string_view command = arguments.front();
+    if (command == "init") {
+        return init({arguments.begin() + 1, arguments.end()});
+    }
+    if (command == "exec" && arguments.size() == 3) {
+        return exec(arguments[1], arguments[2]);
+    }
+    return usage();
+}

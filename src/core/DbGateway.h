@@ -13,17 +13,38 @@
 
 namespace despachos {
 
+// Produces the rows of a server-side cursor one at a time, as they are read.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    // Puts the next row into *row. Returns false at the end, or on failure with *error set.
+    virtual bool fetch(QVariantList* row, QString* error) = 0;
+};
+
+// Rows already at hand that a backend keeps in its own form; values are made on reading.
+class RowStore {
+public:
+    virtual ~RowStore() = default;
+    virtual qsizetype rowCount() const = 0;
+    // NULL for a column the row does not have.
+    virtual QVariant value(qsizetype row, int column) const = 0;
+};
+
 // Rows of one command, read front to back. A failed command gives a RowSet that is !ok() and
 // at its end; its failure has already been shown to the user.
 class RowSet {
 public:
     RowSet() = default;
     RowSet(QStringList columns, QList<QVariantList> rows);
+    // Rows that arrive as they are read (server-side cursor). A failure while reading is shown
+    // with ShowError; the RowSet then stops there and is no longer ok().
+    RowSet(QStringList columns, std::shared_ptr<RowSource> source);
+    RowSet(QStringList columns, std::shared_ptr<const RowStore> store);
 
     bool ok() const { return m_ok; }
     explicit operator bool() const { return m_ok; }
 
-    bool eof() const { return m_position >= m_rows.size(); }
+    bool eof() const;
     void moveNext();
     // Column names are matched without regard to case; a missing column reads as NULL.
     QVariant value(const QString& column) const;
@@ -34,21 +55,31 @@ public:
     int columnIndex(const QString& column) const;
 
     const QStringList& columns() const { return m_columns; }
-    qsizetype rowCount() const { return m_rows.size(); }
-    const QList<QVariantList>& rows() const { return m_rows; }
+    // Both read a server-side cursor to its end first; rows() makes every value at once.
+    qsizetype rowCount() const;
+    const QList<QVariantList>& rows() const;
     void close();
 
 private:
-    bool m_ok = false;
+    // Column positions by case-folded name, built once per result and shared by its copies.
+    struct ColumnIndex;
+    void buildIndex();
+    bool pull() const;
+
+    mutable bool m_ok = false;
     QStringList m_columns;
-    QList<QVariantList> m_rows;
-    qsizetype m_position = 0;
+    std::shared_ptr<const ColumnIndex> m_index;
+    mutable QList<QVariantList> m_rows;
+    mutable qsizetype m_position = 0;
+    mutable std::shared_ptr<RowSource> m_source;
+    std::shared_ptr<const RowStore> m_store;
 };
 
 struct ConnectionOptions {
     QString connectionString;
     bool serverCursor = false; // cursor place "S": rows come as they are read
     int timeoutSeconds = 0;    // connection and command time-out; 0 = no limit
+    QString channel;           // "main", "second", "report": who opened it (trace, recordings)
 };
 
 class DbConnection {
@@ -69,7 +100,8 @@ public:
 DbBackend& defaultBackend();
 
 // A connection of its own, outside the gateway (the reports read their rows this way); every
-// command it runs is traced under `channel`. Returns nullptr and sets *error on failure.
+// command it runs is traced under `channel`. It uses the gateway's backend, so a backend that
+// tests install sees these connections too. Returns nullptr and sets *error on failure.
 std::unique_ptr<DbConnection> openConnection(const ConnectionOptions& options, const QString& channel,
                                              QString* error);
 
@@ -93,8 +125,13 @@ public:
     RowSet RunQuery2(const QString& text);
     void CloseDb2();
 
+    bool isOpen() const { return m_main != nullptr; }
+    bool isOpen2() const { return m_second != nullptr; }
+
     // Tests install a recording backend here; nullptr goes back to the default backend.
     void setBackend(DbBackend* backend);
+    // The backend connections are opened with: the installed one, else the default one.
+    DbBackend& backendInUse() { return backend(); }
 
 private:
     DbBackend& backend();

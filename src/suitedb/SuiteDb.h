@@ -40,6 +40,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A value as plain text: NULL as empty text, numbers in their shortest exact form with a point,
+// a DateTime as its text, a Blob as "0x" and upper-case hexadecimal digits.
+std::string toText(const Value& value);
+
 class Database {
 public:
     // Opens an existing suite database; raises Error when the file is missing, unreadable or

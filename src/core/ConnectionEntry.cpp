@@ -1,0 +1,83 @@
+#include "core/ConnectionEntry.h"
+
+#include "core/IniFile.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+namespace despachos {
+
+namespace {
+
+const QString General = QStringLiteral("GENERAL");
+const QString Count = QStringLiteral("CONEXIONES");
+const QString CatalogName = QStringLiteral("BrevaliaOne");
+
+QString sectionOf(int number) {
+    return QStringLiteral("CONEXION") + QString::number(number);
+}
+
+// A count that is not a whole number counts as none; a huge one is capped.
+int entryCount(const QString& text) {
+    static const QRegularExpression wholeNumber(QStringLiteral("^\\+?[0-9]+$"));
+    if (!wholeNumber.match(text).hasMatch())
+        return 0;
+    QString digits = text;
+    digits.remove(u'+');
+    bool ok = false;
+    const qlonglong count = digits.toLongLong(&ok);
+    if (!ok || count > MaxConnectionEntries)
+        return MaxConnectionEntries;
+    return int(count);
+}
+
+} // namespace
+
+QList<ConnectionEntry> LoadConnectionEntries(const QString& file, const QString& webServiceDefault) {
+    const IniFile ini = IniFile::load(file);
+    const int count = entryCount(ini.value(General, Count, QStringLiteral("0")));
+    QList<ConnectionEntry> entries;
+    entries.reserve(count);
+    for (int number = 1; number <= count; ++number) {
+        const QString section = sectionOf(number);
+        ConnectionEntry entry;
+        entry.Number = number;
+        entry.NOMBRE = ini.value(section, QStringLiteral("NOMBRE"));
+        entry.SERVER = ini.value(section, QStringLiteral("SERVER"));
+        entry.DATABASE = ini.value(section, QStringLiteral("DATABASE"));
+        entry.WS1 = ini.value(section, QStringLiteral("WS1"));
+        entry.WS2 = ini.value(section, QStringLiteral("WS2"));
+        entry.WEBSERVICE = ini.value(section, QStringLiteral("WEBSERVICE"), webServiceDefault);
+        entries.append(entry);
+    }
+    return entries;
+}
+
+bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries) {
+    bool readable = false;
+    IniFile ini = IniFile::load(file, &readable);
+    if (!readable)
+        return false;
+    int number = 0;
+    for (const ConnectionEntry& entry : entries) {
+        const QString section = sectionOf(++number);
+        ini.setValue(section, QStringLiteral("NOMBRE"), entry.NOMBRE);
+        ini.setValue(section, QStringLiteral("SERVER"), entry.SERVER);
+        ini.setValue(section, QStringLiteral("DATABASE"), CatalogName);
+        ini.setValue(section, QStringLiteral("WS1"), entry.WS1);
+        ini.setValue(section, QStringLiteral("WS2"), entry.WS2);
+        ini.setValue(section, QStringLiteral("WEBSERVICE"),
+                     entry.WEBSERVICE.trimmed() == u"1" ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    ini.setValue(General, Count, QString::number(number));
+    return ini.save(file);
+}
+
+QString SettingsFilePathFor(const QString& programFolder) {
+    const QString configured = qEnvironmentVariable("DESPACHOS_INI");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(programFolder).filePath(QStringLiteral("Orbe.ini"));
+}
+
+} // namespace despachos

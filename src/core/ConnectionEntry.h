@@ -1,0 +1,38 @@
+#pragma once
+
+// The list of database connections the user can log in to, kept in the settings file Orbe.ini:
+// [GENERAL] CONEXIONES = count, then one section CONEXION1, CONEXION2, ... per entry.
+
+#include <QList>
+#include <QString>
+
+namespace despachos {
+
+struct ConnectionEntry {
+    int Number = 0; // 1-based: its section suffix and its position in the list
+    QString NOMBRE;
+    QString SERVER;
+    QString DATABASE;
+    QString WS1;
+    QString WS2;
+    QString WEBSERVICE;
+};
+
+// The most entries a settings file is taken to hold; a larger count is read as this one.
+constexpr int MaxConnectionEntries = 10000;
+
+// Entries 1 to the file's count. A missing file or a count that is not a whole number gives no
+// entries; an entry whose section is missing comes back with empty texts (WEBSERVICE with
+// `webServiceDefault`).
+QList<ConnectionEntry> LoadConnectionEntries(const QString& file,
+                                             const QString& webServiceDefault = QString());
+
+// Writes the entries in list order, numbered from 1, then the count, in one atomic replace of
+// the file. Sections numbered above the new count stay in the file untouched. False when the
+// file could not be written (the caller may ignore it: the old file is then left whole).
+bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries);
+
+// The settings file of a program folder: DESPACHOS_INI when set, else Orbe.ini in the folder.
+QString SettingsFilePathFor(const QString& programFolder);
+
+} // namespace despachos

@@ -1,0 +1,19 @@
+#pragma once
+
+// Shared routines that ask the database; each opens and closes the main connection itself.
+
+#include <QDateTime>
+#include <QString>
+
+namespace despachos {
+
+// The database server's clock. When the database cannot answer (the failure has been shown)
+// the workstation's clock stands in, so that the window can go on.
+QDateTime ServerNow();
+
+// Whether the user may use the option. A refusal is told to the user unless silent; a database
+// failure (already shown) answers no.
+bool CheckPermission(const QString& optionCode, const QString& userCode, bool silent = false,
+                     const QString& special = QString());
+
+} // namespace despachos

@@ -1,0 +1,85 @@
+#pragma once
+
+// The workstation's settings files (Orbe.ini, International.ini) in the usual INI layout, read
+// and written the way the Windows private-profile functions do: section and key names without
+// regard to case, values of at most 254 characters, single-byte text in the workstation's code
+// page (Latin-1). Unlike those functions a write changes only the line of its key: every other
+// line, comments and unknown keys included, stays exactly as it was.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace despachos {
+
+class IniFile {
+public:
+    // The longest value a read gives back; longer values are cut.
+    static constexpr int MaxValueLength = 254;
+
+    IniFile() = default;
+    // The document held in `bytes` (a file's whole content).
+    explicit IniFile(const QByteArray& bytes);
+
+    // The document of a file; a missing file gives an empty document. A file that exists but
+    // cannot be read also gives an empty document, with *ok set to false so that a writer does
+    // not replace it with a document that lost its other lines.
+    static IniFile load(const QString& file, bool* ok = nullptr);
+
+    // The value of the key's first occurrence, blanks around it removed and cut to 254
+    // characters; `defaultValue` when the section or the key is missing.
+    QString value(const QString& section, const QString& key, const QString& defaultValue = QString()) const;
+    bool contains(const QString& section, const QString& key) const;
+
+    // Replaces the value of the key's first occurrence in place, or adds the key at the end of
+    // its section, or the section at the end of the document. Carriage returns and line feeds
+    // in the value are stored as spaces; characters outside Latin-1 as '?'.
+    void setValue(const QString& section, const QString& key, const QString& value);
+
+    QByteArray bytes() const;
+    // Replaces the file in one atomic step (a temporary file beside it, then a rename), so a
+    // failed save leaves the old file whole. False when the file could not be written.
+    bool save(const QString& file) const;
+
+private:
+    struct Line {
+        QByteArray text;       // without its terminator
+        QByteArray terminator; // "\r\n", "\n", "\r" or empty for a last line without one
+    };
+    struct Location {
+        qsizetype sectionLine = -1; // header of the first section with the name, -1 if none
+        qsizetype sectionEnd = -1;  // first line after that section
+        qsizetype keyLine = -1;     // line of the key's first occurrence, -1 if none
+    };
+
+    // Where sections and keys stand, built on first use after a change: loading a long list
+    // looks every key up without reading the document again.
+    struct Index {
+        QHash<QString, Location> sections; // by lower-case section name: header and end
+        QHash<QString, qsizetype> keys;    // by lower-case "section\nkey": first occurrence
+        QString lastSection;               // the section the last line belongs to
+        bool inSection = false;            // false while no section has started
+    };
+
+    const Index& index() const;
+    static void indexLine(Index& index, qsizetype line, const QByteArray& text);
+    Location locate(const QString& section, const QString& key) const;
+    QByteArray newLineTerminator() const;
+    void insertLine(qsizetype position, const QByteArray& text);
+
+    QByteArray m_bom;
+    QList<Line> m_lines;
+    mutable std::optional<Index> m_index;
+};
+
+// The stored value of the key, or `defaultValue` when the file, the section or the key is missing.
+QString ReadSetting(const QString& file, const QString& section, const QString& key,
+                    const QString& defaultValue);
+
+// Creates the file, the section or the key as needed and replaces the value. A failed write
+// (read-only folder) leaves the file as it was; callers that do not care may ignore the result.
+bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value);
+
+} // namespace despachos

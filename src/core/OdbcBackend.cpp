@@ -1,0 +1,233 @@
+#include "core/OdbcBackend.h"
+
+#include <QAtomicInteger>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <deque>
+#include <vector>
+
+namespace despachos {
+
+namespace {
+
+// A value in an ODBC connection text; braces protect one holding the separators.
+QString odbcValue(const QString& value) {
+    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value.trimmed() == value)
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("}"), QLatin1String("}}"));
+    return u'{' + quoted + u'}';
+}
+
+// The server's own message, without the "[vendor][driver][SQL Server]" prefixes the driver
+// manager puts before it.
+QString serverText(const QSqlError& error) {
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        return error.text().trimmed();
+    static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
+    const QString stripped = QString(text).remove(prefixes).trimmed();
+    return stripped.isEmpty() ? text : stripped;
+}
+
+QString driverText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+QVariantList readRow(const QSqlQuery& query, int columns) {
+    QVariantList row;
+    row.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        QVariant v = query.value(i);
+        row.append(v.isNull() ? QVariant() : std::move(v));
+    }
+    return row;
+}
+
+// Rows of a server-side cursor. When the connection must run another command before these
+// rows are read, the rest is fetched into memory first, so that no row is lost.
+class OdbcRowSource final : public RowSource {
+public:
+    OdbcRowSource(QSqlQuery&& query, int columns) : m_query(std::move(query)), m_columns(columns) {}
+
+    bool fetch(QVariantList* row, QString* error) override {
+        if (!m_buffer.empty()) {
+            *row = std::move(m_buffer.front());
+            m_buffer.pop_front();
+            return true;
+        }
+        if (!m_error.isEmpty()) {
+            *error = std::exchange(m_error, QString());
+            return false;
+        }
+        if (!m_query.isActive())
+            return false;
+        if (m_query.next()) {
+            *row = readRow(m_query, m_columns);
+            return true;
+        }
+        if (m_query.lastError().isValid())
+            *error = serverText(m_query.lastError());
+        m_query.finish();
+        return false;
+    }
+
+    bool pending() const { return m_query.isActive(); }
+
+    void bufferRest() {
+        while (m_query.isActive() && m_query.next())
+            m_buffer.push_back(readRow(m_query, m_columns));
+        if (m_query.lastError().isValid())
+            m_error = serverText(m_query.lastError());
+        m_query.finish();
+    }
+
+    // The connection is going away: what has not been read is dropped.
+    void detach() { m_query = QSqlQuery(); }
+
+private:
+    QSqlQuery m_query;
+    int m_columns;
+    std::deque<QVariantList> m_buffer;
+    QString m_error;
+};
+
+class OdbcConnection final : public DbConnection {
+public:
+    OdbcConnection(QString name, bool serverCursor) : m_name(std::move(name)), m_serverCursor(serverCursor) {}
+
+    ~OdbcConnection() override {
+        for (const auto& weak : m_sources)
+            if (auto source = weak.lock())
+                source->detach();
+        {
+            QSqlDatabase database = QSqlDatabase::database(m_name, false);
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    RowSet execute(const QString& text, QString* error) override {
+        settlePendingRows();
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.setForwardOnly(true);
+        if (!query.exec(text)) {
+            if (error)
+                *error = serverText(query.lastError());
+            return {};
+        }
+        // A procedure may answer with row counts before the rows it returns.
+        while (!query.isSelect() && query.nextResult()) {
+        }
+        if (!query.isSelect())
+            return RowSet(QStringList(), QList<QVariantList>());
+        const QSqlRecord record = query.record();
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i)
+            columns.append(record.fieldName(i));
+        const int count = int(columns.size());
+        if (m_serverCursor) {
+            auto source = std::make_shared<OdbcRowSource>(std::move(query), count);
+            m_sources.push_back(source);
+            return RowSet(std::move(columns), std::shared_ptr<RowSource>(source));
+        }
+        QList<QVariantList> rows;
+        while (query.next())
+            rows.append(readRow(query, count));
+        if (query.lastError().isValid()) {
+            if (error)
+                *error = serverText(query.lastError());
+            return {};
+        }
+        return RowSet(std::move(columns), std::move(rows));
+    }
+
+private:
+    // One statement at a time may hold results on a connection: rows not yet read are
+    // brought into memory before the next command runs.
+    void settlePendingRows() {
+        std::vector<std::weak_ptr<OdbcRowSource>> alive;
+        for (const auto& weak : m_sources) {
+            if (auto source = weak.lock()) {
+                if (source->pending())
+                    source->bufferRest();
+                alive.push_back(weak);
+            }
+        }
+        m_sources = std::move(alive);
+    }
+
+    QString m_name;
+    bool m_serverCursor;
+    std::vector<std::weak_ptr<OdbcRowSource>> m_sources;
+};
+
+QString nextConnectionName() {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("despachos-odbc-%1").arg(++counter);
+}
+
+} // namespace
+
+QString OdbcBackend::driverName() {
+    const QString name = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
+    return name.isEmpty() ? QStringLiteral("FreeTDS") : name;
+}
+
+QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSeconds) {
+    const QString driver = driverName();
+    QString host = dataSource.trimmed();
+    QString port;
+    const qsizetype comma = host.lastIndexOf(u',');
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QString text = QStringLiteral("DRIVER={") + driver + QStringLiteral("};SERVER=") + odbcValue(host);
+    if (!port.isEmpty())
+        text += QStringLiteral(";PORT=") + odbcValue(port);
+    text += QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4");
+    // FreeTDS takes the command time-out from its "Timeout" attribute; Qt's driver offers no
+    // statement attribute for it.
+    if (timeoutSeconds > 0 && driver.contains(QLatin1String("tds"), Qt::CaseInsensitive))
+        text += QStringLiteral(";Timeout=%1").arg(timeoutSeconds);
+    return text;
+}
+
+QString OdbcBackend::connectOptions(int timeoutSeconds) {
+    if (timeoutSeconds <= 0)
+        return {};
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds);
+}
+
+std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
+    return connectQtSql(QStringLiteral("QODBC"),
+                        odbcConnectionText(dataSourceOf(options.connectionString), options.timeoutSeconds),
+                        connectOptions(options.timeoutSeconds), options.serverCursor, error);
+}
+
+std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,
+                                                        const QString& connectOptions, bool serverCursor,
+                                                        QString* error) {
+    const QString name = nextConnectionName();
+    QString failure;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(qtDriver, name);
+        database.setDatabaseName(databaseName);
+        database.setConnectOptions(connectOptions);
+        if (database.open())
+            return std::make_unique<OdbcConnection>(name, serverCursor);
+        failure = driverText(database.lastError());
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (error)
+        *error = failure.isEmpty() ? QStringLiteral("No se pudo conectar con el servidor de base de datos.")
+                                   : failure;
+    return nullptr;
+}
+
+} // namespace despachos

@@ -1,0 +1,31 @@
+#pragma once
+
+// SQL Server through ODBC (Qt's ODBC driver; unixODBC and FreeTDS on Linux). The connection
+// is DSN-less, built from the fixed catalog, login and password of the connection text and its
+// data source: "host", "host,port" or "host\instance".
+
+#include "core/DbGateway.h"
+
+namespace despachos {
+
+class OdbcBackend final : public DbBackend {
+public:
+    std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
+
+    // DESPACHOS_ODBC_DRIVER, else "FreeTDS".
+    static QString driverName();
+    // The ODBC connection text for a data source; a time-out above 0 becomes the driver's
+    // command time-out where the driver takes one in the connection text (FreeTDS).
+    static QString odbcConnectionText(const QString& dataSource, int timeoutSeconds);
+    // The connection options that bound the log-in and the connection to the time-out.
+    static QString connectOptions(int timeoutSeconds);
+
+    // A connection through one of Qt's SQL drivers, read the way this backend reads: "S" rows
+    // as they are read, otherwise all at once. The backend uses QODBC; tests use QSQLITE to
+    // run the same reading code without a server.
+    static std::unique_ptr<DbConnection> connectQtSql(const QString& qtDriver, const QString& databaseName,
+                                                      const QString& connectOptions, bool serverCursor,
+                                                      QString* error);
+};
+
+} // namespace despachos

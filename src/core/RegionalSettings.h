@@ -1,0 +1,61 @@
+#pragma once
+
+// The user's regional settings, which the login forces to the values the client's date texts
+// need. On Windows they are the string values under HKEY_CURRENT_USER\Control Panel\International;
+// elsewhere the keys of section [International] of $XDG_CONFIG_HOME/despachos/International.ini.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace despachos {
+
+class RegionalSettingsStore {
+public:
+    virtual ~RegionalSettingsStore() = default;
+    // The stored text of a value; a missing value reads as empty text.
+    virtual QString read(const QString& name) = 0;
+    virtual void write(const QString& name, const QString& value) = 0;
+};
+
+// Section [International] of an INI file; the folder is created on the first write.
+class IniRegionalSettings : public RegionalSettingsStore {
+public:
+    // The file of the current user, looked up on every access: $XDG_CONFIG_HOME/despachos/
+    // International.ini, with ~/.config when XDG_CONFIG_HOME is unset or not an absolute path.
+    IniRegionalSettings() = default;
+    explicit IniRegionalSettings(const QString& filePath);
+
+    static QString defaultFilePath();
+    QString filePath() const;
+
+    QString read(const QString& name) override;
+    void write(const QString& name, const QString& value) override;
+
+private:
+    QString m_filePath; // empty: the current user's file
+};
+
+#ifdef Q_OS_WIN
+// HKEY_CURRENT_USER\Control Panel\International; values are written as strings.
+class RegistryRegionalSettings : public RegionalSettingsStore {
+public:
+    QString read(const QString& name) override;
+    void write(const QString& name, const QString& value) override;
+};
+#endif
+
+// The store in use: the platform's own unless one was installed.
+RegionalSettingsStore& regionalSettings();
+// Installs a store (not owned); nullptr goes back to the platform's own.
+void setRegionalSettings(RegionalSettingsStore* store);
+
+// The values the client requires, in the order they are checked: Locale, LocaleName,
+// sShortDate, sDate, sCountry, sLanguage.
+const QList<QPair<QString, QString>>& RequiredRegionalSettings();
+
+// Reads each required value in order and writes those that differ (exact, case-sensitive
+// comparison; a missing value reads as empty). True when anything was written.
+bool EnsureRegionalSettings(RegionalSettingsStore& store);
+
+} // namespace despachos

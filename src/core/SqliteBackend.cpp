@@ -1,0 +1,274 @@
+#include "core/SqliteBackend.h"
+
+#include "core/RunContext.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <map>
+#include <unordered_map>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+namespace despachos {
+
+namespace {
+
+// Tells a file from the one that stood at the same path before it (removed and created again).
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identityOf(const QString& path) {
+    FileIdentity identity;
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        identity.device = static_cast<unsigned long long>(info.st_dev);
+        identity.inode = static_cast<unsigned long long>(info.st_ino);
+    }
+#else
+    Q_UNUSED(path) // an open database file cannot be removed there
+#endif
+    return identity;
+}
+
+struct OpenDatabase {
+    std::unique_ptr<suitedb::Database> database;
+    FileIdentity identity;
+    int timeout = -1;
+};
+
+std::map<QString, std::shared_ptr<OpenDatabase>>& cache() {
+    static std::map<QString, std::shared_ptr<OpenDatabase>> databases;
+    return databases;
+}
+
+class SqliteConnection final : public DbConnection {
+public:
+    SqliteConnection(std::shared_ptr<OpenDatabase> database, int timeout)
+        : m_database(std::move(database)), m_timeout(timeout) {}
+
+    RowSet execute(const QString& text, QString* error) override {
+        try {
+            // Main and second connection share the open database; each keeps its own time-out.
+            if (m_database->timeout != m_timeout) {
+                m_database->database->setTimeout(m_timeout);
+                m_database->timeout = m_timeout;
+            }
+            const QByteArray utf8 = text.toUtf8();
+            return SqliteBackend::toRowSet(
+                m_database->database->execute(std::string_view(utf8.constData(), size_t(utf8.size()))));
+        } catch (const std::exception& e) {
+            if (error)
+                *error = QString::fromUtf8(e.what());
+            return {};
+        }
+    }
+
+private:
+    std::shared_ptr<OpenDatabase> m_database;
+    int m_timeout;
+};
+
+QString programFolder() {
+    const QString folder = runContext().ProgramFolder;
+    if (!folder.isEmpty())
+        return folder;
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+inline QString fromUtf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+// "YYYY-MM-DD HH:MM:SS" with optional milliseconds, or a bare date; read without the general
+// parser, large results carry many of them. False for any other text.
+bool parseDateTime(const std::string& iso, QDate* date, QTime* time) {
+    const auto digits = [&](size_t at, size_t count, int* out) {
+        if (at + count > iso.size())
+            return false;
+        int v = 0;
+        for (size_t i = at; i < at + count; ++i) {
+            if (iso[i] < '0' || iso[i] > '9')
+                return false;
+            v = v * 10 + (iso[i] - '0');
+        }
+        *out = v;
+        return true;
+    };
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    if (!(digits(0, 4, &year) && iso.size() >= 10 && iso[4] == '-' && digits(5, 2, &month) && iso[7] == '-' &&
+          digits(8, 2, &day)))
+        return false;
+    if (iso.size() > 10) {
+        if (iso.size() < 19 || (iso[10] != ' ' && iso[10] != 'T') || !digits(11, 2, &hour) ||
+            iso[13] != ':' || !digits(14, 2, &minute) || iso[16] != ':' || !digits(17, 2, &second))
+            return false;
+        if (iso.size() > 19) {
+            if (iso[19] != '.' || iso.size() == 20)
+                return false;
+            const size_t count = std::min<size_t>(3, iso.size() - 20);
+            if (!digits(20, count, &ms))
+                return false;
+            for (size_t i = count; i < 3; ++i)
+                ms *= 10;
+        }
+    }
+    *date = QDate(year, month, day);
+    *time = QTime(hour, minute, second, ms);
+    return date->isValid() && time->isValid();
+}
+
+QVariant fallbackDateTime(const std::string& iso) {
+    const QDateTime parsed = QDateTime::fromString(fromUtf8(iso), Qt::ISODateWithMs);
+    if (parsed.isValid())
+        return parsed;
+    return fromUtf8(iso);
+}
+
+// Making a local date and time asks the system for the zone's offset, which costs far more
+// than the rest of a row; values that repeat in a result (dates above all) are made once.
+class DateTimeMemo {
+public:
+    QVariant get(const std::string& iso) {
+        QDate date;
+        QTime time;
+        if (!parseDateTime(iso, &date, &time))
+            return fallbackDateTime(iso);
+        const qint64 key = (date.toJulianDay() << 27) | time.msecsSinceStartOfDay();
+        auto found = m_values.find(key);
+        if (found == m_values.end())
+            found = m_values.emplace(key, QDateTime(date, time)).first;
+        return QVariant(found->second);
+    }
+
+private:
+    std::unordered_map<qint64, QDateTime> m_values;
+};
+
+QVariant convert(const suitedb::Value& value, DateTimeMemo& dates) {
+    switch (value.index()) {
+    case 1:
+        return QVariant(qlonglong(std::get<std::int64_t>(value)));
+    case 2:
+        return QVariant(std::get<double>(value));
+    case 3:
+        return QVariant(fromUtf8(std::get<std::string>(value)));
+    case 4:
+        return dates.get(std::get<suitedb::DateTime>(value).iso);
+    case 5: {
+        const auto& bytes = std::get<suitedb::Blob>(value).bytes;
+        return QVariant(QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+    }
+    default:
+        return {};
+    }
+}
+
+// The rows as the suite database returned them; each value becomes a QVariant when it is read,
+// so a large result is never held twice.
+class ResultStore final : public RowStore {
+public:
+    explicit ResultStore(suitedb::Result&& result) : m_result(std::move(result)) {}
+
+    qsizetype rowCount() const override { return qsizetype(m_result.rows.size()); }
+
+    QVariant value(qsizetype row, int column) const override {
+        const std::vector<suitedb::Value>& values = m_result.rows[size_t(row)];
+        if (column < 0 || size_t(column) >= values.size())
+            return {};
+        return convert(values[size_t(column)], m_dates);
+    }
+
+private:
+    suitedb::Result m_result;
+    mutable DateTimeMemo m_dates;
+};
+
+} // namespace
+
+bool SqliteBackend::isEmbeddedSource(const QString& dataSource) {
+    return dataSource.startsWith(QLatin1String("sqlite:"), Qt::CaseInsensitive);
+}
+
+QString SqliteBackend::resolvePath(const QString& dataSource) {
+    const QString path = dataSource.mid(7).trimmed();
+    if (path.isEmpty())
+        return {};
+    if (QDir::isAbsolutePath(path))
+        return QDir::cleanPath(path);
+    return QDir::cleanPath(QDir(programFolder()).absoluteFilePath(path));
+}
+
+std::unique_ptr<DbConnection> SqliteBackend::connect(const ConnectionOptions& options, QString* error) {
+    const auto fail = [error](const QString& text) -> std::unique_ptr<DbConnection> {
+        if (error)
+            *error = text;
+        return nullptr;
+    };
+    const QString dataSource = dataSourceOf(options.connectionString);
+    const QString path = resolvePath(dataSource);
+    if (path.isEmpty())
+        return fail(
+            QStringLiteral("La conexión no indica el archivo de la base de datos (%1).").arg(dataSource));
+    const QFileInfo file(path);
+    if (!file.exists())
+        return fail(QStringLiteral("No se encontró la base de datos %1").arg(QDir::toNativeSeparators(path)));
+    if (!file.isFile())
+        return fail(
+            QStringLiteral("%1 no es un archivo de base de datos").arg(QDir::toNativeSeparators(path)));
+
+    const FileIdentity identity = identityOf(path);
+    auto& databases = cache();
+    auto found = databases.find(path);
+    if (found != databases.end() && !(found->second->identity == identity)) {
+        databases.erase(found);
+        found = databases.end();
+    }
+    if (found == databases.end()) {
+        auto entry = std::make_shared<OpenDatabase>();
+        try {
+            entry->database = suitedb::Database::open(QFile::encodeName(path).toStdString());
+        } catch (const std::exception& e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+        if (!entry->database)
+            return fail(
+                QStringLiteral("No se pudo abrir la base de datos %1").arg(QDir::toNativeSeparators(path)));
+        entry->identity = identity;
+        found = databases.emplace(path, std::move(entry)).first;
+    }
+    return std::make_unique<SqliteConnection>(found->second, std::max(0, options.timeoutSeconds));
+}
+
+QVariant SqliteBackend::toVariant(const suitedb::Value& value) {
+    DateTimeMemo dates;
+    return convert(value, dates);
+}
+
+RowSet SqliteBackend::toRowSet(suitedb::Result&& result) {
+    QStringList columns;
+    columns.reserve(qsizetype(result.columns.size()));
+    for (const std::string& name : result.columns)
+        columns.append(fromUtf8(name));
+    return RowSet(std::move(columns),
+                  std::shared_ptr<const RowStore>(std::make_shared<ResultStore>(std::move(result))));
+}
+
+void SqliteBackend::releaseCached(const QString& path) {
+    if (path.isEmpty()) {
+        cache().clear();
+        return;
+    }
+    cache().erase(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+}
+
+} // namespace despachos

@@ -1,0 +1,48 @@
+#pragma once
+
+// The program's entry values: its identity and version, the command-line login values, the
+// login window's title, and the command line of the suite's updater.
+
+#include "core/RunContext.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace despachos {
+
+// Fixes ModuleId, reads the options -u/-p/-c (or /u /p /c, any case) from the argument text
+// into CmdUser, CmdPassword and CmdConnection, sets AutoLogin when all three are non-empty, and
+// fixes ProgramVersion and VersionDate. The text is split at every single space; the word after
+// an option is its value, taken as written and never read as an option itself.
+void ReadCommandLine(const QString& argumentText, RunContext& context);
+
+// The argument text of a program started with `arguments` (as QCoreApplication::arguments():
+// the first is the program itself): the others joined by single spaces.
+QString ArgumentText(const QStringList& arguments);
+
+// "Brevalia Despachos ®"
+const QString& ProductTitle();
+// The login window's title: the product title, 95 spaces, then "Version: <version> del <date>".
+QString LoginTitle(const RunContext& context);
+
+// Whether the server's version text sorts after the program's, comparing character codes from
+// the left (so 1.0.0.99 is newer than 1.0.0.250 and 1.0.0.1000 is not). An empty server version
+// is never newer.
+bool ServerVersionIsNewer(const QString& idver, const QString& programVersion);
+
+// The module number the suite's updater knows this program by.
+constexpr int UpdaterModuleNumber = 6;
+
+struct UpdaterCommand {
+    QString program;
+    QStringList arguments;
+    // The command line as one text: the program and its arguments, each after a single space.
+    QString text() const;
+};
+
+// Updora in the program folder with /s server (spaces around it removed) /m 6 /u user /p password
+// /c connection position.
+UpdaterCommand MakeUpdaterCommand(const QString& programFolder, const QString& serverName,
+                                  const QString& userCode, const QString& password, int connectionPosition);
+
+} // namespace despachos

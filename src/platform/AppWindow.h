@@ -1,0 +1,89 @@
+#pragma once
+
+// The base of every window of the program. Windows are shown without modality; modality is
+// made by hand: a window opens a child with openChild(), which disables it until the child
+// closes, however it closes; the opener is then enabled, activated and focused again.
+//
+// A window "becomes active" (onActivated) when it takes over from another window of the
+// program: when it is first shown, when it comes back after its child closes, when the main
+// menu is shown again. A message box or question of its own closing, or the user coming back
+// from another program, is not a take-over: lists are not reloaded and marks are not lost.
+//
+//     class frmMov_DespachosCon : public AppWindow {
+//         void onActivated() override { listar(); }      // fresh rows after every take-over
+//         void nuevo() { openChild(&frmMov_DespachosNew::instance()); }
+//     };
+//     menu.openChild(&console, ChildMode::HideOpener);    // the console shows the menu again
+
+#include <QPointer>
+#include <QWidget>
+
+namespace despachos {
+
+enum class ChildMode {
+    DisableOpener,     // the opener stays on screen, disabled until the child closes
+    HideOpener,        // the opener hides itself (the main menu); the child shows it again
+    KeepOpenerEnabled, // the opener stays usable; the child still gives it the focus back
+};
+
+class AppWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AppWindow(QWidget* parent = nullptr);
+    ~AppWindow() override;
+
+    // Disables (or hides) this window and shows `child`, raised and active. When the child
+    // closes, by any way, this window is enabled again (shown again for HideOpener), activated
+    // and focused on the control that had the focus. Opening a child that is already open
+    // only brings it to the front.
+    void openChild(AppWindow* child, ChildMode mode = ChildMode::DisableOpener);
+
+    // The window this one gives the focus back to when it closes; nullptr when none.
+    AppWindow* opener() const { return m_opener; }
+
+    // Lets `successor` give the opener back instead of this window (a creation window that
+    // closes and leaves the record's window open in its place), and shows it. Call it before
+    // closing, or from onClosing().
+    void passOpenerTo(AppWindow* successor);
+
+    // Enables this window, shows it if it is hidden, brings it to the front and gives it the
+    // focus; a take-over unless it already was the program's active window. For code that gave
+    // a window back by other means than openChild (the end of a report preview).
+    void reactivate();
+
+signals:
+    // The window has agreed to close (onClosing said yes) and is about to disappear.
+    void closed();
+
+protected:
+    // The window took over from another window of the program (see above).
+    virtual void onActivated() {}
+    // The close rules of the window, run before the opener is given back; false keeps the
+    // window open. Not called when the program is ending.
+    virtual bool onClosing() { return true; }
+
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    friend class ActivationTracker;
+
+    // Makes this window the program's active one; onActivated() unless it already was.
+    void takeOver();
+    // Activated and focused again after its child closed.
+    void comeBack();
+    // Hands the opener back: enabled (and shown again), then activated once this window is gone.
+    void giveBackOpener();
+    // The innermost child open over this window, or nullptr.
+    AppWindow* frontChild() const;
+
+    QPointer<AppWindow> m_opener;
+    ChildMode m_openedAs = ChildMode::DisableOpener;
+    // The child that keeps this window disabled or hidden.
+    QPointer<AppWindow> m_child;
+    // Where the focus was when the child opened: disabling a window takes its focus away.
+    QPointer<QWidget> m_focusBeforeChild;
+};
+
+} // namespace despachos

@@ -1,0 +1,62 @@
+#pragma once
+
+// The report-style list: a flat list of rows with column headers, one row selected at a time.
+// A row's text (column 0) is its key, the other columns its sub-items:
+//
+//     lvData->setColumns({"Numero", "Fecha", "Piloto"});
+//     lvData->addRow({rows.text("NUMERO"), Format(rows.value("FECHA"), "dd-MMM-yyyy"), ...});
+//     connect(lvData, &ReportList::rowActivated, this, &frmMov_DespachosCon::modificar);
+
+#include <QPoint>
+#include <QStringList>
+#include <QTreeWidget>
+
+namespace despachos {
+
+class ReportList : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    explicit ReportList(QWidget* parent = nullptr);
+
+    void setColumns(const QStringList& headers);
+
+    // Adds a row at the end and returns its position. The first row added to an empty list
+    // becomes the current row, so that a filled list always has a selected row.
+    int addRow(const QStringList& texts);
+    void removeRow(int row);
+    void clearRows();
+    int rowCount() const { return topLevelItemCount(); }
+
+    QString rowText(int row) const { return text(row, 0); }
+    // Empty text outside the list.
+    QString text(int row, int column) const;
+
+    // The selected row, or -1.
+    int currentRow() const;
+    // Makes the row current and selected and scrolls to it; -1 leaves nothing selected.
+    void selectRow(int row);
+
+signals:
+    // Enter on the current row, or a double click on a row. In a window with form navigation
+    // the list keeps Enter only when exempted (setFormNavigationExempt).
+    void rowActivated(int row);
+    // A click released on the row it was pressed on, with the button and the point of the press
+    // in this widget's coordinates (a pop-up menu opens relative to the press).
+    void rowClicked(int row, Qt::MouseButton button, const QPoint& pressPosition);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    int rowAt(const QPoint& viewportPosition) const;
+
+    int m_pressedRow = -1;
+    Qt::MouseButton m_pressedButton = Qt::NoButton;
+    QPoint m_pressPosition;
+};
+
+} // namespace despachos

@@ -1,0 +1,391 @@
+#include "suitedb/Connection.h"
+
+#include "suitedb/DateText.h"
+
+#include <climits>
+#include <sqlite3.h>
+
+namespace suitedb {
+
+namespace {
+
+// Statements prepared with values spliced into their text are never cached, so the cache only
+// holds the procedures' own SQL; the bound is a guard against a runaway caller all the same.
+constexpr std::size_t kCacheLimit = 1000;
+
+// Restores a statement for its next use however the reading ends.
+struct ResetGuard {
+    sqlite3_stmt* statement;
+    bool finalize;
+    ~ResetGuard() {
+        if (finalize) {
+            sqlite3_finalize(statement);
+        } else {
+            sqlite3_reset(statement);
+            sqlite3_clear_bindings(statement);
+        }
+    }
+};
+
+bool containsDate(const char* declared) {
+    if (declared == nullptr) {
+        return false;
+    }
+    const std::string_view text(declared);
+    for (std::size_t i = 0; i + 4 <= text.size(); ++i) {
+        if ((text[i] == 'D' || text[i] == 'd') && (text[i + 1] == 'A' || text[i + 1] == 'a') &&
+            (text[i + 2] == 'T' || text[i + 2] == 't') && (text[i + 3] == 'E' || text[i + 3] == 'e')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void getdateFunction(sqlite3_context* context, int, sqlite3_value**) {
+    const std::string now = DateText::now();
+    sqlite3_result_text(context, now.c_str(), static_cast<int>(now.size()), SQLITE_TRANSIENT);
+}
+
+// Folds a Latin-1 letter (code point 0xC0 to 0xFF) to its plain lower-case letter; 0 keeps it.
+char foldLatin1(unsigned code) {
+    static constexpr char kFold[64] = {
+        'a', 'a', 'a', 'a', 'a', 'a', 0,   'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i', // C0-CF
+        'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   0,   // D0-DF
+        'a', 'a', 'a', 'a', 'a', 'a', 0,   'c', 'e', 'e', 'e', 'e', 'i', 'i', 'i', 'i', // E0-EF
+        'd', 'n', 'o', 'o', 'o', 'o', 'o', 0,   'o', 'u', 'u', 'u', 'u', 'y', 0,   'y', // F0-FF
+    };
+    return (code < 0xC0 || code > 0xFF) ? 0 : kFold[code - 0xC0];
+}
+
+// normalizar(text): lower case without accents, so that searches match "recepcion" with
+// "Recepción" and "GENERACIÓN" with "Generación".
+void normalizeFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const int size = sqlite3_value_bytes(arguments[0]);
+    std::string folded;
+    folded.reserve(static_cast<std::size_t>(size));
+    for (int i = 0; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 'A' && byte <= 'Z') {
+            folded.push_back(static_cast<char>(byte - 'A' + 'a'));
+        } else if (byte == 0xC3 && i + 1 < size) {
+            const auto next = static_cast<unsigned char>(text[i + 1]);
+            const char plain = foldLatin1(0xC0u + (next & 0x3Fu));
+            if ((next & 0xC0u) == 0x80u && plain != 0) {
+                folded.push_back(plain);
+            } else {
+                folded.push_back(static_cast<char>(byte));
+                folded.push_back(static_cast<char>(next));
+            }
+            ++i;
+        } else {
+            folded.push_back(static_cast<char>(byte));
+        }
+    }
+    sqlite3_result_text(context, folded.c_str(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+std::string afterPrefix(const std::string& message, std::string_view prefix) {
+    return message.substr(prefix.size());
+}
+
+// Skips blanks, semicolons and comments; true when nothing else is left.
+bool onlyTrailing(const char* p, const char* end) {
+    while (p != nullptr && p < end) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') {
+            ++p;
+        } else if (p + 1 < end && p[0] == '-' && p[1] == '-') {
+            while (p < end && *p != '\n') {
+                ++p;
+            }
+        } else if (p + 1 < end && p[0] == '/' && p[1] == '*') {
+            p += 2;
+            while (p + 1 < end && !(p[0] == '*' && p[1] == '/')) {
+                ++p;
+            }
+            p += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Connection::Connection(const std::string& path, int openFlags) : m_path(path) {
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db, openFlags | SQLITE_OPEN_EXRESCODE, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw Error("No se puede abrir la base de datos '" + path + "': " + reason);
+    }
+    sqlite3_create_function_v2(m_db, "getdate", 0, SQLITE_UTF8, nullptr, getdateFunction, nullptr, nullptr,
+                               nullptr);
+    sqlite3_create_function_v2(m_db, "normalizar", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               normalizeFunction, nullptr, nullptr, nullptr);
+    setTimeout(0);
+}
+
+Connection::~Connection() {
+    for (auto& entry : m_statements) {
+        sqlite3_finalize(entry.second);
+    }
+    sqlite3_close_v2(m_db);
+}
+
+void Connection::fail(int rc) const {
+    const int primary = rc & 0xff;
+    const std::string message = sqlite3_errmsg(m_db);
+    if (primary == SQLITE_INTERRUPT || m_timedOut) {
+        throw Error("Tiempo de espera agotado");
+    }
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        throw Error("Tiempo de espera agotado: la base de datos está ocupada por otro proceso");
+    }
+    if (primary == SQLITE_READONLY) {
+        throw Error("La base de datos '" + m_path + "' es de solo lectura: " + message);
+    }
+    if (primary == SQLITE_CONSTRAINT) {
+        throw Error("La operación viola una regla de integridad de la base de datos: " + message);
+    }
+    if (message.starts_with("no such table: ")) {
+        throw Error("El nombre de objeto '" + afterPrefix(message, "no such table: ") + "' no es válido.");
+    }
+    if (message.starts_with("no such column: ")) {
+        throw Error("El nombre de columna '" + afterPrefix(message, "no such column: ") + "' no es válido.");
+    }
+    if (message.starts_with("no such function: ")) {
+        throw Error("'" + afterPrefix(message, "no such function: ") +
+                    "' no se reconoce como nombre de función integrada.");
+    }
+    throw Error("Error de la base de datos: " + message);
+}
+
+void Connection::setTimeout(int seconds) {
+    m_timeoutSeconds = seconds < 0 ? 0 : seconds;
+    sqlite3_busy_timeout(m_db, m_timeoutSeconds > 0 ? m_timeoutSeconds * 1000 : INT_MAX);
+    if (m_timeoutSeconds > 0) {
+        sqlite3_progress_handler(m_db, 1000, &Connection::onProgress, this);
+    } else {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    }
+}
+
+void Connection::startCommand() {
+    m_timedOut = false;
+    m_deadline = m_timeoutSeconds > 0
+                     ? std::chrono::steady_clock::now() + std::chrono::seconds(m_timeoutSeconds)
+                     : std::chrono::steady_clock::time_point::max();
+}
+
+int Connection::onProgress(void* self) {
+    auto* connection = static_cast<Connection*>(self);
+    if (std::chrono::steady_clock::now() > connection->m_deadline) {
+        connection->m_timedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+sqlite3_stmt* Connection::cached(std::string_view sql, bool& temporary) {
+    temporary = false;
+    const auto found = m_statements.find(sql);
+    if (found != m_statements.end() && !sqlite3_stmt_busy(found->second)) {
+        return found->second;
+    }
+    const bool keep = found == m_statements.end();
+    if (keep && m_statements.size() >= kCacheLimit) {
+        for (auto it = m_statements.begin(); it != m_statements.end();) {
+            if (sqlite3_stmt_busy(it->second)) {
+                ++it;
+            } else {
+                sqlite3_finalize(it->second);
+                it = m_statements.erase(it);
+            }
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()),
+                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &statement, &tail);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+    }
+    if (statement == nullptr) {
+        throw Error("Error interno: instrucción vacía");
+    }
+    if (keep) {
+        m_statements.emplace(std::string(sql), statement);
+    } else {
+        // The cached one is still being read by an outer call: this nested use gets its own.
+        temporary = true;
+    }
+    return statement;
+}
+
+void Connection::bind(sqlite3_stmt* statement, const std::vector<Value>& binds) const {
+    const int expected = sqlite3_bind_parameter_count(statement);
+    if (expected != static_cast<int>(binds.size())) {
+        throw Error("Error interno: la instrucción espera " + std::to_string(expected) +
+                    " valores y recibió " + std::to_string(binds.size()));
+    }
+    for (std::size_t i = 0; i < binds.size(); ++i) {
+        const int index = static_cast<int>(i) + 1;
+        const Value& value = binds[i];
+        int rc = SQLITE_OK;
+        if (std::holds_alternative<std::monostate>(value)) {
+            rc = sqlite3_bind_null(statement, index);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            rc = sqlite3_bind_int64(statement, index, *integer);
+        } else if (const auto* real = std::get_if<double>(&value)) {
+            rc = sqlite3_bind_double(statement, index, *real);
+        } else if (const auto* text = std::get_if<std::string>(&value)) {
+            rc = sqlite3_bind_text64(statement, index, text->data(), text->size(), SQLITE_TRANSIENT,
+                                     SQLITE_UTF8);
+        } else if (const auto* dateTime = std::get_if<DateTime>(&value)) {
+            rc = sqlite3_bind_text64(statement, index, dateTime->iso.data(), dateTime->iso.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else if (const auto* blob = std::get_if<Blob>(&value)) {
+            rc = sqlite3_bind_blob64(statement, index, blob->bytes.data(), blob->bytes.size(),
+                                     SQLITE_TRANSIENT);
+        }
+        if (rc != SQLITE_OK) {
+            fail(rc);
+        }
+    }
+}
+
+Result Connection::read(sqlite3_stmt* statement) {
+    Result result;
+    const int count = sqlite3_column_count(statement);
+    std::vector<char> dateColumn(static_cast<std::size_t>(count));
+    std::vector<char> expressionColumn(static_cast<std::size_t>(count));
+    result.columns.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        result.columns.emplace_back(sqlite3_column_name(statement, i));
+        const char* declared = sqlite3_column_decltype(statement, i);
+        dateColumn[i] = containsDate(declared);
+        expressionColumn[i] = declared == nullptr;
+    }
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            fail(rc);
+        }
+        std::vector<Value> row;
+        row.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            switch (sqlite3_column_type(statement, i)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(statement, i));
+                break;
+            case SQLITE_TEXT: {
+                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+                std::string text(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
+                if (dateColumn[i]) {
+                    if (auto normalized = DateText::normalize(text)) {
+                        row.emplace_back(DateTime{std::move(*normalized)});
+                        break;
+                    }
+                } else if (expressionColumn[i] && DateText::isDateTime(text)) {
+                    row.emplace_back(DateTime{std::move(text)});
+                    break;
+                }
+                row.emplace_back(std::move(text));
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(statement, i));
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+                row.emplace_back(Blob{std::vector<unsigned char>(data, data + size)});
+                break;
+            }
+            default:
+                row.emplace_back(std::monostate{});
+                break;
+            }
+        }
+        result.rows.push_back(std::move(row));
+    }
+    return result;
+}
+
+Result Connection::query(std::string_view sql, const std::vector<Value>& binds) {
+    bool temporary = false;
+    sqlite3_stmt* statement = cached(sql, temporary);
+    const ResetGuard guard{statement, temporary};
+    bind(statement, binds);
+    return read(statement);
+}
+
+std::int64_t Connection::run(std::string_view sql, const std::vector<Value>& binds) {
+    query(sql, binds);
+    return sqlite3_changes64(m_db);
+}
+
+Value Connection::scalar(std::string_view sql, const std::vector<Value>& binds) {
+    Result result = query(sql, binds);
+    if (result.rows.empty() || result.rows.front().empty()) {
+        return std::monostate{};
+    }
+    return std::move(result.rows.front().front());
+}
+
+void Connection::script(std::string_view sql) {
+    const std::string text(sql);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(m_db, text.c_str(), nullptr, nullptr, &message);
+    sqlite3_free(message);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+    }
+}
+
+Result Connection::runOnce(std::string_view sql) {
+    sqlite3_stmt* statement = nullptr;
+    const char* tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), 0, &statement, &tail);
+    if (rc != SQLITE_OK) {
+        fail(rc);
+    }
+    if (statement == nullptr) {
+        throw Error("El comando está vacío");
+    }
+    const ResetGuard guard{statement, true};
+    if (!onlyTrailing(tail, sql.data() + sql.size())) {
+        throw Error("Solo se admite una instrucción por comando");
+    }
+    return read(statement);
+}
+
+std::int64_t Connection::lastInsertId() const {
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void Connection::begin(bool immediate) {
+    run(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+}
+
+void Connection::commit() {
+    run("COMMIT");
+}
+
+void Connection::rollback() noexcept {
+    if (sqlite3_get_autocommit(m_db) == 0) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+}
+
+} // namespace suitedb

@@ -1,0 +1,19 @@
+#pragma once
+
+namespace suitedb {
+
+class Connection;
+
+// The demo company every fresh suite database starts with. scale multiplies customers, invoices
+// and trips for load tests (1 = the plain demo); the company, users and menu do not grow.
+class DemoData {
+public:
+    static void seed(Connection& connection, int scale);
+
+private:
+    static void seedCompany(Connection& connection);
+    static void seedUsuarios(Connection& connection);
+    static void seedMenu(Connection& connection);
+};
+
+} // namespace suitedb

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "suitedb/SuiteDb.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace suitedb {
+
+class Connection;
+class ProcedureRegistry;
+
+// The Database of a suite file: plain statements straight to SQLite after translation,
+// procedure calls through the registry, each command in one transaction.
+class SuiteDatabase final : public Database {
+public:
+    // Opens path answering procedures from registry, which must outlive the database.
+    static std::unique_ptr<SuiteDatabase> open(const std::string& path, const ProcedureRegistry& registry);
+
+    SuiteDatabase(std::unique_ptr<Connection> connection, const ProcedureRegistry& registry);
+    ~SuiteDatabase() override;
+
+    Result execute(std::string_view commandText) override;
+    void setTimeout(int seconds) override;
+
+private:
+    Result executePlain(std::string_view commandText);
+    Result executeProcedure(std::string_view commandText);
+
+    std::unique_ptr<Connection> m_connection;
+    const ProcedureRegistry& m_registry;
+};
+
+} // namespace suitedb

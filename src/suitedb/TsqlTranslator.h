@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace suitedb {
+
+// Turns the few T-SQL habits of the client's plain statements into SQLite:
+// - database and owner prefixes are dropped ("SISTEMA_NUV.DBO.CXC_TRANSACCIONES" reads
+//   "CXC_TRANSACCIONES", "dbo.Usuarios" reads "Usuarios");
+// - "+" next to a quoted text is string concatenation ("CODIGO + '-' + DESCRIPCION" reads
+//   "CODIGO || '-' || DESCRIPCION");
+// - N'...' texts lose their N.
+// GETDATE() needs no translation: the connection provides it as a function.
+class TsqlTranslator {
+public:
+    static std::string translate(std::string_view sql);
+};
+
+} // namespace suitedb

@@ -1,0 +1,270 @@
+#include "ScriptedUi.h"
+#include "core/DbGateway.h"
+#include "core/OdbcBackend.h"
+#include "core/RunContext.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace despachos;
+using namespace despachos::test;
+
+namespace {
+
+// Restores DESPACHOS_ODBC_DRIVER after a test.
+class DriverVariable {
+public:
+    DriverVariable()
+        : m_wasSet(qEnvironmentVariableIsSet("DESPACHOS_ODBC_DRIVER")),
+          m_value(qgetenv("DESPACHOS_ODBC_DRIVER")) {}
+    ~DriverVariable() {
+        if (m_wasSet)
+            qputenv("DESPACHOS_ODBC_DRIVER", m_value);
+        else
+            qunsetenv("DESPACHOS_ODBC_DRIVER");
+    }
+    void set(const char* value) { qputenv("DESPACHOS_ODBC_DRIVER", value); }
+    void unset() { qunsetenv("DESPACHOS_ODBC_DRIVER"); }
+
+private:
+    bool m_wasSet;
+    QByteArray m_value;
+};
+
+struct TextCase {
+    const char* dataSource;
+    int timeout;
+    const char* expected;
+};
+
+class OdbcTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(OdbcTexts, AreBuiltFromTheFixedValues) {
+    DriverVariable driver;
+    driver.unset();
+    EXPECT_EQ(OdbcBackend::odbcConnectionText(QString::fromLatin1(GetParam().dataSource), GetParam().timeout),
+              QString::fromLatin1(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odbc, OdbcTexts,
+    ::testing::Values(
+        TextCase{"SRV01", 0,
+                 "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4"},
+        TextCase{"10.0.0.5,1433", 10,
+                 "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                 "TDS_Version=7.4;Timeout=10"},
+        TextCase{"SRV02\\PRUEBAS", 0,
+                 "DRIVER={FreeTDS};SERVER=SRV02\\PRUEBAS;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
+                 "Version=7.4"},
+        TextCase{" SRV03 , 1500 ", 0,
+                 "DRIVER={FreeTDS};SERVER=SRV03;PORT=1500;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
+                 "Version=7.4"}));
+
+TEST(Odbc, DriverComesFromTheEnvironment) {
+    DriverVariable driver;
+    driver.set("ODBC Driver 18 for SQL Server");
+    EXPECT_EQ(OdbcBackend::driverName(), QStringLiteral("ODBC Driver 18 for SQL Server"));
+    // Only FreeTDS takes the command time-out in the connection text.
+    EXPECT_EQ(
+        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01"), 10),
+        QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;TDS_Version=7.4"));
+    driver.unset();
+    EXPECT_EQ(OdbcBackend::driverName(), QStringLiteral("FreeTDS"));
+}
+
+TEST(Odbc, TimeoutsBoundTheLoginAndTheConnection) {
+    EXPECT_EQ(OdbcBackend::connectOptions(0), QString());
+    EXPECT_EQ(OdbcBackend::connectOptions(2),
+              QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=2;SQL_ATTR_CONNECTION_TIMEOUT=2"));
+}
+
+// No SQL Server is needed: every case here fails to connect, and what matters is that the
+// failure is shown with the driver's text instead of hanging.
+class OdbcUnreachable : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = runContext(); }
+    void TearDown() override {
+        db().CloseDb();
+        runContext() = m_saved;
+    }
+    // Opens through the gateway's own backend; gives the seconds it took.
+    double openOn(const QString& server, int timeout) {
+        runContext().MainConnectionString = connectionTextFor(server);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(db().OpenDb(QStringLiteral("S"), timeout));
+        return timer.elapsed() / 1000.0;
+    }
+    void expectDriverText() {
+        ASSERT_EQ(m_ui.messages().size(), 1);
+        EXPECT_EQ(m_ui.messages().first().title, QStringLiteral("Error"));
+        EXPECT_EQ(m_ui.messages().first().icon, MessageIcon::Information);
+        EXPECT_FALSE(m_ui.messages().first().text.trimmed().isEmpty());
+        EXPECT_FALSE(db().isOpen());
+    }
+
+    RunContext m_saved;
+    ScopedScriptedUi m_ui;
+    DriverVariable m_driver;
+};
+
+// A bound far above the 2 s time-out, far below an unbounded TCP connect: it tells a time-out
+// that was applied from one that was not, whatever the machine's load.
+constexpr double HangBound = 30.0;
+
+TEST_F(OdbcUnreachable, ClosedPortIsReportedWithinTheTimeout) {
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    } // closed again: nothing listens there now
+    const double seconds = openOn(QStringLiteral("127.0.0.1,%1").arg(port), 2);
+    expectDriverText();
+    EXPECT_LT(seconds, HangBound);
+}
+
+TEST_F(OdbcUnreachable, ServerThatNeverAnswersIsCutOffAtTheTimeout) {
+    // The system accepts the connection for it, but nobody ever answers the log-in.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    const double seconds = openOn(QStringLiteral("127.0.0.1,%1").arg(mute.serverPort()), 2);
+    expectDriverText();
+    EXPECT_LT(seconds, HangBound);
+}
+
+TEST_F(OdbcUnreachable, SilentAddressIsReportedWithinTheTimeout) {
+    // TEST-NET-1: reserved for documentation, never answers.
+    const double seconds = openOn(QStringLiteral("192.0.2.1,1433"), 2);
+    expectDriverText();
+    EXPECT_LT(seconds, HangBound);
+}
+
+TEST_F(OdbcUnreachable, UnknownDriverShowsTheDriverManagerText) {
+    m_driver.set("Despachos Driver That Does Not Exist");
+    openOn(QStringLiteral("127.0.0.1,1"), 2);
+    expectDriverText();
+}
+
+TEST_F(OdbcUnreachable, RunningAfterTheFailedOpenDoesNotCrash) {
+    openOn(QStringLiteral("127.0.0.1,1"), 2);
+    RowSet rows = db().RunQuery(QStringLiteral("SELECT IDVER FROM SYSDATA"));
+    EXPECT_FALSE(rows.ok());
+    EXPECT_TRUE(rows.eof());
+    EXPECT_EQ(m_ui.messages().size(), 2);
+}
+
+} // namespace
+
+namespace {
+
+// The reading code of the ODBC backend, run over Qt's SQLite driver: no server needed.
+class QtSqlReading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("rows.sqlite"));
+        auto setup = connect(false);
+        ASSERT_NE(setup, nullptr);
+        QString error;
+        ASSERT_TRUE(
+            setup
+                ->execute(QStringLiteral("CREATE TABLE Facturas (SERIE TEXT, NUMERO INTEGER, Monto REAL, "
+                                         "Notas TEXT)"),
+                          &error)
+                .ok())
+            << qPrintable(error);
+        for (int i = 1; i <= 5; ++i)
+            ASSERT_TRUE(setup
+                            ->execute(QStringLiteral("INSERT INTO Facturas VALUES ('A', %1, %1.5, %2)")
+                                          .arg(i)
+                                          .arg(i % 2 ? QStringLiteral("NULL") : QStringLiteral("'O''Brien'")),
+                                      &error)
+                            .ok())
+                << qPrintable(error);
+    }
+    std::unique_ptr<DbConnection> connect(bool serverCursor) {
+        QString error;
+        auto connection =
+            OdbcBackend::connectQtSql(QStringLiteral("QSQLITE"), m_path, QString(), serverCursor, &error);
+        EXPECT_NE(connection, nullptr) << qPrintable(error);
+        return connection;
+    }
+    static QList<int> numbers(RowSet& rows) {
+        QList<int> seen;
+        for (; !rows.eof(); rows.moveNext())
+            seen << rows.value(QStringLiteral("numero")).toInt();
+        return seen;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+TEST_F(QtSqlReading, ClientCursorReadsEverythingAtOnce) {
+    auto connection = connect(false);
+    QString error;
+    RowSet rows = connection->execute(QStringLiteral("SELECT * FROM Facturas ORDER BY NUMERO"), &error);
+    ASSERT_TRUE(rows.ok());
+    EXPECT_EQ(rows.columns(), QStringList({QStringLiteral("SERIE"), QStringLiteral("NUMERO"),
+                                           QStringLiteral("Monto"), QStringLiteral("Notas")}));
+    EXPECT_EQ(rows.rowCount(), 5);
+    EXPECT_TRUE(rows.isNull(QStringLiteral("NOTAS")));
+    EXPECT_FALSE(rows.value(QStringLiteral("NOTAS")).isValid());
+    rows.moveNext();
+    EXPECT_EQ(rows.text(QStringLiteral("notas")), QStringLiteral("O'Brien"));
+    EXPECT_DOUBLE_EQ(rows.value(QStringLiteral("MONTO")).toDouble(), 2.5);
+    EXPECT_EQ(numbers(rows), QList<int>({2, 3, 4, 5}));
+}
+
+TEST_F(QtSqlReading, ServerCursorRowsSurviveAnotherCommandOnTheConnection) {
+    auto connection = connect(true);
+    QString error;
+    RowSet first = connection->execute(QStringLiteral("SELECT * FROM Facturas ORDER BY NUMERO"), &error);
+    ASSERT_TRUE(first.ok());
+    ASSERT_FALSE(first.eof());
+    EXPECT_EQ(first.value(QStringLiteral("NUMERO")).toInt(), 1);
+    first.moveNext();
+    // Another command before the first rows are all read.
+    RowSet second = connection->execute(QStringLiteral("SELECT COUNT(*) AS N FROM Facturas"), &error);
+    ASSERT_TRUE(second.ok()) << qPrintable(error);
+    EXPECT_EQ(second.value(QStringLiteral("N")).toInt(), 5);
+    EXPECT_EQ(numbers(first), QList<int>({2, 3, 4, 5}));
+    EXPECT_TRUE(first.ok());
+}
+
+TEST_F(QtSqlReading, ClosingTheConnectionEndsUnreadRows) {
+    auto connection = connect(true);
+    QString error;
+    RowSet rows = connection->execute(QStringLiteral("SELECT * FROM Facturas"), &error);
+    ASSERT_FALSE(rows.eof());
+    connection.reset();
+    rows.moveNext();
+    EXPECT_TRUE(rows.eof());
+}
+
+TEST_F(QtSqlReading, RefusedCommandGivesTheDatabaseText) {
+    for (const bool serverCursor : {false, true}) {
+        auto connection = connect(serverCursor);
+        QString error;
+        RowSet rows = connection->execute(QStringLiteral("SELECT * FROM NoSuchTable"), &error);
+        EXPECT_FALSE(rows.ok());
+        EXPECT_TRUE(error.contains(QStringLiteral("NoSuchTable"))) << qPrintable(error);
+        // The connection stays usable.
+        EXPECT_TRUE(connection->execute(QStringLiteral("UPDATE Facturas SET Monto = Monto"), &error).ok());
+    }
+}
+
+TEST_F(QtSqlReading, MissingDriverIsAnOpenFailure) {
+    QString error;
+    EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QNOSUCHDRIVER"), m_path, QString(), false, &error),
+              nullptr);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+#include "core/RegionalSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace despachos;
+
+namespace {
+
+class MemoryStore : public RegionalSettingsStore {
+public:
+    QString read(const QString& name) override {
+        m_reads.append(name);
+        return m_values.value(name);
+    }
+    void write(const QString& name, const QString& value) override {
+        m_writes.append(name);
+        m_values.insert(name, value);
+    }
+    QMap<QString, QString> m_values;
+    QStringList m_reads;
+    QStringList m_writes;
+};
+
+const QMap<QString, QString>& correctValues() {
+    static const QMap<QString, QString> values = {
+        {"Locale", "0000409"}, {"LocaleName", "en-US"},       {"sShortDate", "dd-MMM-yyyy"},
+        {"sDate", "-"},        {"sCountry", "United States"}, {"sLanguage", "ENU"},
+    };
+    return values;
+}
+
+const QStringList AllNames = {"Locale", "LocaleName", "sShortDate", "sDate", "sCountry", "sLanguage"};
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv() {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
+} // namespace
+
+TEST(RegionalSettings, RequiredValuesInTheirOrder) {
+    QStringList names;
+    for (const auto& [name, value] : RequiredRegionalSettings()) {
+        names.append(name);
+        EXPECT_EQ(value, correctValues().value(name)) << qPrintable(name);
+    }
+    EXPECT_EQ(names, AllNames);
+}
+
+TEST(RegionalSettings, WritesOnlyTheValuesThatDiffer) {
+    const struct {
+        const char* name;
+        QMap<QString, QString> changes; // applied to the correct values; "<none>" removes the value
+        QStringList written;
+    } cases[] = {
+        {"all correct", {}, {}},
+        {"eight-digit locale", {{"Locale", "00000409"}}, {"Locale"}},
+        {"only sDate", {{"sDate", "/"}}, {"sDate"}},
+        {"case differs",
+         {{"LocaleName", "EN-US"}, {"sShortDate", "dd-mmm-yyyy"}},
+         {"LocaleName", "sShortDate"}},
+        {"missing value", {{"sLanguage", "<none>"}}, {"sLanguage"}},
+        {"blank around a value", {{"sCountry", "United States "}}, {"sCountry"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStore store;
+        store.m_values = correctValues();
+        for (auto it = c.changes.cbegin(); it != c.changes.cend(); ++it) {
+            if (it.value() == "<none>")
+                store.m_values.remove(it.key());
+            else
+                store.m_values.insert(it.key(), it.value());
+        }
+        EXPECT_EQ(EnsureRegionalSettings(store), !c.written.isEmpty());
+        EXPECT_EQ(store.m_reads, AllNames);
+        EXPECT_EQ(store.m_writes, c.written);
+        EXPECT_EQ(store.m_values, correctValues());
+    }
+}
+
+TEST(RegionalSettings, EmptyStoreGetsAllSixInOrder) {
+    MemoryStore store;
+    EXPECT_TRUE(EnsureRegionalSettings(store));
+    EXPECT_EQ(store.m_writes, AllNames);
+    store.m_writes.clear();
+    EXPECT_FALSE(EnsureRegionalSettings(store)); // the next login passes
+    EXPECT_TRUE(store.m_writes.isEmpty());
+}
+
+TEST(RegionalSettings, IniFileInTheUsersConfigFolder) {
+    QTemporaryDir config;
+    ScopedEnv env("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QString file = config.filePath("despachos/International.ini");
+    IniRegionalSettings store;
+    EXPECT_EQ(store.filePath(), file);
+    EXPECT_EQ(store.read("Locale"), "");
+
+    EXPECT_TRUE(EnsureRegionalSettings(store));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("[International]\nLocale=0000409\nLocaleName=en-US\n"
+                                            "sShortDate=dd-MMM-yyyy\nsDate=-\nsCountry=United States\n"
+                                            "sLanguage=ENU\n"));
+    IniRegionalSettings again;
+    EXPECT_FALSE(EnsureRegionalSettings(again));
+}
+
+TEST(RegionalSettings, IniFileKeepsOtherValues) {
+    QTemporaryDir config;
+    ScopedEnv env("XDG_CONFIG_HOME", config.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(config.filePath("despachos")));
+    QFile file(config.filePath("despachos/International.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[International]\niCountry=1\nLocale=00000409\nLocaleName=en-US\nsShortDate=dd-MMM-yyyy\n"
+               "sDate=-\nsCountry=United States\nsLanguage=ENU\n");
+    file.close();
+
+    IniRegionalSettings store;
+    EXPECT_TRUE(EnsureRegionalSettings(store));
+    EXPECT_EQ(store.read("Locale"), "0000409");
+    EXPECT_EQ(store.read("iCountry"), "1");
+    EXPECT_FALSE(EnsureRegionalSettings(store));
+}
+
+TEST(RegionalSettings, DefaultFolderWithoutXdgConfigHome) {
+    const QString expected = QDir::homePath() + "/.config/despachos/International.ini";
+    {
+        ScopedEnv env("XDG_CONFIG_HOME", QByteArray());
+        EXPECT_EQ(IniRegionalSettings::defaultFilePath(), expected);
+    }
+    {
+        ScopedEnv env("XDG_CONFIG_HOME", "relativo/config");
+        EXPECT_EQ(IniRegionalSettings::defaultFilePath(), expected);
+    }
+}
+
+TEST(RegionalSettings, InstalledStoreIsTheOneInUse) {
+    MemoryStore store;
+    setRegionalSettings(&store);
+    EXPECT_EQ(&regionalSettings(), &store);
+    setRegionalSettings(nullptr);
+    EXPECT_NE(&regionalSettings(), &store);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "suitedb/SuiteDb.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+// A fresh copy of the demo database in a temporary folder of its own for every test. The demo is
+// built once per run (hashing the demo passwords is the slow part) and copied.
+class SuiteDbFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The path of a file name inside this test's folder.
+    std::string pathOf(const std::string& name) const;
+    // Opens (once) the test's demo copy.
+    suitedb::Database& db();
+    // Runs text on db().
+    suitedb::Result run(const std::string& text);
+    // The one row the text returns (fails the test otherwise).
+    std::vector<suitedb::Value> oneRow(const std::string& text);
+
+    std::filesystem::path m_folder;
+    std::string m_demoPath;
+
+private:
+    std::unique_ptr<suitedb::Database> m_db;
+};
+
+// Value helpers for the expectations.
+std::string textOf(const suitedb::Value& value);
+std::int64_t integerOf(const suitedb::Value& value);
+// The column named name (exact) of the result, as texts.
+std::vector<std::string> columnOf(const suitedb::Result& result, const std::string& name);

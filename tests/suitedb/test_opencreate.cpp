@@ -1,0 +1,122 @@
+#include "SuiteDbFixture.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class OpenCreate : public SuiteDbFixture {
+protected:
+    std::string openError(const std::string& path) {
+        try {
+            suitedb::Database::open(path);
+        } catch (const suitedb::Error& failure) {
+            return failure.what();
+        }
+        return "(opened)";
+    }
+    std::string createError(const std::string& path, int scale = 1) {
+        try {
+            suitedb::Database::create(path, scale);
+        } catch (const suitedb::Error& failure) {
+            return failure.what();
+        }
+        return "(created)";
+    }
+    void writeFile(const std::string& path, const std::string& content) {
+        std::ofstream out(path, std::ios::binary);
+        out << content;
+    }
+    void sqliteFile(const std::string& path, const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    Texts filesInFolder() {
+        Texts names;
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(OpenCreate, MissingFile) {
+    const std::string path = pathOf("no-existe.db");
+    EXPECT_EQ(openError(path), "No existe la base de datos '" + path + "'.");
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(OpenCreate, FolderInsteadOfFile) {
+    EXPECT_EQ(openError(m_folder.string()),
+              "'" + m_folder.string() + "' es una carpeta, no una base de datos.");
+}
+
+TEST_F(OpenCreate, GarbageFile) {
+    const std::string path = pathOf("basura.db");
+    std::string garbage;
+    for (int i = 0; i < 200; ++i) {
+        garbage += "esto no es una base de datos ";
+    }
+    writeFile(path, garbage);
+    EXPECT_EQ(openError(path), "El archivo '" + path + "' no es una base de datos.");
+}
+
+TEST_F(OpenCreate, SqliteFileOfAnotherApplication) {
+    const std::string path = pathOf("otra.db");
+    sqliteFile(path, "CREATE TABLE Clientes (Id INTEGER PRIMARY KEY)");
+    EXPECT_EQ(openError(path),
+              "El archivo '" + path +
+                  "' no es una base de datos de la suite (una base de datos SQLite de otra aplicación).");
+    const std::string empty = pathOf("vacia.db");
+    writeFile(empty, "");
+    EXPECT_NE(openError(empty).find("no es una base de datos de la suite"), std::string::npos);
+}
+
+TEST_F(OpenCreate, SuiteFileOfAnotherSchemaVersion) {
+    sqliteFile(m_demoPath, "PRAGMA user_version = 99");
+    EXPECT_EQ(openError(m_demoPath),
+              "La base de datos '" + m_demoPath +
+                  "' tiene la versión de esquema 99 y este programa necesita la versión 1; "
+                  "créela de nuevo con despachos-db init.");
+}
+
+TEST_F(OpenCreate, CreateRefusesAnExistingPath) {
+    const auto before = fs::file_size(m_demoPath);
+    EXPECT_EQ(createError(m_demoPath),
+              "Ya existe '" + m_demoPath + "'; no se sobrescribe una base de datos existente.");
+    EXPECT_EQ(fs::file_size(m_demoPath), before);
+    const std::string text = pathOf("notas.txt");
+    writeFile(text, "mis notas");
+    EXPECT_NE(createError(text).find("Ya existe"), std::string::npos);
+    std::ifstream in(text);
+    std::string content;
+    std::getline(in, content);
+    EXPECT_EQ(content, "mis notas");
+}
+
+TEST_F(OpenCreate, CreateRefusesBadFolderOrScaleAndLeavesNothing) {
+    const std::string nested = pathOf("sin-carpeta/demo.db");
+    EXPECT_EQ(createError(nested),
+              "No existe la carpeta '" + pathOf("sin-carpeta") + "' para crear la base de datos.");
+    EXPECT_EQ(createError(pathOf("cero.db"), 0), "La escala debe ser un número entero mayor que cero.");
+    EXPECT_EQ(filesInFolder(), Texts{"demo.db"});
+}
+
+TEST_F(OpenCreate, CreateLeavesOnlyTheFinishedFile) {
+    const std::string path = pathOf("nueva.db");
+    suitedb::Database::create(path, 2);
+    EXPECT_EQ(filesInFolder(), (Texts{"demo.db", "nueva.db"}));
+    auto db = suitedb::Database::open(path);
+    EXPECT_EQ(integerOf(db->execute("SELECT COUNT(*) FROM Usuarios").rows[0][0]), 3);
+}
+
+} // namespace
