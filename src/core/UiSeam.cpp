@@ -9,7 +9,8 @@ namespace {
 // Used until the program installs its own seam (command-line tools, early start-up).
 class ConsoleUi final : public UiSeam {
 public:
-    MessageAnswer message(const QString& text, const QString& title, MessageIcon, MessageButtons buttons) override {
+    MessageAnswer message(const QString& text, const QString& title, MessageIcon,
+                          MessageButtons buttons) override {
         std::fprintf(stderr, "%s: %s\n", qUtf8Printable(title), qUtf8Printable(text));
         switch (buttons) {
         case MessageButtons::YesNo:
@@ -32,13 +33,21 @@ bool g_ending = false;
 
 } // namespace
 
-UiSeam& ui() { return g_seam ? *g_seam : g_console; }
+UiSeam& ui() {
+    return g_seam ? *g_seam : g_console;
+}
 
-void setUi(UiSeam* seam) { g_seam = seam; }
+void setUi(UiSeam* seam) {
+    g_seam = seam;
+}
 
-bool programEnding() { return g_ending; }
+bool programEnding() {
+    return g_ending;
+}
 
-void setProgramEnding(bool ending) { g_ending = ending; }
+void setProgramEnding(bool ending) {
+    g_ending = ending;
+}
 
 void ShowError(const QString& text) {
     ui().message(text, QStringLiteral("Error"), MessageIcon::Information, MessageButtons::Ok);

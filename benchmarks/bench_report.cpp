@@ -1,0 +1,177 @@
+// The report engine on a typical list document (landscape, nine columns under a shaded band
+// that alternates per row, headings on every page, "PAGINA:" n "DE:" m), rows fed directly:
+// - the time until the first page is laid out (what the preview waits for before it shows);
+// - laying out 10,000 rows and writing them as PDF;
+// - laying out 100,000 rows, with the page model's size.
+
+#include "platform/Report.h"
+#include "platform/ReportRenderer.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+using namespace despachos;
+
+namespace {
+
+class ListReport : public Report {
+public:
+    ListReport() {
+        setOrientation(QPageLayout::Landscape);
+        setMargins(720);
+        const int width = printWidth();
+
+        reportHeader().setHeight(1600);
+        reportHeader().addPicture("LogCorp", {0, 0, 1440, 1440});
+        reportHeader()
+            .addLabel("NomCorp", "DISTRIBUIDORA DE EJEMPLO, S.A.", {1600, 0, 8000, 360})
+            .setPointSize(14);
+        reportHeader()
+            .addLabel("lReporte", "REPORTE DE FACTURAS DE RECOGEN", {1600, 400, 8000, 300})
+            .setBold();
+        reportHeader().addLabel("lRangos", "DE:  01-Jan-2024  A:  31-Dec-2024", {1600, 720, 8000, 260});
+
+        struct Column {
+            const char* heading;
+            const char* field;
+            int left;
+            int width;
+            const char* format;
+        };
+        const Column columns[] = {
+            {"NUMERO", "NUMERO", 0, 900, ""},
+            {"FECHA", "FECHA", 950, 1100, "dd-mmm-yyyy"},
+            {"CODIGO", "IDCLIENTE", 2100, 900, ""},
+            {"CLIENTE", "TNOMBRE", 3050, 3200, ""},
+            {"NIT", "TNIT", 6300, 1000, ""},
+            {"RECIBE", "RECIBE", 7350, 1800, ""},
+            {"FECHA RECIBE", "FECHA_RECIBE", 9200, 1900, "dd-MMM-yyyy HH:MM AMPM"},
+            {"ENTREGA", "USUARIO_ENTREGA", 11150, 900, ""},
+            {"NOTAS", "NOTAS", 12100, width - 12100, ""},
+        };
+        pageHeader().setHeight(320);
+        detail().setHeight(240);
+        detail().addShape("shBack", {0, 0, width, 240}, QColor(0xE0E0E0));
+        for (const Column& column : columns) {
+            pageHeader()
+                .addLabel(QStringLiteral("h") + column.field, column.heading,
+                          {column.left, 0, column.width, 260})
+                .setBold();
+            detail()
+                .addField(column.field, column.field, {column.left, 0, column.width, 240},
+                          QString::fromLatin1(column.format))
+                .setPointSize(8);
+        }
+        pageHeader().addLine("lnEncabezado", 0, 300, width, 300);
+
+        pageFooter().setHeight(300);
+        pageFooter().addField("REPORTDATE", "REPORTDATE", {0, 0, 2800, 240}, "dd-MMM-yyyy   HH:MM:SS");
+        pageFooter().addLabel("lUsuario", "demo", {3000, 0, 1200, 240});
+        pageFooter().addLabel("lPagina", "PAGINA:", {width - 2600, 0, 800, 240});
+        pageFooter().addPageNumber("nPagina", {width - 1800, 0, 500, 240});
+        pageFooter().addLabel("lDe", "DE:", {width - 1250, 0, 400, 240});
+        pageFooter().addPageCount("nPaginas", {width - 800, 0, 800, 240});
+
+        reportFooter().setHeight(100);
+        reportFooter().addLine("lnFin", 0, 50, width, 50);
+    }
+
+protected:
+    void onBeforeDetail(const ReportRow&) override {
+        ReportControl* back = control("shBack");
+        back->setBackColor(back->backColor() == QColor(Qt::white) ? QColor(0xC0C0C0) : QColor(Qt::white));
+    }
+};
+
+QStringList columnNames() {
+    return {"NUMERO", "FECHA",        "IDCLIENTE",       "TNOMBRE", "TNIT",
+            "RECIBE", "FECHA_RECIBE", "USUARIO_ENTREGA", "NOTAS",   "REPORTDATE"};
+}
+
+QList<QVariantList> rows(int count) {
+    QList<QVariantList> result;
+    result.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        result.append({100000 + i,
+                       QStringLiteral("2024-%1-%2 00:00:00")
+                           .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                           .arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("C%1").arg(i % 997, 5, 10, QLatin1Char('0')),
+                       QStringLiteral("CLIENTE DE PRUEBA NUMERO %1, S.A.").arg(i % 997),
+                       QStringLiteral("%1-K").arg(1000000 + i % 997),
+                       QStringLiteral("PERSONA QUE RECIBE %1").arg(i % 50),
+                       QStringLiteral("2024-03-15 14:%1:09").arg(i % 60, 2, 10, QLatin1Char('0')),
+                       QStringLiteral("demo"),
+                       i % 4 == 0 ? QStringLiteral("ENTREGAR POR LA PUERTA DE ATRAS") : QString(),
+                       QStringLiteral("2024-03-20 08:05:09")});
+    }
+    return result;
+}
+
+std::unique_ptr<ListReport> makeReport(const QList<QVariantList>& data) {
+    auto report = std::make_unique<ListReport>();
+    QImage logo(48, 48, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    report->control("LogCorp")->setImage(logo);
+    report->setRows(columnNames(), data);
+    return report;
+}
+
+void BM_FirstPage(benchmark::State& state) {
+    const QList<QVariantList> data = rows(int(state.range(0)));
+    for (auto _ : state) {
+        auto report = makeReport(data);
+        report->start();
+        report->layoutNextPage();
+        benchmark::DoNotOptimize(report->document().pageCount());
+    }
+}
+BENCHMARK(BM_FirstPage)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_LayoutAndPdf(benchmark::State& state) {
+    const QList<QVariantList> data = rows(int(state.range(0)));
+    qint64 bytes = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        auto report = makeReport(data);
+        report->run();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        ReportRenderer::writePdf(report->document(), &buffer, QStringLiteral("bench"), &error);
+        bytes = buffer.size();
+        pages = report->document().pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pdf_MB"] = double(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_LayoutAndPdf)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LayoutOnly(benchmark::State& state) {
+    const QList<QVariantList> data = rows(int(state.range(0)));
+    qsizetype model = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        auto report = makeReport(data);
+        report->run();
+        model = report->document().memoryUse();
+        pages = report->document().pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["page_model_MB"] = double(model) / (1024 * 1024);
+}
+BENCHMARK(BM_LayoutOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+// A spreadsheet file that Excel 97-2003 and every reader of that format open: a BIFF8 workbook
+// with one sheet inside an OLE2 compound document. Cells hold text or numbers; texts go to the
+// shared string table, so any Unicode text survives the round trip.
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+namespace despachos {
+
+class XlsWriter {
+public:
+    // The most rows and columns one sheet of the format holds.
+    static constexpr int MaxRows = 65536;
+    static constexpr int MaxColumns = 256;
+    // The longest text a cell holds; longer texts are cut there.
+    static constexpr int MaxTextLength = 32767;
+
+    explicit XlsWriter(const QString& sheetName = QStringLiteral("Hoja1"));
+
+    // Up to 31 characters; characters the format forbids in a sheet name ([]:*?/\) become "_".
+    void setSheetName(const QString& name);
+    QString sheetName() const { return m_sheetName; }
+
+    // Rows and columns count from 0. A cell written twice keeps the last value. A cell outside the
+    // sheet's limits is refused (returns false) and makes nothing else fail.
+    bool setText(int row, int column, const QString& text);
+    // Infinite or NaN values have no cell form; they leave the cell empty (returns false).
+    bool setNumber(int row, int column, double value);
+
+    // Last used row and column + 1 (0 for an empty sheet).
+    int rowCount() const { return m_rowCount; }
+    int columnCount() const { return m_columnCount; }
+
+    // The whole file.
+    QByteArray toBytes() const;
+    // Writes the file atomically: either the complete workbook is at `path` or the file there is
+    // untouched. On failure returns false with the reason in *error.
+    bool save(const QString& path, QString* error) const;
+
+private:
+    struct Cell {
+        quint32 row;
+        quint16 column;
+        bool isText;
+        quint32 order; // keeps the last write of a cell when sorted
+        double number;
+        quint32 string; // index in m_strings
+    };
+
+    QByteArray workbookStream() const;
+    bool accept(int row, int column);
+
+    QString m_sheetName;
+    std::vector<Cell> m_cells;
+    std::vector<QString> m_strings;
+    QHash<QString, quint32> m_stringIndex;
+    std::vector<int> m_widths; // widest text per column, in characters
+    int m_rowCount = 0;
+    int m_columnCount = 0;
+};
+
+// The name of the file for a chosen name: ".xls" is appended unless the name already ends in it
+// (in any case). An empty name stays empty.
+QString EnsureXlsExtension(const QString& chosenName);
+
+} // namespace despachos
