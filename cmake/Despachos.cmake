@@ -7,6 +7,20 @@ function(despachos_warnings target)
     endif()
 endfunction()
 
+# Makes moc run again when a folder gains or loses files: in an existing build its dependency scan
+# does not notice a new header, so the moc step's timestamp is dropped whenever the list changes.
+function(despachos_autogen_on_file_list target sources)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(WRITE ${list_file} "${sources}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # despachos_library(<name> [DEPS <targets...>])
 # Builds every .cpp of the current folder into the static library <name>.
 function(despachos_library name)
@@ -17,6 +31,7 @@ function(despachos_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     despachos_warnings(${name})
+    despachos_autogen_on_file_list(${name} "${sources}")
 endfunction()
 
 # despachos_test(<name> [GUI] [DEPS <targets...>])
@@ -27,6 +42,7 @@ function(despachos_test name)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} despachos_testsupport GTest::gtest GTest::gmock)
     despachos_warnings(${name})
+    despachos_autogen_on_file_list(${name} "${sources}")
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DESPACHOS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
