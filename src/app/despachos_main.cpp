@@ -1,3 +1,55 @@
-int main() {
-    return 0;
+// despachos: the desktop client. Start-up fixes the program's identity, reads the command line
+// and shows the login window; everything else happens in the windows.
+
+#include "access/MenuWindows.h"
+#include "access/fLogin.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/StartUp.h"
+#include "core/UiSeam.h"
+#include "platform/WidgetUi.h"
+#include "reports/frmRep_Estadistica.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QScreen>
+
+namespace {
+
+// The options of the main menu whose windows exist; the menu table lists every code.
+void registerMenuWindows() {
+    using namespace despachos;
+    registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace despachos;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("despachos"));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(sharedImageList().image(SharedImageList::CompanyLogo))));
+
+    WidgetUi widgetUi;
+    setUi(&widgetUi);
+
+    RunContext& context = runContext();
+    context.ProgramFolder = QCoreApplication::applicationDirPath();
+    ReadCommandLine(ArgumentText(QCoreApplication::arguments()), context);
+    registerMenuWindows();
+
+    fLogin& login = fLogin::instance();
+    login.setWindowTitle(LoginTitle(context));
+    login.setModulo(ProductTitle());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        login.move(screen->availableGeometry().center() - login.rect().center());
+    login.show();
+
+    // The program may have ended already (a window's load); the event loop would then never end.
+    const int result = programEnding() ? 0 : app.exec();
+    setUi(nullptr);
+    return result;
 }

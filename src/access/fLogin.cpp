@@ -1,0 +1,276 @@
+#include "access/fLogin.h"
+
+#include "access/frmCat_Conexiones.h"
+#include "access/frmMenu.h"
+#include "core/CompanySettings.h"
+#include "core/ConnectionEntry.h"
+#include "core/DbGateway.h"
+#include "core/Routines.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "core/VersionCheck.h"
+#include "platform/BusyCursor.h"
+#include "platform/DropDown.h"
+#include "platform/KeyFilters.h"
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace despachos {
+
+namespace {
+
+// Columns of an IdConexion entry: the six texts of its connection; only the name is shown.
+enum ConnectionColumn { Nombre, Server, Database, Ws1, Ws2, WebService };
+
+QLineEdit* loginBox(QWidget* parent, const QString& name) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(20);
+    installKeyRule(box, KeyRule::LowerCase);
+    installSelectAllOnFocus(box);
+    return box;
+}
+
+QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+} // namespace
+
+fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("fLogin"));
+
+    auto* logo = new QLabel(this);
+    logo->setPixmap(QPixmap::fromImage(sharedImageList().image(SharedImageList::CompanyLogo)));
+    logo->setFixedSize(SharedImageList::Size, SharedImageList::Size);
+    Modulo = new QLabel(this);
+    Modulo->setObjectName(QStringLiteral("Modulo"));
+    QFont titleFont = Modulo->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    Modulo->setFont(titleFont);
+
+    tUsuario = loginBox(this, QStringLiteral("tUsuario"));
+    tClave = loginBox(this, QStringLiteral("tClave"));
+    tClave->setEchoMode(QLineEdit::Password);
+    IdConexion = new DropDown(this);
+    IdConexion->setObjectName(QStringLiteral("IdConexion"));
+    IdConexion->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    IdConexion->setMinimumContentsLength(16);
+
+    cLogIn = button(QStringLiteral("Ingresar"), QStringLiteral("cLogIn"), this);
+    cEmpresas = button(QStringLiteral("Administrar Empresas"), QStringLiteral("cEmpresas"), this);
+    cSalir = button(QStringLiteral("Salir"), QStringLiteral("cSalir"), this);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(logo);
+    header->addWidget(Modulo, 1);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    auto* fields = new QFormLayout;
+    fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields->setHorizontalSpacing(12);
+    fields->setVerticalSpacing(10);
+    fields->addRow(QStringLiteral("Usuario:"), tUsuario);
+    fields->addRow(QStringLiteral("Contraseña:"), tClave);
+    fields->addRow(QStringLiteral("Empresa:"), IdConexion);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cEmpresas);
+    buttons->addStretch();
+    buttons->addWidget(cLogIn);
+    buttons->addWidget(cSalir);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 16, 20, 16);
+    layout->setSpacing(14);
+    layout->addLayout(header);
+    layout->addWidget(rule);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    setTabOrder(tUsuario, tClave);
+    setTabOrder(tClave, IdConexion);
+    setTabOrder(IdConexion, cLogIn);
+    setTabOrder(cLogIn, cEmpresas);
+    setTabOrder(cEmpresas, cSalir);
+    installFormNavigation(this);
+
+    connect(cLogIn, &QPushButton::clicked, this, &fLogin::ingresar);
+    connect(cEmpresas, &QPushButton::clicked, this, &fLogin::administrarEmpresas);
+    connect(cSalir, &QPushButton::clicked, this, &fLogin::salir);
+
+    setMinimumWidth(460);
+    resize(480, sizeHint().height());
+    tUsuario->setFocus();
+
+    CargarConexiones();
+    runContext().MustChangePassword = false;
+}
+
+fLogin& fLogin::instance() {
+    static QPointer<fLogin> window;
+    if (!window)
+        window = new fLogin;
+    return *window;
+}
+
+void fLogin::setModulo(const QString& text) {
+    Modulo->setText(text);
+}
+
+void fLogin::CargarConexiones() {
+    IdConexion->clear();
+    RunContext& context = runContext();
+    context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
+    for (const ConnectionEntry& entry : LoadConnectionEntries(context.SettingsFilePath))
+        IdConexion->addEntry(
+            {entry.NOMBRE, entry.SERVER, entry.DATABASE, entry.WS1, entry.WS2, entry.WEBSERVICE});
+    IdConexion->setCurrentIndex(IdConexion->count() > 0 ? 0 : -1);
+}
+
+void fLogin::onActivated() {
+    const RunContext& context = runContext();
+    if (!context.AutoLogin)
+        return;
+    tUsuario->setText(context.CmdUser);
+    tClave->setText(context.CmdPassword);
+    // A position outside the list keeps the first entry.
+    bool number = false;
+    const int position = context.CmdConnection.toInt(&number);
+    if (number && position >= 0 && position < IdConexion->count())
+        IdConexion->setCurrentIndex(position);
+    else if (IdConexion->count() > 0)
+        IdConexion->setCurrentIndex(0);
+    ingresar();
+}
+
+void fLogin::ingresar() {
+    if (tUsuario->text().isEmpty()) {
+        ShowError(QStringLiteral("Ingrese codigo de usuario"));
+        tUsuario->setFocus();
+        return;
+    }
+    if (tClave->text().isEmpty()) {
+        ShowError(QStringLiteral("Ingrese su contraseña"));
+        tUsuario->setFocus();
+        return;
+    }
+    if (IdConexion->currentIndex() < 0) {
+        ShowError(
+            QStringLiteral("No hay ninguna empresa para ingresar. Agréguela con \"Administrar Empresas\"."));
+        return;
+    }
+    if (ToNumber(IdConexion->column(IdConexion->currentIndex(), WebService)) != 0) {
+        ShowError(QStringLiteral("No implementado"));
+        return;
+    }
+    iniciarSesion();
+}
+
+bool fLogin::iniciarSesion() {
+    RunContext& context = runContext();
+    const int position = IdConexion->currentIndex();
+    const QString user = tUsuario->text();
+    const QString password = tClave->text();
+    context.MainConnectionString = connectionTextFor(IdConexion->column(position, Server));
+
+    QString refusal;
+    QString userName;
+    bool reset = false;
+    {
+        BusyCursor busy;
+        DbGateway& gateway = db();
+        if (!gateway.OpenDb(QStringLiteral("S"), 10))
+            return false;
+        RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetUsuarios @Opcion='03', @IdUsuario='") +
+                                       SqlText(user) + QStringLiteral("', @Contrasena='") +
+                                       SqlText(password) + QStringLiteral("', @Modulo='Compras'"));
+        if (!rows.ok()) {
+            gateway.CloseDb();
+            return false;
+        }
+        if (rows.eof()) {
+            // No answer at all is no permission to go in.
+            refusal = QStringLiteral("La base de datos no respondió a la validación del usuario. "
+                                     "Consulte con el administrador del sistema.");
+        } else {
+            refusal = rows.text(QStringLiteral("Error"));
+            userName = rows.text(QStringLiteral("Usuario"));
+            reset = ToNumber(rows.value(QStringLiteral("ResetPassword"))) == 1;
+        }
+        rows.close();
+        gateway.CloseDb();
+    }
+    if (!refusal.isEmpty()) {
+        ShowError(refusal);
+        return false;
+    }
+
+    context.UserName = userName;
+    context.UserCode = user;
+    context.ConnectionName = IdConexion->column(position, Nombre);
+    context.ServerName = IdConexion->column(position, Server);
+    if (reset)
+        context.MustChangePassword = true;
+
+    if (!LoadCompanySettings())
+        return false;
+    if (!VersionCheck(user, password, position))
+        return false;
+
+    frmMenu& menu = frmMenu::instance();
+    menu.setStatusPanel(1, context.UserName);
+    menu.setStatusPanel(2, context.ConnectionName);
+    menu.setStatusPanel(3, context.ProgramVersion);
+    // Where the login was, so that the user does not look for it, but whole on its screen.
+    QPoint place = geometry().center() - menu.rect().center();
+    if (const QScreen* display = screen()) {
+        const QRect area = display->availableGeometry();
+        place.setX(std::clamp(place.x(), area.left(), std::max(area.left(), area.right() - menu.width())));
+        place.setY(std::clamp(place.y(), area.top(), std::max(area.top(), area.bottom() - menu.height())));
+    }
+    menu.move(place);
+    menu.show();
+    m_loggedIn = true;
+    tClave->clear();
+    close();
+    return true;
+}
+
+void fLogin::administrarEmpresas() {
+    openChild(&frmCat_Conexiones::instance());
+}
+
+void fLogin::salir() {
+    ui().endProgram();
+}
+
+bool fLogin::onClosing() {
+    // Closed without a login, in whatever way: the program ends as with "Salir".
+    if (!m_loggedIn)
+        ui().endProgram();
+    return true;
+}
+
+} // namespace despachos

@@ -1,0 +1,298 @@
+#include "access/frmCat_Conexiones.h"
+
+#include "access/fLogin.h"
+#include "access/frmCat_ConexionesData.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/UiSeam.h"
+#include "platform/KeyFilters.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace despachos {
+
+namespace {
+
+const QString RowMarker = QStringLiteral("\u25B8");
+
+QIcon picture(SharedImageList::BuiltIn position) {
+    return QIcon(QPixmap::fromImage(sharedImageList().image(position)));
+}
+
+} // namespace
+
+frmCat_Conexiones::frmCat_Conexiones(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmCat_Conexiones"));
+    setWindowTitle(QStringLiteral("Empresas"));
+
+    tbConexiones = new QToolBar(this);
+    tbConexiones->setObjectName(QStringLiteral("tbConexiones"));
+    tbConexiones->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbConexiones->setIconSize(QSize(28, 28));
+    tbConexiones->setMovable(false);
+
+    struct ToolButton {
+        QString caption;
+        QString key;
+        QString toolTip;
+        QIcon icon;
+        std::function<void()> action;
+    };
+    const QList<ToolButton> toolButtons{
+        {QStringLiteral("Nueva"), QStringLiteral("N"), QStringLiteral("Agregar Conexion"),
+         picture(SharedImageList::New), [this] { nueva(); }},
+        {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Conexion"),
+         picture(SharedImageList::Edit), [this] { modificar(); }},
+        {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Conexion"),
+         picture(SharedImageList::Delete), [this] { eliminar(); }},
+        {QStringLiteral("Subir"), QStringLiteral("U"), QStringLiteral("Subir Prioriodad"),
+         style()->standardIcon(QStyle::SP_ArrowUp), [this] { mover(-1); }},
+        {QStringLiteral("Bajar"), QStringLiteral("B"), QStringLiteral("Bajar Prioridad"),
+         style()->standardIcon(QStyle::SP_ArrowDown), [this] { mover(1); }},
+        {QStringLiteral("Regresar"), QStringLiteral("S"), QStringLiteral("Regresar"),
+         picture(SharedImageList::Exit), [this] { close(); }},
+    };
+    for (const ToolButton& toolButton : toolButtons) {
+        QAction* action = tbConexiones->addAction(toolButton.icon, toolButton.caption);
+        action->setObjectName(toolButton.caption);
+        action->setData(toolButton.key);
+        action->setToolTip(toolButton.toolTip);
+        connect(action, &QAction::triggered, this, toolButton.action);
+        if (toolButton.key == QLatin1String("B"))
+            tbConexiones->addSeparator();
+    }
+
+    vsData = new QTableWidget(0, ColumnCount, this);
+    vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->setHorizontalHeaderLabels({QString(), QStringLiteral("#"), QStringLiteral("Empresa"),
+                                       QStringLiteral("Servidor"), QStringLiteral("WS1"),
+                                       QStringLiteral("WS2"), QStringLiteral("WebService")});
+    vsData->verticalHeader()->hide();
+    vsData->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vsData->setSelectionMode(QAbstractItemView::SingleSelection);
+    vsData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    vsData->setAlternatingRowColors(true);
+    vsData->horizontalHeader()->setStretchLastSection(false);
+    vsData->horizontalHeader()->setSectionResizeMode(Marker, QHeaderView::Fixed);
+    vsData->setColumnWidth(Marker, 18);
+    vsData->verticalHeader()->setDefaultSectionSize(vsData->fontMetrics().height() + 10);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(tbConexiones);
+    layout->addWidget(vsData, 1);
+
+    connect(vsData, &QTableWidget::currentCellChanged, this, [this] { marcarFilaActual(); });
+    connect(vsData, &QTableWidget::cellDoubleClicked, this, [this] { modificar(); });
+    onKey(vsData, Qt::Key_Return, [this] { modificar(); });
+
+    resize(720, 360);
+}
+
+frmCat_Conexiones& frmCat_Conexiones::instance() {
+    static QPointer<frmCat_Conexiones> window;
+    if (!window)
+        window = new frmCat_Conexiones;
+    return *window;
+}
+
+frmCat_ConexionesData* frmCat_Conexiones::detalle() {
+    if (!m_detail) {
+        // A window of its own, not a child widget: disabling this list must not disable it.
+        m_detail = new frmCat_ConexionesData;
+        connect(this, &QObject::destroyed, m_detail, &QObject::deleteLater);
+    }
+    return m_detail;
+}
+
+void frmCat_Conexiones::showEvent(QShowEvent* event) {
+    // Every opening starts from the file; restoring a minimised window is no opening.
+    if (!event->spontaneous())
+        cargar();
+    AppWindow::showEvent(event);
+}
+
+void frmCat_Conexiones::cargar() {
+    m_changed = false;
+    RunContext& context = runContext();
+    context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
+    const QList<ConnectionEntry> entries =
+        LoadConnectionEntries(context.SettingsFilePath, QStringLiteral("0"));
+    vsData->setRowCount(0);
+    for (const ConnectionEntry& entry : entries) {
+        const int row = vsData->rowCount();
+        vsData->insertRow(row);
+        escribirFila(row, entry);
+        vsData->item(row, Number)->setText(QString::number(row + 1));
+    }
+    ajustarColumnas();
+    if (vsData->rowCount() > 0)
+        vsData->setCurrentCell(0, Name);
+    marcarFilaActual();
+    vsData->setFocus();
+}
+
+void frmCat_Conexiones::escribirFila(int row, const ConnectionEntry& entry) {
+    const auto cell = [this, row](int column) {
+        QTableWidgetItem* item = vsData->item(row, column);
+        if (!item) {
+            item = new QTableWidgetItem;
+            vsData->setItem(row, column, item);
+        }
+        return item;
+    };
+    QTableWidgetItem* marker = cell(Marker);
+    marker->setFlags(Qt::ItemIsEnabled);
+    marker->setBackground(palette().button());
+    marker->setTextAlignment(Qt::AlignCenter);
+    if (cell(Number)->text().isEmpty())
+        cell(Number)->setText(QString::number(entry.Number));
+    cell(Number)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cell(Name)->setText(entry.NOMBRE);
+    cell(Server)->setText(entry.SERVER);
+    cell(Ws1)->setText(entry.WS1);
+    cell(Ws2)->setText(entry.WS2);
+    // Shown, not toggled here: a tick changes only through the detail window, which marks the
+    // list changed.
+    QTableWidgetItem* tick = cell(WebService);
+    tick->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    tick->setCheckState(entry.WEBSERVICE == QLatin1String("1") ? Qt::Checked : Qt::Unchecked);
+}
+
+int frmCat_Conexiones::entryCount() const {
+    return vsData->rowCount();
+}
+
+ConnectionEntry frmCat_Conexiones::entryAt(int row) const {
+    ConnectionEntry entry;
+    if (row < 0 || row >= vsData->rowCount())
+        return entry;
+    const auto text = [this, row](int column) {
+        const QTableWidgetItem* item = vsData->item(row, column);
+        return item ? item->text() : QString();
+    };
+    entry.Number = row + 1;
+    entry.NOMBRE = text(Name);
+    entry.SERVER = text(Server);
+    entry.DATABASE = QStringLiteral("BrevaliaOne");
+    entry.WS1 = text(Ws1);
+    entry.WS2 = text(Ws2);
+    const QTableWidgetItem* tick = vsData->item(row, WebService);
+    entry.WEBSERVICE = tick && tick->checkState() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    return entry;
+}
+
+void frmCat_Conexiones::AgregarFila(const ConnectionEntry& entry) {
+    const int row = vsData->rowCount();
+    vsData->insertRow(row);
+    escribirFila(row, entry);
+    ajustarColumnas();
+    m_changed = true;
+}
+
+void frmCat_Conexiones::ModificarFila(int row, const ConnectionEntry& entry) {
+    if (row < 0 || row >= vsData->rowCount())
+        return;
+    escribirFila(row, entry);
+    ajustarColumnas();
+    m_changed = true;
+}
+
+void frmCat_Conexiones::nueva() {
+    frmCat_ConexionesData* detail = detalle();
+    detail->Nueva(this, vsData->rowCount() + 1);
+    openChild(detail);
+}
+
+void frmCat_Conexiones::modificar() {
+    const int row = vsData->currentRow();
+    if (row < 0 || row >= vsData->rowCount())
+        return;
+    frmCat_ConexionesData* detail = detalle();
+    ConnectionEntry entry = entryAt(row);
+    entry.Number = vsData->item(row, Number)->text().toInt();
+    detail->Modificar(this, row, entry);
+    openChild(detail);
+}
+
+void frmCat_Conexiones::eliminar() {
+    const int row = vsData->currentRow();
+    if (row < 0 || row >= vsData->rowCount())
+        return;
+    const QString name = vsData->item(row, Name)->text();
+    if (ui().message(QStringLiteral("Desea eliminar la conexion [") + name + QStringLiteral("]?"),
+                     QStringLiteral("Eliminar?"), MessageIcon::Question,
+                     MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    vsData->removeRow(row);
+    renumerar();
+    marcarFilaActual();
+    m_changed = true;
+}
+
+void frmCat_Conexiones::mover(int step) {
+    const int row = vsData->currentRow();
+    const int target = row + step;
+    if (row < 0 || row >= vsData->rowCount() || target < 0 || target >= vsData->rowCount())
+        return;
+    // The rows exchange their contents and keep their numbers, so the numbers stay 1 to n.
+    const ConnectionEntry moving = entryAt(row);
+    const ConnectionEntry other = entryAt(target);
+    escribirFila(row, other);
+    escribirFila(target, moving);
+    vsData->setCurrentCell(target, vsData->currentColumn() < 0 ? int(Name) : vsData->currentColumn());
+    ajustarColumnas();
+    m_changed = true;
+}
+
+void frmCat_Conexiones::renumerar() {
+    for (int row = 0; row < vsData->rowCount(); ++row)
+        vsData->item(row, Number)->setText(QString::number(row + 1));
+}
+
+void frmCat_Conexiones::marcarFilaActual() {
+    const int current = vsData->currentRow();
+    for (int row = 0; row < vsData->rowCount(); ++row) {
+        if (QTableWidgetItem* marker = vsData->item(row, Marker))
+            marker->setText(row == current ? RowMarker : QString());
+    }
+}
+
+void frmCat_Conexiones::ajustarColumnas() {
+    for (int column = Number; column < ColumnCount; ++column)
+        vsData->resizeColumnToContents(column);
+    // Room to read a short name or server without widening the column by hand.
+    for (int column : {int(Name), int(Server)})
+        vsData->setColumnWidth(column, std::max(vsData->columnWidth(column), 140));
+}
+
+bool frmCat_Conexiones::onClosing() {
+    // The detail window edits this list: it closes first.
+    if (m_detail && m_detail->isVisible()) {
+        m_detail->raise();
+        m_detail->activateWindow();
+        return false;
+    }
+    if (m_changed) {
+        QList<ConnectionEntry> entries;
+        for (int row = 0; row < vsData->rowCount(); ++row)
+            entries.append(entryAt(row));
+        // A file that cannot be written keeps its old contents; there is nothing more to do.
+        SaveConnectionEntries(runContext().SettingsFilePath, entries);
+        m_changed = false;
+    }
+    if (auto* login = qobject_cast<fLogin*>(opener()))
+        login->CargarConexiones();
+    return true;
+}
+
+} // namespace despachos

@@ -1,0 +1,354 @@
+#include "access/frmMenu.h"
+
+#include "access/MenuWindows.h"
+#include "core/DbGateway.h"
+#include "core/DbRoutines.h"
+#include "core/Format.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/Sql.h"
+#include "core/StartUp.h"
+#include "core/UiSeam.h"
+#include "platform/BusyCursor.h"
+#include "platform/KeyFilters.h"
+#include "platform/ReportList.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+const QString Favourites = QStringLiteral("FV");
+const QString PasswordCode = QStringLiteral("ZZZ");
+
+// Columns of lvMenu and lvOpciones.
+enum FolderColumn { FolderCode, FolderName };
+enum OptionColumn { OptionId, OptionCode, OptionName };
+
+// Twips (1/1440 inch) to pixels of the widget's screen.
+int twipsX(const QWidget* widget, int twips) {
+    return twips * widget->logicalDpiX() / 1440;
+}
+int twipsY(const QWidget* widget, int twips) {
+    return twips * widget->logicalDpiY() / 1440;
+}
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+// Runs one menu call that answers nothing (the favourites), opening and closing the connection.
+void runMenuCommand(const QString& text) {
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    gateway.RunCommand(text);
+    gateway.CloseDb();
+}
+
+// Ids are spliced bare into the favourite calls: anything but a whole number stays out.
+bool isWholeNumber(const QString& text) {
+    bool whole = false;
+    text.toLongLong(&whole);
+    return whole;
+}
+
+} // namespace
+
+frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMenu"));
+    setWindowTitle(ProductTitle());
+
+    pLogo = new QLabel(this);
+    pLogo->setObjectName(QStringLiteral("pLogo"));
+    pLogo->setFixedSize(64, 64);
+    pLogo->setAlignment(Qt::AlignCenter);
+    lEmpresa = new QLabel(this);
+    lEmpresa->setObjectName(QStringLiteral("lEmpresa"));
+    QFont companyFont = lEmpresa->font();
+    companyFont.setPointSizeF(companyFont.pointSizeF() * 1.6);
+    companyFont.setBold(true);
+    lEmpresa->setFont(companyFont);
+    lEmpresa->setWordWrap(true);
+
+    lvMenu = new ReportList(this);
+    lvMenu->setObjectName(QStringLiteral("lvMenu"));
+    lvMenu->setColumns({QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+    lvMenu->setColumnHidden(FolderCode, true);
+    lvMenu->setHeaderHidden(true);
+    lvMenu->setIconSize(QSize(20, 20));
+
+    lvOpciones = new ReportList(this);
+    lvOpciones->setObjectName(QStringLiteral("lvOpciones"));
+    lvOpciones->setColumns({QStringLiteral("Id"), QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+    lvOpciones->setColumnHidden(OptionId, true);
+    lvOpciones->setHeaderHidden(true);
+    lvOpciones->setColumnWidth(OptionCode, 56);
+
+    Consulta = new QLineEdit(this);
+    Consulta->setObjectName(QStringLiteral("Consulta"));
+    Consulta->setToolTip(QStringLiteral("Ingrese su consulta y presione Enter"));
+    Consulta->setPlaceholderText(QStringLiteral("Ingrese su consulta y presione Enter"));
+    Consulta->setClearButtonEnabled(true);
+    installSelectAllOnFocus(Consulta);
+
+    SBMain = new QStatusBar(this);
+    SBMain->setObjectName(QStringLiteral("SBMain"));
+    SBMain->setSizeGripEnabled(true);
+    const QStringList initial{QStringLiteral("Usuario Conectado"), QStringLiteral("Base de Datos"),
+                              QStringLiteral("Version del Modulo"), QString(), QString()};
+    for (int panel = 1; panel <= 5; ++panel) {
+        auto* label = new QLabel(initial.at(panel - 1), SBMain);
+        label->setObjectName(QStringLiteral("Panel%1").arg(panel));
+        label->setContentsMargins(6, 0, 6, 0);
+        if (panel <= 3)
+            SBMain->addWidget(label, panel == 1 ? 2 : 1);
+        else
+            SBMain->addPermanentWidget(label);
+        m_panels.append(label);
+    }
+
+    mnMain = new QMenu(QStringLiteral("Opciones"), this);
+    mnMain->setObjectName(QStringLiteral("mnMain"));
+    mnFavAgregar = mnMain->addAction(QStringLiteral("Agregar a Favoritos"));
+    mnFavAgregar->setObjectName(QStringLiteral("mnFav0"));
+    mnFavEliminar = mnMain->addAction(QStringLiteral("Eliminar de Favoritos"));
+    mnFavEliminar->setObjectName(QStringLiteral("mnFav1"));
+
+    // Layout: the company on top, folders on the left, options and the search on the right.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    header->addWidget(pLogo);
+    header->addWidget(lEmpresa, 1);
+
+    auto* folders = new QVBoxLayout;
+    folders->addWidget(caption(QStringLiteral("MENU"), this));
+    folders->addWidget(lvMenu, 1);
+
+    auto* optionsTop = new QHBoxLayout;
+    optionsTop->addWidget(caption(QStringLiteral("OPCIONES"), this));
+    optionsTop->addStretch();
+    optionsTop->addWidget(Consulta, 2);
+    auto* options = new QVBoxLayout;
+    options->addLayout(optionsTop);
+    options->addWidget(lvOpciones, 1);
+
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(12);
+    lists->addLayout(folders, 2);
+    lists->addLayout(options, 5);
+
+    auto* rule = new QFrame(this);
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 12, 14, 8);
+    body->setSpacing(10);
+    body->addLayout(header);
+    body->addWidget(rule);
+    body->addLayout(lists, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body, 1);
+    layout->addWidget(SBMain);
+
+    setTabOrder(lvMenu, Consulta);
+    setTabOrder(Consulta, lvOpciones);
+
+    connect(lvMenu, &ReportList::rowClicked, this, [this](int row) { abrirCarpeta(row); });
+    onKey(lvMenu, Qt::Key_Return, [this] { abrirCarpeta(lvMenu->currentRow()); });
+    connect(lvOpciones, &ReportList::rowClicked, this, &frmMenu::opcionClicked);
+    onKey(lvOpciones, Qt::Key_Return, [this] { abrirOpcion(lvOpciones->currentRow()); });
+    onKey(lvOpciones, Qt::Key_Menu, [this] {
+        const int row = lvOpciones->currentRow();
+        if (row >= 0)
+            opcionClicked(row, Qt::RightButton,
+                          lvOpciones->visualItemRect(lvOpciones->topLevelItem(row)).center());
+    });
+    onKey(Consulta, Qt::Key_Return, [this] { buscar(); });
+    connect(mnFavAgregar, &QAction::triggered, this, &frmMenu::agregarFavorito);
+    connect(mnFavEliminar, &QAction::triggered, this, &frmMenu::eliminarFavorito);
+
+    // The status bar's own clock: panels 4 and 5 always show the workstation's date and time.
+    m_clock = new QTimer(this);
+    m_clock->setInterval(1000);
+    connect(m_clock, &QTimer::timeout, this, &frmMenu::actualizarReloj);
+    m_clock->start();
+    actualizarReloj();
+
+    resize(880, 580);
+    cargarMenu();
+}
+
+frmMenu& frmMenu::instance() {
+    static QPointer<frmMenu> window;
+    if (!window)
+        window = new frmMenu;
+    return *window;
+}
+
+void frmMenu::setStatusPanel(int panel, const QString& text) {
+    if (panel >= 1 && panel <= m_panels.size())
+        m_panels.at(panel - 1)->setText(text);
+}
+
+QString frmMenu::statusPanel(int panel) const {
+    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+}
+
+void frmMenu::actualizarReloj() {
+    const QDateTime now = QDateTime::currentDateTime();
+    setStatusPanel(4, Format(now.date(), QStringLiteral("dd-MMM-yyyy")));
+    setStatusPanel(5, Format(now, QStringLiteral("h:nn AMPM")));
+}
+
+void frmMenu::cargarMenu() {
+    lvMenu->clearRows();
+    {
+        BusyCursor busy;
+        DbGateway& gateway = db();
+        if (gateway.OpenDb(QString(), 0)) {
+            RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'"));
+            for (; !rows.eof(); rows.moveNext())
+                lvMenu->addRow({rows.text(QStringLiteral("IdMenu")), rows.text(QStringLiteral("Nombre"))});
+            rows.close();
+            gateway.CloseDb();
+        }
+    }
+    lvMenu->addRow({Favourites, QStringLiteral("Favoritos")});
+    // Folders keep no row selected until the user picks one.
+    lvMenu->selectRow(-1);
+
+    const QIcon folder(QPixmap::fromImage(sharedImageList().image(SharedImageList::Folder)));
+    const QIcon favourite(QPixmap::fromImage(sharedImageList().image(SharedImageList::Favourite)));
+    for (int row = 0; row < lvMenu->rowCount(); ++row)
+        lvMenu->topLevelItem(row)->setIcon(FolderName,
+                                           lvMenu->rowText(row) == Favourites ? favourite : folder);
+}
+
+void frmMenu::mostrarOpciones(const QString& commandText) {
+    lvOpciones->clearRows();
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(commandText);
+    for (; !rows.eof(); rows.moveNext())
+        lvOpciones->addRow({rows.text(QStringLiteral("IdTabla")), rows.text(QStringLiteral("IdMenu")),
+                            rows.text(QStringLiteral("Nombre"))});
+    rows.close();
+    gateway.CloseDb();
+}
+
+void frmMenu::abrirCarpeta(int row) {
+    if (lvMenu->rowCount() == 0 || row < 0)
+        return;
+    const QString folder = lvMenu->rowText(row);
+    const RunContext& context = runContext();
+    mostrarOpciones(QStringLiteral("Exec nuvGetMenu @Opcion = 'B', @IdPadre = '") + SqlText(folder) +
+                    QStringLiteral("', @IdUsuario='") + SqlText(context.UserCode) +
+                    QStringLiteral("', @IdModulo = 'ID'"));
+    if (folder == QLatin1String("DA"))
+        lvOpciones->addRow({QStringLiteral("0"), PasswordCode, QStringLiteral("Cambiar Clave de Acceso")});
+    m_listedFolder = folder;
+}
+
+void frmMenu::buscar() {
+    mostrarOpciones(QStringLiteral("Exec nuvGetMenu @Opcion = 'C', @Consulta = '") +
+                    SqlText(Consulta->text()) + QStringLiteral("', @IdModulo = '") +
+                    SqlText(runContext().ModuleId) + u'\'');
+    // Search results are options, never favourites, whatever folder is selected.
+    m_listedFolder.clear();
+}
+
+void frmMenu::abrirOpcion(int row) {
+    if (lvOpciones->rowCount() == 0 || row < 0 || row >= lvOpciones->rowCount())
+        return;
+    const QString code = lvOpciones->text(row, OptionCode);
+    if (code != PasswordCode && !CheckPermission(code, runContext().UserCode))
+        return;
+    AppWindow* window = menuWindow(code);
+    if (!window) {
+        // Nothing to open: the menu goes away and comes back at once.
+        hide();
+        reactivate();
+        return;
+    }
+    openChild(window, ChildMode::HideOpener);
+}
+
+void frmMenu::opcionClicked(int row, Qt::MouseButton button, const QPoint& pressPosition) {
+    if (lvOpciones->rowCount() == 0)
+        return;
+    if (button == Qt::LeftButton) {
+        abrirOpcion(row);
+        return;
+    }
+    if (button != Qt::RightButton)
+        return;
+    // Decided by what the list shows, not by the folder selected: a removal sends a favourite's
+    // own id, and an option's id sent in its place would remove some other favourite.
+    const bool favourites = m_listedFolder == Favourites;
+    mnFavAgregar->setEnabled(!favourites);
+    mnFavEliminar->setEnabled(favourites);
+    const QPoint at(twipsX(this, 1000), pressPosition.y() + twipsY(this, 300));
+    mnMain->popup(lvOpciones->mapToGlobal(at));
+}
+
+void frmMenu::agregarFavorito() {
+    const int row = lvOpciones->currentRow();
+    if (row < 0)
+        return;
+    const QString id = lvOpciones->text(row, OptionId);
+    if (!isWholeNumber(id))
+        return;
+    runMenuCommand(QStringLiteral("Exec nuvSetMenu @Opcion='A', @IdUsuario='") +
+                   SqlText(runContext().UserCode) + QStringLiteral("', @IdTabla=") + id);
+}
+
+void frmMenu::eliminarFavorito() {
+    const int row = lvOpciones->currentRow();
+    if (row < 0)
+        return;
+    const QString id = lvOpciones->text(row, OptionId);
+    lvOpciones->removeRow(row);
+    if (!isWholeNumber(id))
+        return;
+    runMenuCommand(QStringLiteral("Exec nuvSetMenu @Opcion='B', @IdTabla=") + id);
+}
+
+void frmMenu::onActivated() {
+    const RunContext& context = runContext();
+    const QImage logo = sharedImageList().image(context.LogoIndex);
+    pLogo->setPixmap(logo.isNull() ? QPixmap()
+                                   : QPixmap::fromImage(logo).scaled(pLogo->size(), Qt::KeepAspectRatio,
+                                                                     Qt::SmoothTransformation));
+    lEmpresa->setText(context.CompanyName);
+}
+
+bool frmMenu::onClosing() {
+    ui().endProgram();
+    return true;
+}
+
+} // namespace despachos

@@ -1,0 +1,385 @@
+#include "AccessTestSupport.h"
+#include "access/fLogin.h"
+#include "access/frmCat_Conexiones.h"
+#include "access/frmMenu.h"
+#include "core/DbGateway.h"
+#include "core/RunContext.h"
+#include "core/StartUp.h"
+#include "platform/DropDown.h"
+#include "platform/ReportList.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace despachos::test {
+namespace {
+
+const QString LoginDemo = QStringLiteral(
+    "Exec nuvGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='demo', @Modulo='Compras'");
+const QString MenuFolders = QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'");
+
+QByteArray settingsWith(const QList<QPair<QString, QString>>& entries) {
+    QByteArray text = "[GENERAL]\nCONEXIONES=" + QByteArray::number(entries.size()) + "\n";
+    int number = 0;
+    for (const auto& [name, webService] : entries) {
+        text += "[CONEXION" + QByteArray::number(++number) + "]\nNOMBRE=" + name.toLatin1() +
+                "\nSERVER=" + DemoDatabase::dataSource().toLatin1() + "\nDATABASE=BrevaliaOne\nWS1=\nWS2=\n" +
+                "WEBSERVICE=" + webService.toLatin1() + "\n";
+    }
+    return text;
+}
+
+class LoginTest : public AccessTest {
+protected:
+    void SetUp() override {
+        AccessTest::SetUp();
+        demo.writeDemoConnection();
+        // What the login fills must come from the login, not from the fixture.
+        RunContext& context = runContext();
+        context.UserCode.clear();
+        context.UserName.clear();
+        context.ConnectionName.clear();
+        context.ServerName.clear();
+        context.MainConnectionString.clear();
+        context.CompanyName.clear();
+    }
+
+    fLogin& showLogin() {
+        fLogin& login = fLogin::instance();
+        login.show();
+        login.activateWindow();
+        waitActive(&login);
+        return login;
+    }
+
+    void typeLogin(fLogin& login, const QString& user, const QString& password) {
+        control<QLineEdit>(&login, QStringLiteral("tUsuario"))->setText(user);
+        control<QLineEdit>(&login, QStringLiteral("tClave"))->setText(password);
+    }
+
+    void pressIngresar(fLogin& login) {
+        control<QPushButton>(&login, QStringLiteral("cLogIn"))->click();
+        settle();
+    }
+
+    // The main menu, once the login has created it.
+    static frmMenu* findMenu() {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<frmMenu*>(window))
+                return found;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(LoginTest, DemoUserReachesTheMenuInTheLaidDownOrder) {
+    fLogin& login = showLogin();
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(commands(),
+              QStringList({LoginDemo, QStringLiteral("SELECT * FROM SYSDATA"),
+                           QStringLiteral("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'"),
+                           QStringLiteral("SELECT IDVER FROM SYSDATA"), MenuFolders}));
+    // The login's own connection: server-side cursor, 10 seconds.
+    ASSERT_FALSE(gateway.opens().isEmpty());
+    EXPECT_TRUE(gateway.opens().first().serverCursor);
+    EXPECT_EQ(gateway.opens().first().timeoutSeconds, 10);
+    EXPECT_EQ(gateway.opens().first().connectionString, connectionTextFor(DemoDatabase::dataSource()));
+    EXPECT_EQ(gateway.openCount(), 0);
+
+    const RunContext& context = runContext();
+    EXPECT_EQ(context.UserCode, QStringLiteral("demo"));
+    EXPECT_EQ(context.UserName, QStringLiteral("Usuario de Demostración"));
+    EXPECT_EQ(context.ConnectionName, QStringLiteral("DEMO"));
+    EXPECT_EQ(context.ServerName, DemoDatabase::dataSource());
+    EXPECT_EQ(context.MainConnectionString, connectionTextFor(DemoDatabase::dataSource()));
+    EXPECT_FALSE(context.MustChangePassword);
+    EXPECT_EQ(context.CompanyName, QStringLiteral("Distribuidora La Económica, S.A."));
+
+    frmMenu* shown = findMenu();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(waitActive(shown));
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_FALSE(ui.programEnded());
+    EXPECT_EQ(shown->statusPanel(1), QStringLiteral("Usuario de Demostración"));
+    EXPECT_EQ(shown->statusPanel(2), QStringLiteral("DEMO"));
+    EXPECT_EQ(shown->statusPanel(3), QStringLiteral("1.0.0.250"));
+    EXPECT_EQ(control<ReportList>(shown, QStringLiteral("lvMenu"))->rowCount(), 6);
+
+    EXPECT_FALSE(
+        demo.sqlValue(QStringLiteral("SELECT LastLogin FROM Usuarios WHERE IdUsuario = 'demo'")).isNull());
+    EXPECT_TRUE(demo.sqlValue(QStringLiteral("SELECT LastLogin FROM Usuarios WHERE IdUsuario = 'operador'"))
+                    .isNull());
+}
+
+TEST_F(LoginTest, WrongPasswordShowsTheDatabaseTextAndKeepsTheWindow) {
+    fLogin& login = showLogin();
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("mala"));
+    pressIngresar(login);
+
+    // The database's own reason, whatever it says.
+    RowSet answer = demo.execute(QStringLiteral(
+        "Exec nuvGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='mala', @Modulo='Compras'"));
+    ASSERT_FALSE(answer.eof());
+    const QString reason = answer.text(QStringLiteral("Error"));
+    ASSERT_FALSE(reason.isEmpty());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().text, reason);
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Error"));
+    EXPECT_EQ(ui.messages().first().icon, MessageIcon::Information);
+
+    EXPECT_EQ(commands().size(), 1);
+    EXPECT_EQ(gateway.openCount(), 0);
+    EXPECT_TRUE(login.isVisible());
+    EXPECT_TRUE(login.isEnabled());
+    EXPECT_EQ(findMenu(), nullptr);
+    EXPECT_TRUE(runContext().UserCode.isEmpty());
+    EXPECT_TRUE(runContext().UserName.isEmpty());
+    EXPECT_EQ(control<QLineEdit>(&login, QStringLiteral("tClave"))->text(), QStringLiteral("mala"));
+}
+
+struct MissingInput {
+    const char* user;
+    const char* password;
+    const char* message;
+};
+
+class LoginMissingInputTest : public LoginTest, public ::testing::WithParamInterface<MissingInput> {};
+
+TEST_P(LoginMissingInputTest, RefusedWithoutTheDatabaseAndFocusOnTheUser) {
+    fLogin& login = showLogin();
+    control<QLineEdit>(&login, QStringLiteral("tClave"))->setFocus();
+    typeLogin(login, QString::fromUtf8(GetParam().user), QString::fromUtf8(GetParam().password));
+    pressIngresar(login);
+
+    EXPECT_EQ(ui.messageTexts(), QStringList{QString::fromUtf8(GetParam().message)});
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("Error"));
+    EXPECT_TRUE(gateway.opens().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(&login, QStringLiteral("tUsuario")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoginMissingInputTest,
+                         ::testing::Values(MissingInput{"", "demo", "Ingrese codigo de usuario"},
+                                           MissingInput{"", "", "Ingrese codigo de usuario"},
+                                           MissingInput{"demo", "", "Ingrese su contraseña"}));
+
+struct WebServiceCase {
+    const char* value;
+    bool refused;
+};
+
+class LoginWebServiceTest : public LoginTest, public ::testing::WithParamInterface<WebServiceCase> {};
+
+TEST_P(LoginWebServiceTest, OnlyEntriesWithoutWebServiceGoToTheDatabase) {
+    writeFile(demo.settingsPath(),
+              settingsWith({{QStringLiteral("DEMO"), QString::fromLatin1(GetParam().value)}}));
+    fLogin& login = showLogin();
+    login.CargarConexiones();
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    if (GetParam().refused) {
+        EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("No implementado")});
+        EXPECT_TRUE(gateway.opens().isEmpty());
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_TRUE(runContext().MainConnectionString.isEmpty());
+    } else {
+        EXPECT_TRUE(ui.messages().isEmpty());
+        ASSERT_FALSE(commands().isEmpty());
+        EXPECT_EQ(commands().first(), LoginDemo);
+        EXPECT_FALSE(login.isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LoginWebServiceTest,
+                         ::testing::Values(WebServiceCase{"1", true}, WebServiceCase{"2", true},
+                                           WebServiceCase{"0", false}, WebServiceCase{"", false}));
+
+TEST_F(LoginTest, NoConnectionIsRefusedWithAMessage) {
+    QFile::remove(demo.settingsPath());
+    fLogin& login = showLogin();
+    EXPECT_EQ(control<DropDown>(&login, QStringLiteral("IdConexion"))->count(), 0);
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().text.contains(QStringLiteral("Administrar Empresas")));
+    EXPECT_TRUE(gateway.opens().isEmpty());
+    EXPECT_TRUE(login.isVisible());
+}
+
+TEST_F(LoginTest, ConnectionListHoldsTheEntriesInFileOrderWithTheFirstChosen) {
+    writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
+                                                 {QStringLiteral("PRUEBAS"), QStringLiteral("1")}}));
+    fLogin& login = showLogin();
+    auto* list = control<DropDown>(&login, QStringLiteral("IdConexion"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->itemText(0), QStringLiteral("CENTRAL"));
+    EXPECT_EQ(list->itemText(1), QStringLiteral("PRUEBAS"));
+    EXPECT_EQ(list->column(1, 1), DemoDatabase::dataSource());
+    EXPECT_EQ(list->column(1, 2), QStringLiteral("BrevaliaOne"));
+    EXPECT_EQ(list->column(1, 5), QStringLiteral("1"));
+    EXPECT_EQ(list->currentIndex(), 0);
+    EXPECT_EQ(runContext().SettingsFilePath, demo.settingsPath());
+}
+
+TEST_F(LoginTest, TypedCapitalsBecomeSmallLetters) {
+    fLogin& login = showLogin();
+    auto* user = control<QLineEdit>(&login, QStringLiteral("tUsuario"));
+    auto* password = control<QLineEdit>(&login, QStringLiteral("tClave"));
+    typeText(user, QStringLiteral("DeMo"));
+    typeText(password, QStringLiteral("DEMO"));
+    EXPECT_EQ(user->text(), QStringLiteral("demo"));
+    EXPECT_EQ(password->text(), QStringLiteral("demo"));
+    EXPECT_EQ(user->maxLength(), 20);
+    EXPECT_EQ(password->maxLength(), 20);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginTest, KeyboardAloneLogsIn) {
+    fLogin& login = showLogin();
+    auto* user = control<QLineEdit>(&login, QStringLiteral("tUsuario"));
+    user->setFocus();
+    settle();
+    typeText(user, QStringLiteral("demo"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(&login, QStringLiteral("tClave")));
+    pressKey(Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), user);
+    pressKey(Qt::Key_Return);
+    typeText(QApplication::focusWidget(), QStringLiteral("demo"));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), control<DropDown>(&login, QStringLiteral("IdConexion")));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(&login, QStringLiteral("cLogIn")));
+    EXPECT_TRUE(commands().isEmpty());
+    pressKey(Qt::Key_Return);
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    ASSERT_FALSE(commands().isEmpty());
+    EXPECT_EQ(commands().first(), LoginDemo);
+    EXPECT_NE(findMenu(), nullptr);
+    EXPECT_FALSE(login.isVisible());
+}
+
+TEST_F(LoginTest, ResetPasswordUserReachesTheMenuWithTheFlagSet) {
+    fLogin& login = showLogin();
+    typeLogin(login, QStringLiteral("nuevo"), QStringLiteral("nuevo"));
+    pressIngresar(login);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(runContext().MustChangePassword);
+    ASSERT_NE(findMenu(), nullptr);
+    EXPECT_TRUE(findMenu()->isVisible());
+}
+
+TEST_F(LoginTest, ChangedRegionalSettingsEndTheProgramBeforeTheStamp) {
+    QFile::remove(demo.regionalSettingsPath());
+    fLogin& login = showLogin();
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral(
+                  "Se ha reconfigurado las opciones de fecha e idioma, debe ingresar nuevamente")});
+    EXPECT_TRUE(ui.programEnded());
+    EXPECT_EQ(commands(), QStringList({LoginDemo, QStringLiteral("SELECT * FROM SYSDATA")}));
+    EXPECT_EQ(findMenu(), nullptr);
+    EXPECT_TRUE(
+        demo.sqlValue(QStringLiteral("SELECT LastLogin FROM Usuarios WHERE IdUsuario = 'demo'")).isNull());
+}
+
+TEST_F(LoginTest, NewerVersionStartsTheUpdaterAndNeverShowsTheMenu) {
+    demo.sqlExec(QStringLiteral("UPDATE SYSDATA SET IDVER = '1.0.0.251'"));
+    writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
+                                                 {QStringLiteral("PRUEBAS"), QStringLiteral("0")}}));
+    fLogin& login = showLogin();
+    control<DropDown>(&login, QStringLiteral("IdConexion"))->setCurrentIndex(1);
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    ASSERT_EQ(ui.processes().size(), 1);
+    EXPECT_TRUE(ui.processes().first().program.endsWith(QStringLiteral("Updora")));
+    EXPECT_EQ(
+        ui.processes().first().arguments,
+        QStringList({QStringLiteral("/s"), DemoDatabase::dataSource(), QStringLiteral("/m"),
+                     QStringLiteral("6"), QStringLiteral("/u"), QStringLiteral("demo"), QStringLiteral("/p"),
+                     QStringLiteral("demo"), QStringLiteral("/c"), QStringLiteral("1")}));
+    EXPECT_TRUE(ui.programEnded());
+    EXPECT_EQ(findMenu(), nullptr);
+}
+
+TEST_F(LoginTest, SalirEndsTheProgram) {
+    fLogin& login = showLogin();
+    control<QPushButton>(&login, QStringLiteral("cSalir"))->click();
+    EXPECT_TRUE(ui.programEnded());
+    EXPECT_TRUE(gateway.opens().isEmpty());
+}
+
+class AutoLoginTest : public LoginTest {
+protected:
+    void autoLogin(const QString& user, const QString& password, const QString& connection) {
+        ReadCommandLine(QStringLiteral("-u ") + user + QStringLiteral(" -p ") + password +
+                            QStringLiteral(" -c ") + connection,
+                        runContext());
+    }
+};
+
+TEST_F(AutoLoginTest, CommandLineLogsInWithoutTyping) {
+    writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
+                                                 {QStringLiteral("PRUEBAS"), QStringLiteral("0")}}));
+    autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("1"));
+    fLogin& login = showLogin();
+    settle();
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    ASSERT_FALSE(commands().isEmpty());
+    EXPECT_EQ(commands().first(), LoginDemo);
+    EXPECT_EQ(runContext().ConnectionName, QStringLiteral("PRUEBAS"));
+    EXPECT_FALSE(login.isVisible());
+    ASSERT_NE(findMenu(), nullptr);
+    EXPECT_TRUE(findMenu()->isVisible());
+}
+
+TEST_F(AutoLoginTest, PositionOutsideTheListKeepsTheFirstEntry) {
+    writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
+                                                 {QStringLiteral("PRUEBAS"), QStringLiteral("0")}}));
+    autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("7"));
+    showLogin();
+    settle();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(runContext().ConnectionName, QStringLiteral("CENTRAL"));
+}
+
+TEST_F(AutoLoginTest, WrongPasswordIsShownOnceAndRetriedWhenTheWindowComesBack) {
+    autoLogin(QStringLiteral("demo"), QStringLiteral("Mala"), QStringLiteral("0"));
+    fLogin& login = showLogin();
+    settle();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(commands().size(), 1);
+    // The password arrives as given: the key rule does not apply to it.
+    EXPECT_EQ(
+        commands().first(),
+        QStringLiteral(
+            "Exec nuvGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='Mala', @Modulo='Compras'"));
+    EXPECT_TRUE(login.isVisible());
+
+    // The connection catalogue opens and closes: the login becomes active again and retries.
+    control<QPushButton>(&login, QStringLiteral("cEmpresas"))->click();
+    frmCat_Conexiones& catalogue = frmCat_Conexiones::instance();
+    ASSERT_TRUE(waitActive(&catalogue));
+    EXPECT_FALSE(login.isEnabled());
+    EXPECT_EQ(ui.messages().size(), 1);
+    catalogue.close();
+    ASSERT_TRUE(waitActive(&login));
+    settle();
+    EXPECT_EQ(ui.messages().size(), 2);
+    EXPECT_EQ(commands().size(), 2);
+    EXPECT_TRUE(login.isEnabled());
+    EXPECT_TRUE(login.isVisible());
+}
+
+} // namespace
+} // namespace despachos::test

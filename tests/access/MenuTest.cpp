@@ -1,0 +1,388 @@
+#include "AccessTestSupport.h"
+#include "access/MenuWindows.h"
+#include "access/frmMenu.h"
+#include "access/frmSys_Password.h"
+#include "core/Format.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "platform/ReportList.h"
+#include "reports/frmRep_Estadistica.h"
+
+#include <QAction>
+#include <QDate>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+namespace despachos::test {
+namespace {
+
+const QString Folders = QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'");
+const QString RefusedText =
+    QStringLiteral("NO POSEE ACCESO A ESTA OPCION, CONSULTE CON EL ADMINISTRADOR DEL SISTEMA");
+
+QString folderCall(const QString& folder, const QString& user) {
+    return QStringLiteral("Exec nuvGetMenu @Opcion = 'B', @IdPadre = '") + folder +
+           QStringLiteral("', @IdUsuario='") + user + QStringLiteral("', @IdModulo = 'ID'");
+}
+
+QString permissionCall(const QString& code, const QString& user) {
+    return QStringLiteral("Exec nuvPermisos @USUARIO='") + user + QStringLiteral("', @IDMENU='") + code +
+           QStringLiteral("', @Especial=''");
+}
+
+// Counts the events of one type a window receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type, int* count) : m_type(type), m_count(count) {
+        target->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
+
+class MenuTest : public AccessTest {
+protected:
+    void TearDown() override {
+        registerMenuWindow(QStringLiteral("DR2"), {});
+        AccessTest::TearDown();
+    }
+
+    frmMenu& showMenu() {
+        frmMenu& menu = frmMenu::instance();
+        menu.show();
+        waitActive(&menu);
+        folders = control<ReportList>(&menu, QStringLiteral("lvMenu"));
+        options = control<ReportList>(&menu, QStringLiteral("lvOpciones"));
+        return menu;
+    }
+
+    void openFolder(const QString& code) {
+        const int row = findRow(folders, 0, code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        clickRow(folders, row);
+    }
+
+    QStringList optionCodes() const {
+        QStringList codes;
+        for (int row = 0; row < options->rowCount(); ++row)
+            codes << options->text(row, 1);
+        return codes;
+    }
+
+    void clickOption(const QString& code, Qt::MouseButton button = Qt::LeftButton) {
+        const int row = findRow(options, 1, code);
+        ASSERT_GE(row, 0) << code.toStdString();
+        clickRow(options, row, button);
+    }
+
+    void search(frmMenu& menu, const QString& text) {
+        auto* box = control<QLineEdit>(&menu, QStringLiteral("Consulta"));
+        box->setFocus();
+        settle();
+        box->setText(text);
+        pressKey(Qt::Key_Return);
+    }
+
+    QMenu* popup(frmMenu& menu) { return control<QMenu>(&menu, QStringLiteral("mnMain")); }
+    QAction* addFavourite(frmMenu& menu) { return control<QAction>(&menu, QStringLiteral("mnFav0")); }
+    QAction* removeFavourite(frmMenu& menu) { return control<QAction>(&menu, QStringLiteral("mnFav1")); }
+
+    ReportList* folders = nullptr;
+    ReportList* options = nullptr;
+};
+
+TEST_F(MenuTest, FoldersComeFromTheDatabaseWithFavouritesLast) {
+    frmMenu& menu = showMenu();
+    EXPECT_EQ(menu.windowTitle(), QStringLiteral("Brevalia Despachos ®"));
+    EXPECT_EQ(commands(), QStringList{Folders});
+    QStringList rows;
+    for (int row = 0; row < folders->rowCount(); ++row)
+        rows << folders->text(row, 0) + u'/' + folders->text(row, 1);
+    EXPECT_EQ(rows, QStringList({QStringLiteral("DC/Catálogos"), QStringLiteral("DM/Movimientos"),
+                                 QStringLiteral("DX/Procesos"), QStringLiteral("DR/Reportes"),
+                                 QStringLiteral("DA/Administración"), QStringLiteral("FV/Favoritos")}));
+    EXPECT_EQ(options->rowCount(), 0);
+}
+
+TEST_F(MenuTest, StatusBarShowsItsDefaultsAndTheCurrentDateAndTime) {
+    frmMenu& menu = showMenu();
+    EXPECT_EQ(menu.statusPanel(1), QStringLiteral("Usuario Conectado"));
+    EXPECT_EQ(menu.statusPanel(2), QStringLiteral("Base de Datos"));
+    EXPECT_EQ(menu.statusPanel(3), QStringLiteral("Version del Modulo"));
+    const QDate before = QDate::currentDate();
+    const QString date = menu.statusPanel(4);
+    EXPECT_TRUE(date == Format(before, QStringLiteral("dd-MMM-yyyy")) ||
+                date == Format(QDate::currentDate(), QStringLiteral("dd-MMM-yyyy")))
+        << date.toStdString();
+    EXPECT_TRUE(menu.statusPanel(5).endsWith(QStringLiteral("AM")) ||
+                menu.statusPanel(5).endsWith(QStringLiteral("PM")))
+        << menu.statusPanel(5).toStdString();
+}
+
+TEST_F(MenuTest, ActivationShowsTheLogoAndTheCompanyName) {
+    runContext().CompanyName = QStringLiteral("Comercial Las Flores");
+    runContext().LogoIndex = SharedImageList::Truck;
+    frmMenu& menu = showMenu();
+    EXPECT_EQ(control<QLabel>(&menu, QStringLiteral("lEmpresa"))->text(),
+              QStringLiteral("Comercial Las Flores"));
+    EXPECT_FALSE(control<QLabel>(&menu, QStringLiteral("pLogo"))->pixmap().isNull());
+}
+
+TEST_F(MenuTest, FolderListsItsOptionsAndAdministrationAddsThePasswordChange) {
+    showMenu();
+    openFolder(QStringLiteral("DM"));
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("DM"), QStringLiteral("demo")));
+    EXPECT_EQ(optionCodes(),
+              QStringList({QStringLiteral("DM0"), QStringLiteral("DM1"), QStringLiteral("DM2"),
+                           QStringLiteral("DM3"), QStringLiteral("DM4"), QStringLiteral("DM9")}));
+    EXPECT_EQ(options->text(1, 2), QStringLiteral("Generación e Impresión de Despachos"));
+
+    openFolder(QStringLiteral("DA"));
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("DA"), QStringLiteral("demo")));
+    ASSERT_GE(options->rowCount(), 1);
+    const int last = options->rowCount() - 1;
+    EXPECT_EQ(options->text(last, 0), QStringLiteral("0"));
+    EXPECT_EQ(options->text(last, 1), QStringLiteral("ZZZ"));
+    EXPECT_EQ(options->text(last, 2), QStringLiteral("Cambiar Clave de Acceso"));
+    EXPECT_EQ(gateway.openCount(), 0);
+}
+
+TEST_F(MenuTest, UserCodeWithAQuoteReachesTheDatabaseWhole) {
+    runContext().UserCode = QStringLiteral("o'brien");
+    showMenu();
+    openFolder(QStringLiteral("DC"));
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("DC"), QStringLiteral("o''brien")));
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+}
+
+TEST_F(MenuTest, SearchFindsOptionsOfAnyFolderAndKeepsTheFolderSelection) {
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DC"));
+    const int selected = folders->currentRow();
+    search(menu, QStringLiteral("despacho"));
+    EXPECT_EQ(commands().last(),
+              QStringLiteral("Exec nuvGetMenu @Opcion = 'C', @Consulta = 'despacho', @IdModulo = 'ID'"));
+    EXPECT_TRUE(optionCodes().contains(QStringLiteral("DC3")));
+    EXPECT_TRUE(optionCodes().contains(QStringLiteral("DM1")));
+    EXPECT_TRUE(optionCodes().contains(QStringLiteral("DR2")));
+    EXPECT_EQ(folders->currentRow(), selected);
+    EXPECT_EQ(control<QLineEdit>(&menu, QStringLiteral("Consulta"))->toolTip(),
+              QStringLiteral("Ingrese su consulta y presione Enter"));
+}
+
+TEST_F(MenuTest, RefusedOptionShowsTheMessageAndLeavesTheMenuAsItWas) {
+    runContext().UserCode = QStringLiteral("operador");
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DC"));
+    clickOption(QStringLiteral("DC3"));
+
+    EXPECT_EQ(commands().last(), permissionCall(QStringLiteral("DC3"), QStringLiteral("operador")));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().text, RefusedText);
+    EXPECT_EQ(ui.messages().first().title, QStringLiteral("ERROR"));
+    EXPECT_EQ(ui.messages().first().icon, MessageIcon::Information);
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_EQ(options->rowCount(), 5);
+}
+
+class MenuWithoutWindowTest : public MenuTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MenuWithoutWindowTest, OptionWithoutWindowShowsTheMenuAgainAfterThePermission) {
+    const QString code = QString::fromLatin1(GetParam());
+    frmMenu& menu = showMenu();
+    openFolder(code.left(2));
+    const int before = QApplication::topLevelWidgets().size();
+    int hides = 0;
+    int shows = 0;
+    EventCounter hideCounter(&menu, QEvent::Hide, &hides);
+    EventCounter showCounter(&menu, QEvent::Show, &shows);
+    clickOption(code);
+    settle();
+
+    // Hidden and shown again at once. (Whether the window system then makes it the active window
+    // is its own business: headless ones keep their stale focus window.)
+    EXPECT_EQ(hides, 1);
+    EXPECT_EQ(shows, 1);
+
+    EXPECT_EQ(commands().last(), permissionCall(code, QStringLiteral("demo")));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isEnabled());
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    EXPECT_EQ(options->rowCount(), 6);
+}
+
+// DM9 is not in the menu's table; DM1 is, but its window is not registered in this program.
+INSTANTIATE_TEST_SUITE_P(Codes, MenuWithoutWindowTest, ::testing::Values("DM9", "DM1"));
+
+TEST_F(MenuTest, StatisticsViewOpensInPlaceOfTheMenuAndGivesItBack) {
+    ASSERT_TRUE(registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); }));
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DR"));
+    gateway.clearRecordings();
+    clickOption(QStringLiteral("DR2"));
+
+    frmRep_Estadistica& view = frmRep_Estadistica::instance();
+    ASSERT_TRUE(waitActive(&view));
+    EXPECT_EQ(commands(), QStringList{permissionCall(QStringLiteral("DR2"), QStringLiteral("demo"))});
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Puntaje de Despachos"));
+    EXPECT_FALSE(menu.isVisible());
+
+    // Its controls do nothing: no database call, no message.
+    gateway.clearRecordings();
+    control<QPushButton>(&view, QStringLiteral("Cubo"))->click();
+    control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->click();
+    EXPECT_TRUE(gateway.opens().isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    view.close();
+    ASSERT_TRUE(waitActive(&menu));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isEnabled());
+    // Lists keep their contents between hides and shows.
+    EXPECT_EQ(optionCodes(),
+              QStringList({QStringLiteral("DR0"), QStringLiteral("DR1"), QStringLiteral("DR2")}));
+}
+
+TEST_F(MenuTest, PasswordOptionOpensWithoutAskingPermission) {
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DA"));
+    const QStringList before = commands();
+    clickOption(QStringLiteral("ZZZ"));
+
+    frmSys_Password& password = frmSys_Password::instance();
+    ASSERT_TRUE(waitActive(&password));
+    EXPECT_EQ(commands(), before);
+    EXPECT_EQ(password.windowTitle(), QStringLiteral("Cambiar Clave"));
+    EXPECT_FALSE(menu.isVisible());
+    password.close();
+    ASSERT_TRUE(waitActive(&menu));
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_FALSE(ui.programEnded());
+}
+
+TEST_F(MenuTest, FavouriteAddedFromASearchShowsUpInFavouritesAndCanBeRemoved) {
+    frmMenu& menu = showMenu();
+    search(menu, QStringLiteral("Pilotos"));
+    ASSERT_EQ(optionCodes(), QStringList{QStringLiteral("DC0")});
+    const QString id = options->text(0, 0);
+    ASSERT_FALSE(id.isEmpty());
+
+    clickOption(QStringLiteral("DC0"), Qt::RightButton);
+    EXPECT_TRUE(popup(menu)->isVisible());
+    EXPECT_EQ(popup(menu)->title(), QStringLiteral("Opciones"));
+    EXPECT_EQ(addFavourite(menu)->text(), QStringLiteral("Agregar a Favoritos"));
+    EXPECT_EQ(removeFavourite(menu)->text(), QStringLiteral("Eliminar de Favoritos"));
+    EXPECT_TRUE(addFavourite(menu)->isEnabled());
+    EXPECT_FALSE(removeFavourite(menu)->isEnabled());
+    popup(menu)->hide();
+    addFavourite(menu)->trigger();
+    settle();
+    EXPECT_EQ(commands().last(),
+              QStringLiteral("Exec nuvSetMenu @Opcion='A', @IdUsuario='demo', @IdTabla=") + id);
+    // The option list does not change.
+    EXPECT_EQ(optionCodes(), QStringList{QStringLiteral("DC0")});
+
+    openFolder(QStringLiteral("FV"));
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("FV"), QStringLiteral("demo")));
+    ASSERT_EQ(optionCodes(), QStringList{QStringLiteral("DC0")});
+    const QString favourite = options->text(0, 0);
+
+    clickOption(QStringLiteral("DC0"), Qt::RightButton);
+    EXPECT_FALSE(addFavourite(menu)->isEnabled());
+    EXPECT_TRUE(removeFavourite(menu)->isEnabled());
+    popup(menu)->hide();
+    // The row leaves the list before the database is asked: a failing call does not bring it back.
+    gateway.failCommand(QStringLiteral("Exec nuvSetMenu @Opcion='B'"), QStringLiteral("sin respuesta"));
+    removeFavourite(menu)->trigger();
+    settle();
+    EXPECT_EQ(options->rowCount(), 0);
+    EXPECT_EQ(ui.messageTexts(), QStringList{QStringLiteral("sin respuesta")});
+    EXPECT_EQ(commands().last(), QStringLiteral("Exec nuvSetMenu @Opcion='B', @IdTabla=") + favourite);
+    EXPECT_EQ(gateway.openCount(), 0);
+}
+
+TEST_F(MenuTest, FavouriteIsRemovedFromTheDatabase) {
+    frmMenu& menu = showMenu();
+    search(menu, QStringLiteral("Rutas"));
+    ASSERT_FALSE(optionCodes().isEmpty());
+    clickOption(optionCodes().first(), Qt::RightButton);
+    popup(menu)->hide();
+    addFavourite(menu)->trigger();
+    EXPECT_EQ(
+        demo.sqlValue(QStringLiteral("SELECT COUNT(*) FROM Favoritos WHERE IdUsuario = 'demo'")).toInt(), 1);
+
+    openFolder(QStringLiteral("FV"));
+    ASSERT_EQ(options->rowCount(), 1);
+    clickRow(options, 0, Qt::RightButton);
+    popup(menu)->hide();
+    removeFavourite(menu)->trigger();
+    EXPECT_EQ(options->rowCount(), 0);
+    EXPECT_EQ(
+        demo.sqlValue(QStringLiteral("SELECT COUNT(*) FROM Favoritos WHERE IdUsuario = 'demo'")).toInt(), 0);
+}
+
+TEST_F(MenuTest, SearchResultsNeverOfferRemovalEvenWithFavouritesSelected) {
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("FV"));
+    search(menu, QStringLiteral("Pilotos"));
+    ASSERT_EQ(optionCodes(), QStringList{QStringLiteral("DC0")});
+    clickOption(QStringLiteral("DC0"), Qt::RightButton);
+    EXPECT_TRUE(addFavourite(menu)->isEnabled());
+    EXPECT_FALSE(removeFavourite(menu)->isEnabled());
+    popup(menu)->hide();
+}
+
+TEST_F(MenuTest, KeyboardOpensAFolderAndAnOption) {
+    showMenu();
+    folders->setFocus();
+    folders->selectRow(findRow(folders, 0, QStringLiteral("DA")));
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("DA"), QStringLiteral("demo")));
+    ASSERT_TRUE(optionCodes().contains(QStringLiteral("ZZZ")));
+
+    options->setFocus();
+    options->selectRow(findRow(options, 1, QStringLiteral("ZZZ")));
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(waitActive(&frmSys_Password::instance()));
+}
+
+TEST_F(MenuTest, ClosingTheMenuEndsTheProgram) {
+    frmMenu& menu = showMenu();
+    menu.close();
+    EXPECT_TRUE(ui.programEnded());
+}
+
+TEST_F(MenuTest, EveryCodeOfTheTableIsKnownAndOnlyThoseCanBeRegistered) {
+    QStringList codes;
+    for (const MenuWindowEntry& entry : MenuWindowTable())
+        codes << entry.code;
+    EXPECT_EQ(codes, QStringList({QStringLiteral("DC0"), QStringLiteral("DC1"), QStringLiteral("DC2"),
+                                  QStringLiteral("DC3"), QStringLiteral("DC4"), QStringLiteral("DX0"),
+                                  QStringLiteral("DM0"), QStringLiteral("DM1"), QStringLiteral("DM2"),
+                                  QStringLiteral("DM3"), QStringLiteral("DM4"), QStringLiteral("DR0"),
+                                  QStringLiteral("DR1"), QStringLiteral("DR2"), QStringLiteral("ZZZ")}));
+    ASSERT_NE(findMenuWindowEntry(QStringLiteral("DM1")), nullptr);
+    EXPECT_EQ(findMenuWindowEntry(QStringLiteral("DM1"))->windowName, QStringLiteral("frmMov_DespachosCon"));
+    EXPECT_EQ(findMenuWindowEntry(QStringLiteral("DM1"))->title,
+              QStringLiteral("Generación e Impresión de Despachos"));
+    EXPECT_FALSE(registerMenuWindow(QStringLiteral("DM9"), [] { return nullptr; }));
+    EXPECT_EQ(menuWindow(QStringLiteral("DM9")), nullptr);
+    EXPECT_EQ(menuWindow(QStringLiteral("DM1")), nullptr);
+    EXPECT_NE(menuWindow(QStringLiteral("ZZZ")), nullptr);
+}
+
+} // namespace
+} // namespace despachos::test

@@ -1,0 +1,41 @@
+#include "AccessTestSupport.h"
+#include "reports/frmRep_Estadistica.h"
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace despachos::test {
+namespace {
+
+TEST_F(AccessTest, StatisticsViewOffersItsControlsAndDoesNothing) {
+    frmRep_Estadistica& view = frmRep_Estadistica::instance();
+    view.show();
+    waitActive(&view);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Puntaje de Despachos"));
+
+    for (const QString& name : {QStringLiteral("De"), QStringLiteral("A")}) {
+        auto* date = control<QDateEdit>(&view, name);
+        date->setDate(QDate(2021, 3, 5));
+        EXPECT_EQ(date->text(), QStringLiteral("05-Mar-2021")) << name.toStdString();
+    }
+    EXPECT_EQ(control<QPushButton>(&view, QStringLiteral("Cubo"))->text(), QStringLiteral("Cargar Cubo"));
+    EXPECT_EQ(control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->text(),
+              QStringLiteral("Print Preview"));
+    auto* exportButton = control<QToolButton>(&view, QStringLiteral("Exportar"));
+    EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Exportar a Excel"));
+    EXPECT_FALSE(exportButton->icon().isNull());
+
+    control<QPushButton>(&view, QStringLiteral("Cubo"))->click();
+    exportButton->click();
+    control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->click();
+    view.resize(900, 600);
+    settle();
+    EXPECT_TRUE(gateway.opens().isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(ui.processes().isEmpty());
+    EXPECT_TRUE(view.isVisible());
+}
+
+} // namespace
+} // namespace despachos::test
