@@ -118,7 +118,10 @@ bool onlyTrailing(const char* p, const char* end) {
 } // namespace
 
 Connection::Connection(const std::string& path, int openFlags) : m_path(path) {
-    const int rc = sqlite3_open_v2(path.c_str(), &m_db, openFlags | SQLITE_OPEN_EXRESCODE, nullptr);
+    // A connection is only ever used by one thread at a time, so SQLite's own locking of every
+    // call is pure cost (about a tenth of a large read).
+    const int rc = sqlite3_open_v2(path.c_str(), &m_db,
+                                   openFlags | SQLITE_OPEN_EXRESCODE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string reason = m_db != nullptr ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
         sqlite3_close(m_db);

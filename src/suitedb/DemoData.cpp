@@ -2,6 +2,7 @@
 
 #include "suitedb/Connection.h"
 #include "suitedb/DateText.h"
+#include "suitedb/DemoBusiness.h"
 #include "suitedb/Password.h"
 
 #include <string>
@@ -64,10 +65,11 @@ constexpr MenuRow kMenu[] = {
 } // namespace
 
 void DemoData::seed(Connection& connection, int scale) {
-    (void)scale; // the company, users and menu are the same at every scale
+    // The company, users and menu are the same at every scale; the business grows with it.
     seedCompany(connection);
     seedUsuarios(connection);
     seedMenu(connection);
+    DemoBusiness::seed(connection, scale);
 }
 
 void DemoData::seedCompany(Connection& connection) {

@@ -5,7 +5,8 @@ namespace suitedb {
 class Connection;
 
 // The demo company every fresh suite database starts with. scale multiplies customers, invoices
-// and trips for load tests (1 = the plain demo); the company, users and menu do not grow.
+// and trips for load tests (1 = the plain demo); the company, users and menu do not grow. The
+// business itself (centres, catalogues, invoices, trips ...) is DemoBusiness.
 class DemoData {
 public:
     static void seed(Connection& connection, int scale);

@@ -7,6 +7,11 @@ namespace suitedb {
 void registerProcedures(ProcedureRegistry& registry) {
     registerUsuarios(registry);
     registerMenu(registry);
+    registerDespachos(registry);
+    registerDespachosCD(registry);
+    registerCatalogos(registry);
+    registerFacturas(registry);
+    registerDespachosBee(registry);
 }
 
 } // namespace suitedb

@@ -99,8 +99,383 @@ CREATE TABLE Favoritos (
 );
 )sql";
 
-// In the order they are built; the tables of later families follow.
-constexpr std::array kScripts = {kCompany, kUsuarios, kMenu};
+constexpr const char* kCatalogos = R"sql(
+-- Distribution centres (CD). A trip is settled at one; each owns the invoice series whose
+-- invoices it dispatches.
+CREATE TABLE CentrosDespacho (
+    IdCD              INTEGER PRIMARY KEY,
+    CentroDespacho    TEXT     NOT NULL,
+    Estado            TEXT     NOT NULL DEFAULT 'A' CHECK (Estado IN ('A', 'I')),
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    IdUsuarioModifica TEXT,
+    FechaModifica     DATETIME
+);
+
+-- The company's invoice series; Emitida names the point of sale that issues them.
+CREATE TABLE Series (
+    Serie       TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Descripcion TEXT NOT NULL,
+    Emitida     TEXT NOT NULL
+);
+
+-- A series belongs to at most one centre, so removing it by its code alone is unambiguous.
+CREATE TABLE CentrosDespachoSeries (
+    Serie         TEXT     NOT NULL PRIMARY KEY COLLATE NOCASE REFERENCES Series (Serie),
+    IdCD          INTEGER  NOT NULL REFERENCES CentrosDespacho (IdCD),
+    IdUsuarioCrea TEXT,
+    FechaCrea     DATETIME
+);
+
+CREATE INDEX CentrosDespachoSeries_CD ON CentrosDespachoSeries (IdCD, Serie);
+
+CREATE TABLE Pilotos (
+    IdPiloto          INTEGER PRIMARY KEY,
+    Nombre            TEXT     NOT NULL,
+    Direccion         TEXT     NOT NULL DEFAULT '',
+    Telefonos         TEXT     NOT NULL DEFAULT '',
+    Identificacion    TEXT     NOT NULL DEFAULT '',
+    Nacimiento        DATE,
+    Licencia          TEXT     NOT NULL DEFAULT '',
+    Vencimiento       DATE,
+    Estado            TEXT     NOT NULL DEFAULT 'A' CHECK (Estado IN ('A', 'I')),
+    -- receipt series (CXC_TRANSACCIONES of kind 'R') the driver collects with
+    Cxc_Transaccion   TEXT     COLLATE NOCASE REFERENCES CXC_TRANSACCIONES (CODIGO),
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    IdUsuarioModifica TEXT,
+    FechaModifica     DATETIME
+);
+
+CREATE TABLE Vehiculos (
+    IdVehiculo        INTEGER PRIMARY KEY,
+    Marca             TEXT     NOT NULL,
+    Modelo            INTEGER  NOT NULL DEFAULT 0,
+    Chasis            TEXT     NOT NULL DEFAULT '',
+    Motor             TEXT     NOT NULL DEFAULT '',
+    Capacidad         REAL     NOT NULL DEFAULT 0 CHECK (Capacidad >= 0), -- cubic metres
+    Peso              REAL     NOT NULL DEFAULT 0 CHECK (Peso >= 0),      -- maximum load, kilograms
+    Placa             TEXT     NOT NULL UNIQUE COLLATE NOCASE,
+    Propietario       TEXT     NOT NULL DEFAULT '',
+    Estado            TEXT     NOT NULL DEFAULT 'A' CHECK (Estado IN ('A', 'I')),
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    IdUsuarioModifica TEXT,
+    FechaModifica     DATETIME
+);
+
+CREATE TABLE Rutas (
+    IdRuta            INTEGER PRIMARY KEY,
+    Ruta              TEXT     NOT NULL UNIQUE COLLATE NOCASE,
+    Detalle           TEXT     NOT NULL DEFAULT '',
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    IdUsuarioModifica TEXT,
+    FechaModifica     DATETIME
+);
+
+CREATE TABLE MotivosRetorno (
+    IdMotivoRetorno   INTEGER PRIMARY KEY,
+    MotivoRetorno     TEXT     NOT NULL,
+    Estado            TEXT     NOT NULL DEFAULT 'A' CHECK (Estado IN ('A', 'I')),
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    IdUsuarioModifica TEXT,
+    FechaModifica     DATETIME
+);
+)sql";
+
+constexpr const char* kFacturas = R"sql(
+CREATE TABLE Vendedores (
+    IdVendedor INTEGER PRIMARY KEY,
+    Nombre     TEXT NOT NULL
+);
+
+-- Departamento is what the invoice lists show as "Estado". Horario1/Horario2 are the customer's
+-- delivery window as times of day (on 1900-01-01, as the server keeps times).
+CREATE TABLE Clientes (
+    IdCliente     TEXT     NOT NULL PRIMARY KEY COLLATE NOCASE,
+    TNombre       TEXT     NOT NULL,
+    TNit          TEXT     NOT NULL DEFAULT 'C/F',
+    Direccion     TEXT     NOT NULL,
+    Ciudad        TEXT     NOT NULL,
+    Departamento  TEXT     NOT NULL,
+    Telefono      TEXT     NOT NULL DEFAULT '',
+    Mail          TEXT     NOT NULL DEFAULT '',
+    Lat           REAL,
+    Lon           REAL,
+    Horario1      DATETIME,
+    Horario2      DATETIME,
+    TiempoEntrega INTEGER  NOT NULL DEFAULT 15, -- service minutes at the stop
+    Prioridad     INTEGER  NOT NULL DEFAULT 1,
+    IdRuta        INTEGER  REFERENCES Rutas (IdRuta)
+) WITHOUT ROWID;
+
+CREATE TABLE Bodegas (
+    IdBodega TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Bodega   TEXT NOT NULL
+);
+
+CREATE TABLE Articulos (
+    IdArticulo TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+    Articulo   TEXT NOT NULL
+);
+
+-- The unit an article is sold in; PesoNeto is kilograms per unit, Factor the planner's capacity
+-- units per unit.
+CREATE TABLE Presentaciones (
+    IdPresentacion TEXT NOT NULL PRIMARY KEY COLLATE NOCASE,
+    IdArticulo     TEXT NOT NULL COLLATE NOCASE REFERENCES Articulos (IdArticulo),
+    Presentacion   TEXT NOT NULL,
+    PesoNeto       REAL NOT NULL CHECK (PesoNeto >= 0),
+    Factor         REAL NOT NULL DEFAULT 1
+);
+
+-- RequiereRuta 1: delivered on a trip; 0: the customer collects it at the warehouse, and the
+-- handover columns (Recibe ... UsuarioEntrega) record who took it. Peso (net kilograms of its
+-- lines) and Pendiente (pending delivery, see ReglaPendiente) are derived and kept by triggers.
+CREATE TABLE Facturas (
+    Serie            TEXT     NOT NULL COLLATE NOCASE REFERENCES Series (Serie),
+    Numero           INTEGER  NOT NULL,
+    IdCliente        TEXT     NOT NULL COLLATE NOCASE REFERENCES Clientes (IdCliente),
+    Fecha            DATETIME NOT NULL,
+    FechaEntrega     DATETIME NOT NULL,
+    IdVendedor       INTEGER  REFERENCES Vendedores (IdVendedor),
+    TipoPago         TEXT     NOT NULL,
+    DireccionEntrega TEXT     NOT NULL,
+    Instrucciones    TEXT     NOT NULL DEFAULT '',
+    RequiereRuta     INTEGER  NOT NULL DEFAULT 1 CHECK (RequiereRuta IN (0, 1)),
+    IdRuta           INTEGER  REFERENCES Rutas (IdRuta),
+    Peso             REAL     NOT NULL DEFAULT 0,
+    Pendiente        INTEGER  NOT NULL DEFAULT 0 CHECK (Pendiente IN (0, 1)),
+    Recibe           TEXT,
+    NotasEntrega     TEXT,
+    FechaRecibe      DATETIME,
+    UsuarioEntrega   TEXT,
+    IdUsuarioModifica TEXT,
+    FechaModifica    DATETIME,
+    PRIMARY KEY (Serie, Numero),
+    CHECK (RequiereRuta = 0 OR FechaRecibe IS NULL)
+) WITHOUT ROWID;
+
+CREATE INDEX Facturas_Cliente ON Facturas (IdCliente);
+CREATE INDEX Facturas_Fecha ON Facturas (Fecha);
+-- The invoices pending delivery by customer, by series and by date (each index also carries the
+-- key, so the lists find them without reading the invoices they do not show).
+CREATE INDEX Facturas_PendientesCliente ON Facturas (IdCliente, Pendiente) WHERE Pendiente = 1;
+CREATE INDEX Facturas_PendientesSerie ON Facturas (Serie, Pendiente) WHERE Pendiente = 1;
+CREATE INDEX Facturas_PendientesFecha ON Facturas (Fecha, Pendiente) WHERE Pendiente = 1;
+CREATE INDEX Facturas_PorRecoger ON Facturas (Fecha) WHERE RequiereRuta = 0 AND FechaRecibe IS NULL;
+CREATE INDEX Facturas_Recogidas ON Facturas (FechaRecibe) WHERE RequiereRuta = 0 AND FechaRecibe IS NOT NULL;
+
+CREATE TABLE FacturasDetalle (
+    Serie          TEXT    NOT NULL COLLATE NOCASE,
+    Numero         INTEGER NOT NULL,
+    Linea          INTEGER NOT NULL,
+    IdPresentacion TEXT    NOT NULL COLLATE NOCASE REFERENCES Presentaciones (IdPresentacion),
+    Cantidad       REAL    NOT NULL CHECK (Cantidad > 0),
+    IdBodega       TEXT    NOT NULL COLLATE NOCASE REFERENCES Bodegas (IdBodega),
+    PRIMARY KEY (Serie, Numero, Linea),
+    FOREIGN KEY (Serie, Numero) REFERENCES Facturas (Serie, Numero)
+) WITHOUT ROWID;
+
+CREATE TRIGGER FacturasDetalle_PesoAlta AFTER INSERT ON FacturasDetalle
+BEGIN
+    UPDATE Facturas SET Peso = (
+        SELECT ROUND(COALESCE(SUM(d.Cantidad * p.PesoNeto), 0.0), 3) FROM FacturasDetalle d
+        JOIN Presentaciones p ON p.IdPresentacion = d.IdPresentacion
+        WHERE d.Serie = NEW.Serie AND d.Numero = NEW.Numero)
+    WHERE Serie = NEW.Serie AND Numero = NEW.Numero;
+END;
+
+CREATE TRIGGER FacturasDetalle_PesoCambio AFTER UPDATE ON FacturasDetalle
+BEGIN
+    UPDATE Facturas SET Peso = (
+        SELECT ROUND(COALESCE(SUM(d.Cantidad * p.PesoNeto), 0.0), 3) FROM FacturasDetalle d
+        JOIN Presentaciones p ON p.IdPresentacion = d.IdPresentacion
+        WHERE d.Serie = Facturas.Serie AND d.Numero = Facturas.Numero)
+    WHERE (Serie = OLD.Serie AND Numero = OLD.Numero) OR (Serie = NEW.Serie AND Numero = NEW.Numero);
+END;
+
+CREATE TRIGGER FacturasDetalle_PesoBaja AFTER DELETE ON FacturasDetalle
+BEGIN
+    UPDATE Facturas SET Peso = (
+        SELECT ROUND(COALESCE(SUM(d.Cantidad * p.PesoNeto), 0.0), 3) FROM FacturasDetalle d
+        JOIN Presentaciones p ON p.IdPresentacion = d.IdPresentacion
+        WHERE d.Serie = OLD.Serie AND d.Numero = OLD.Numero)
+    WHERE Serie = OLD.Serie AND Numero = OLD.Numero;
+END;
+)sql";
+
+constexpr const char* kDespachos = R"sql(
+-- A trip: created open, printed (Impreso: no changes afterwards, out on the road), received
+-- back (RecepcionCerrada: its reception is closed for good).
+CREATE TABLE Despachos (
+    Numero             INTEGER PRIMARY KEY,
+    Fecha              DATETIME NOT NULL,
+    IdPiloto           INTEGER  NOT NULL REFERENCES Pilotos (IdPiloto),
+    IdVehiculo         INTEGER  NOT NULL REFERENCES Vehiculos (IdVehiculo),
+    IdRuta             INTEGER  NOT NULL REFERENCES Rutas (IdRuta),
+    IdCD               INTEGER  NOT NULL REFERENCES CentrosDespacho (IdCD), -- where it is settled
+    Descripcion        TEXT     NOT NULL,
+    Notas              TEXT     NOT NULL DEFAULT '',
+    Impreso            INTEGER  NOT NULL DEFAULT 0 CHECK (Impreso IN (0, 1)),
+    FechaImpreso       DATETIME,
+    IdUsuarioImprime   TEXT,
+    RecepcionCerrada   INTEGER  NOT NULL DEFAULT 0 CHECK (RecepcionCerrada IN (0, 1)),
+    FechaRecepcion     DATETIME,
+    IdUsuarioRecepcion TEXT,
+    IdUsuarioCrea      TEXT,
+    FechaCrea          DATETIME,
+    IdUsuarioModifica  TEXT,
+    FechaModifica      DATETIME,
+    CHECK (RecepcionCerrada = 0 OR Impreso = 1)
+);
+
+CREATE INDEX Despachos_Abiertos ON Despachos (IdCD, Numero) WHERE Impreso = 0;
+CREATE INDEX Despachos_EnRuta ON Despachos (IdCD, Numero) WHERE Impreso = 1 AND RecepcionCerrada = 0;
+CREATE INDEX Despachos_Fecha ON Despachos (Fecha);
+CREATE INDEX Despachos_Piloto ON Despachos (IdPiloto) WHERE RecepcionCerrada = 0;
+
+-- The invoices of a trip. Estado: 'P' on the trip, not settled; 'E' confirmed delivered;
+-- 'R' returned with a reason (final; the invoice is pending again).
+CREATE TABLE DespachosDetalle (
+    IdTabla           INTEGER PRIMARY KEY,
+    Numero            INTEGER  NOT NULL REFERENCES Despachos (Numero) ON DELETE CASCADE,
+    Serie             TEXT     NOT NULL COLLATE NOCASE,
+    NumeroF           INTEGER  NOT NULL,
+    Estado            TEXT     NOT NULL DEFAULT 'P' CHECK (Estado IN ('P', 'E', 'R')),
+    Recibe            TEXT,
+    Notas             TEXT,
+    FechaEntrega      DATETIME,
+    IdUsuarioEntrega  TEXT,
+    IdMotivoRetorno   INTEGER  REFERENCES MotivosRetorno (IdMotivoRetorno),
+    Observaciones     TEXT,
+    FechaRetorno      DATETIME,
+    IdUsuarioRetorno  TEXT,
+    IdUsuarioCrea     TEXT,
+    FechaCrea         DATETIME,
+    FOREIGN KEY (Serie, NumeroF) REFERENCES Facturas (Serie, Numero),
+    UNIQUE (Numero, Serie, NumeroF),
+    CHECK ((Estado = 'E') = (FechaEntrega IS NOT NULL)),
+    CHECK ((Estado = 'R') = (IdMotivoRetorno IS NOT NULL))
+);
+
+CREATE INDEX DespachosDetalle_Factura ON DespachosDetalle (Serie, NumeroF, Estado, Numero);
+CREATE INDEX DespachosDetalle_Entregas ON DespachosDetalle (FechaEntrega, Serie, NumeroF, Estado) WHERE Estado = 'E';
+
+-- The rule of pending delivery, stated once: an invoice is pending while it needs a route, has
+-- not been delivered, and is on no trip that is still open or out on the road. A returned
+-- invoice, or one left unsettled when its trip's reception was closed, is pending again. Which
+-- centre it is pending for follows from its series.
+CREATE VIEW ReglaPendiente AS
+SELECT f.Serie, f.Numero
+FROM Facturas f
+WHERE f.RequiereRuta = 1
+  AND NOT EXISTS (
+      SELECT 1
+      FROM DespachosDetalle d
+      JOIN Despachos t ON t.Numero = d.Numero
+      WHERE d.Serie = f.Serie AND d.NumeroF = f.Numero
+        AND (d.Estado = 'E' OR (d.Estado = 'P' AND t.RecepcionCerrada = 0)));
+
+-- Facturas.Pendiente keeps the rule's answer for every invoice, recomputed whenever something
+-- the rule reads changes, so that the lists read an index instead of judging every invoice.
+CREATE TRIGGER Facturas_PendienteAlta AFTER INSERT ON Facturas
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = NEW.Serie AND r.Numero = NEW.Numero)
+    WHERE Serie = NEW.Serie AND Numero = NEW.Numero;
+END;
+
+CREATE TRIGGER Facturas_PendienteCambio AFTER UPDATE OF RequiereRuta ON Facturas
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = NEW.Serie AND r.Numero = NEW.Numero)
+    WHERE Serie = NEW.Serie AND Numero = NEW.Numero;
+END;
+
+CREATE TRIGGER DespachosDetalle_PendienteAlta AFTER INSERT ON DespachosDetalle
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = NEW.Serie AND r.Numero = NEW.NumeroF)
+    WHERE Serie = NEW.Serie AND Numero = NEW.NumeroF;
+END;
+
+CREATE TRIGGER DespachosDetalle_PendienteCambio AFTER UPDATE OF Numero, Serie, NumeroF, Estado ON DespachosDetalle
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = Facturas.Serie AND r.Numero = Facturas.Numero)
+    WHERE (Serie = OLD.Serie AND Numero = OLD.NumeroF) OR (Serie = NEW.Serie AND Numero = NEW.NumeroF);
+END;
+
+CREATE TRIGGER DespachosDetalle_PendienteBaja AFTER DELETE ON DespachosDetalle
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = OLD.Serie AND r.Numero = OLD.NumeroF)
+    WHERE Serie = OLD.Serie AND Numero = OLD.NumeroF;
+END;
+
+CREATE TRIGGER Despachos_PendienteRecepcion AFTER UPDATE OF RecepcionCerrada ON Despachos
+BEGIN
+    UPDATE Facturas SET Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = Facturas.Serie AND r.Numero = Facturas.Numero)
+    WHERE (Serie, Numero) IN (SELECT Serie, NumeroF FROM DespachosDetalle WHERE Numero = NEW.Numero);
+END;
+
+-- What the lists read.
+CREATE VIEW FacturasPendientes AS
+SELECT f.* FROM Facturas f WHERE f.Pendiente = 1;
+
+-- The vehicle checklist every trip goes through: title rows (Editable 'N') and questions ('S').
+CREATE TABLE VerificacionPreguntas (
+    Id       INTEGER PRIMARY KEY,
+    Orden    INTEGER NOT NULL,
+    Editable TEXT    NOT NULL CHECK (Editable IN ('N', 'S')),
+    Titulo   TEXT,
+    Numero   INTEGER,
+    Pregunta TEXT
+);
+
+CREATE TABLE DespachosVerificacion (
+    Numero      INTEGER  NOT NULL REFERENCES Despachos (Numero) ON DELETE CASCADE,
+    Id          INTEGER  NOT NULL REFERENCES VerificacionPreguntas (Id),
+    Valor       TEXT     NOT NULL CHECK (Valor IN ('B', 'R', 'M')),
+    Explicacion TEXT     NOT NULL DEFAULT '',
+    FechaCrea   DATETIME,
+    PRIMARY KEY (Numero, Id)
+) WITHOUT ROWID;
+)sql";
+
+constexpr const char* kPlanificador = R"sql(
+-- Loads of invoices for the route planner; IdBee is the planner's id once it accepted the load.
+CREATE TABLE CargasBee (
+    IdCarga        INTEGER PRIMARY KEY,
+    Fecha          DATETIME NOT NULL,
+    IdCD           INTEGER  NOT NULL REFERENCES CentrosDespacho (IdCD),
+    Descripcion    TEXT     NOT NULL,
+    IdBee          INTEGER,
+    FechaEnvio     DATETIME,
+    IdUsuarioEnvia TEXT,
+    IdUsuarioCrea  TEXT,
+    FechaCrea      DATETIME
+);
+
+CREATE TABLE CargasBeeDetalle (
+    IdTabla       INTEGER PRIMARY KEY,
+    IdCarga       INTEGER  NOT NULL REFERENCES CargasBee (IdCarga) ON DELETE CASCADE,
+    Serie         TEXT     NOT NULL COLLATE NOCASE,
+    Numero        INTEGER  NOT NULL,
+    IdUsuarioCrea TEXT,
+    FechaCrea     DATETIME,
+    FOREIGN KEY (Serie, Numero) REFERENCES Facturas (Serie, Numero),
+    UNIQUE (IdCarga, Serie, Numero)
+);
+)sql";
+
+// In the order they are built.
+constexpr std::array kScripts = {kCompany,  kUsuarios,  kMenu,        kCatalogos,
+                                 kFacturas, kDespachos, kPlanificador};
 
 int pragmaInteger(Connection& connection, const char* pragma, const std::string& path) {
     sqlite3_stmt* statement = nullptr;

@@ -13,7 +13,7 @@ public:
     static constexpr int kApplicationId = 0x44455350; // "DESP"
     // Raise it with every change to the tables, so an older file is refused with a clear text
     // instead of failing later on a missing column.
-    static constexpr int kVersion = 1;
+    static constexpr int kVersion = 2;
 
     // Creates every table on an empty database and stamps application id and version.
     static void build(Connection& connection);

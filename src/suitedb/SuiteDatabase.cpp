@@ -28,7 +28,8 @@ std::unique_ptr<SuiteDatabase> SuiteDatabase::open(const std::string& path,
     }
     auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
     Schema::check(*connection, path);
-    connection->script("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
+    // A larger page cache keeps the big lists (pending invoices, report data) off the disk.
+    connection->script("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768;");
     return std::make_unique<SuiteDatabase>(std::move(connection), registry);
 }
 

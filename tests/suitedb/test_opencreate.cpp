@@ -1,4 +1,5 @@
 #include "SuiteDbFixture.h"
+#include "suitedb/Schema.h"
 
 #include <algorithm>
 #include <fstream>
@@ -85,8 +86,8 @@ TEST_F(OpenCreate, SuiteFileOfAnotherSchemaVersion) {
     sqliteFile(m_demoPath, "PRAGMA user_version = 99");
     EXPECT_EQ(openError(m_demoPath),
               "La base de datos '" + m_demoPath +
-                  "' tiene la versión de esquema 99 y este programa necesita la versión 1; "
-                  "créela de nuevo con despachos-db init.");
+                  "' tiene la versión de esquema 99 y este programa necesita la versión " +
+                  std::to_string(suitedb::Schema::kVersion) + "; créela de nuevo con despachos-db init.");
 }
 
 TEST_F(OpenCreate, CreateRefusesAnExistingPath) {
