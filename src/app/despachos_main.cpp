@@ -7,8 +7,11 @@
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
+#include "dispatch/frmMov_DespachosReImp.h"
 #include "platform/WidgetUi.h"
 #include "reports/frmRep_Estadistica.h"
+#include "reports/frmRep_FacturasRecogen.h"
+#include "reports/frmRep_TiemposEntrega.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,6 +23,9 @@ namespace {
 // The options of the main menu whose windows exist; the menu table lists every code.
 void registerMenuWindows() {
     using namespace despachos;
+    registerMenuWindow(QStringLiteral("DX0"), [] { return &frmMov_DespachosReImp::instance(); });
+    registerMenuWindow(QStringLiteral("DR0"), [] { return &frmRep_FacturasRecogen::instance(); });
+    registerMenuWindow(QStringLiteral("DR1"), [] { return &frmRep_TiemposEntrega::instance(); });
     registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
 }
 

@@ -1,0 +1,208 @@
+// The printed documents on a load-test database (despachos-db init --scale 40: about 12,000
+// invoices pending dispatch and 42,000 delivered on a route):
+// - the delivery status report "3.- PENDIENTES DE DESPACHO" read, laid out and written as PDF;
+// - the time until its preview shows the first page (rows read and the first page laid out);
+// - the delivery times report exported as a spreadsheet;
+// - the status layout over 100,000 rows fed directly, with the size of its page model.
+
+#include "core/DbGateway.h"
+#include "core/RunContext.h"
+#include "platform/ReportPreview.h"
+#include "platform/ReportRenderer.h"
+#include "platform/ReportXlsExport.h"
+#include "reports/arRep_FacturasRecogen2.h"
+#include "reports/arRep_TiemposEntrega.h"
+#include "suitedb/SuiteDb.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <memory>
+
+using namespace despachos;
+
+namespace {
+
+constexpr int Scale = 40;
+const QDate From(2000, 1, 1);
+const QDate To(2099, 12, 31);
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The load-test database, created once for the whole program.
+bool prepareDatabase() {
+    static bool ready = false;
+    if (ready)
+        return true;
+    if (!folder().isValid())
+        return false;
+    const QString path = folder().filePath(QStringLiteral("scale.sqlite"));
+    try {
+        suitedb::Database::create(QFile::encodeName(path).toStdString(), Scale);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot create the database: %s\n", e.what());
+        return false;
+    }
+    RunContext& context = runContext();
+    context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
+    context.UserCode = QStringLiteral("demo");
+    context.CompanyName = QStringLiteral("Distribuidora La Económica, S.A.");
+    context.LogoIndex = 1;
+    ready = true;
+    return true;
+}
+
+// The peak resident memory of the process so far, from /proc (0 where there is none).
+double peakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return 0;
+}
+
+QString pendingDispatch() {
+    return arRep_FacturasRecogen2::Types().at(2);
+}
+
+void BM_StatusReportPdf(benchmark::State& state) {
+    if (!prepareDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto report = arRep_FacturasRecogen2::Prepare(pendingDispatch(), From, To);
+        report->run();
+        rows = report->rowsDone();
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString error;
+        ReportRenderer::writePdf(report->document(), &buffer, report->title(), &error);
+        bytes = buffer.size();
+        pages = report->document().pageCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["pdf_MB"] = double(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_StatusReportPdf)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The data call alone, as the report reads it: the part of the first page's wait that belongs to
+// the database.
+void BM_StatusReportRows(benchmark::State& state) {
+    if (!prepareDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString command = arRep_FacturasRecogen2::DataCall(QStringLiteral("U"), From, To);
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        ConnectionOptions options;
+        options.connectionString = runContext().MainConnectionString;
+        QString error;
+        std::unique_ptr<DbConnection> connection = openConnection(options, QStringLiteral("report"), &error);
+        RowSet result = connection->execute(command, &error);
+        rows = result.rows().size();
+    }
+    state.counters["rows"] = double(rows);
+}
+BENCHMARK(BM_StatusReportRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What the user waits for between "Imprimir" and the first page on screen.
+void BM_StatusReportFirstPage(benchmark::State& state) {
+    if (!prepareDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        auto preview =
+            std::make_unique<ReportPreview>(arRep_FacturasRecogen2::Prepare(pendingDispatch(), From, To));
+        preview->start();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        rows = preview->report().rowCount();
+        state.PauseTiming();
+        preview.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(BM_StatusReportFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TimesReportXls(benchmark::State& state) {
+    if (!prepareDatabase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    int rows = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        auto report = arRep_TiemposEntrega::Prepare(From, To);
+        report->setExportForm();
+        report->run();
+        rows = report->rowsDone();
+        const QByteArray file = ReportXlsExport::toSheet(report->document()).toBytes();
+        bytes = file.size();
+    }
+    state.counters["rows"] = rows;
+    state.counters["xls_MB"] = double(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_TimesReportXls)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The status layout over rows given directly: how the page model grows with the rows.
+void BM_StatusLayoutRows(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QStringList columns{"NUMERO", "FECHA",        "IDCLIENTE",       "TNOMBRE", "TNIT",
+                              "RECIBE", "FECHA_RECIBE", "USUARIO_ENTREGA", "NOTAS",   "REPORTDATE"};
+    QList<QVariantList> data;
+    data.reserve(count);
+    for (int i = 0; i < count; ++i)
+        data.append({QStringLiteral("FZ-%1").arg(100000 + i),
+                     QStringLiteral("2024-03-%1 09:04:00.000").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("C%1").arg(i % 997, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("CLIENTE DE PRUEBA NUMERO %1, S.A.").arg(i % 997),
+                     QStringLiteral("%1-K").arg(1000000 + i % 997),
+                     QStringLiteral("PERSONA QUE RECIBE %1").arg(i % 50),
+                     QStringLiteral("2024-03-15 14:%1:09.000").arg(i % 60, 2, 10, QLatin1Char('0')),
+                     QStringLiteral("demo"),
+                     i % 4 == 0 ? QStringLiteral("RETIRA CON VEHICULO PROPIO") : QString(),
+                     QStringLiteral("2024-03-20 08:05:09.000")});
+    qsizetype model = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        arRep_FacturasRecogen2 report;
+        report.setRows(columns, data);
+        report.run();
+        model = report.document().memoryUse();
+        pages = report.document().pageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["page_model_MB"] = double(model) / (1024 * 1024);
+    state.counters["bytes_per_row"] = double(model) / count;
+    state.counters["peak_RSS_MB"] = peakMemoryMB();
+}
+BENCHMARK(BM_StatusLayoutRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,333 @@
+// despachos-report: renders the printed documents of the program to files, for batch and archive
+// use, with the same data calls and layouts as the windows: the dispatch sheet, the reception, the
+// pickup handover sheet, the delivery status report and the delivery times report (also as a
+// spreadsheet). The company name and logo come from SYSDATA, the user code goes in the footer.
+
+#include "core/DbGateway.h"
+#include "core/Format.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/UiSeam.h"
+#include "delivery/arRep_FacturasRecogen.h"
+#include "delivery/arRep_Recepciones.h"
+#include "dispatch/arRep_Despachos.h"
+#include "platform/ReportRenderer.h"
+#include "platform/ReportXlsExport.h"
+#include "reports/arRep_FacturasRecogen2.h"
+#include "reports/arRep_TiemposEntrega.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QRegularExpression>
+#include <QStringList>
+#include <climits>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace despachos;
+
+constexpr int Written = 0;
+constexpr int DatabaseFailed = 1;
+constexpr int Usage = 64;
+constexpr int NothingToPrint = 65;
+constexpr int NotWritten = 73;
+constexpr int NoPermission = 77;
+
+constexpr const char* UsageText =
+    "Uso:\n"
+    "  despachos-report despachos   --source S --user U --trip N --pdf ARCHIVO\n"
+    "  despachos-report recepciones --source S --user U --trip N --pdf ARCHIVO\n"
+    "  despachos-report recogen     --source S --user U --serie X --numero N --pdf ARCHIVO\n"
+    "  despachos-report estado      --source S --user U --tipo 1|2|3|4 --from D --to D --pdf ARCHIVO\n"
+    "  despachos-report tiempos     --source S --user U --from D --to D (--pdf ARCHIVO | --xls ARCHIVO)\n"
+    "\n"
+    "  despachos    hoja de despacho de un despacho (como una reimpresión: el usuario necesita DI0)\n"
+    "  recepciones  recepción de documentos de un despacho\n"
+    "  recogen      hoja de entrega de productos de una factura que recoge el cliente\n"
+    "  estado       reporte de facturas de recogen: 1 entregadas, 2 pendientes de entregar,\n"
+    "               3 pendientes de despacho, 4 despachadas en ruta pendientes de liquidar\n"
+    "  tiempos      reporte de tiempos de entrega; --xls escribe la hoja de Excel del reporte\n"
+    "\n"
+    "S es la fuente de datos: sqlite:RUTA (relativa a la carpeta actual) o el nombre de un servidor.\n"
+    "U es el código de usuario que se imprime al pie. Las fechas se escriben dd-MMM-yyyy\n"
+    "(por ejemplo 05-Mar-2024). Las opciones admiten también la forma --opcion=valor.\n"
+    "\n"
+    "Códigos de salida: 0 archivo escrito, 1 error de la base de datos, 64 uso incorrecto,\n"
+    "65 el despacho o la factura no tiene datos que imprimir, 73 no se pudo escribir el archivo,\n"
+    "77 el usuario no tiene permiso para reimprimir despachos (DI0).\n";
+
+// Messages go to standard error; there is nobody to answer a question or pick a file.
+class BatchUi final : public UiSeam {
+public:
+    MessageAnswer message(const QString& text, const QString&, MessageIcon, MessageButtons buttons) override {
+        std::fprintf(stderr, "despachos-report: %s\n", qUtf8Printable(text));
+        return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    bool startProcess(const QString&, const QStringList&, bool) override { return false; }
+    void endProgram() override { setProgramEnding(true); }
+};
+
+int fail(int code, const QString& text) {
+    std::fprintf(stderr, "despachos-report: %s\n", qUtf8Printable(text));
+    if (code == Usage)
+        std::fputs("Use despachos-report --help para ver el uso.\n", stderr);
+    return code;
+}
+
+struct Document {
+    const char* name;
+    QStringList required; // besides --source and --user
+    bool allowsXls;
+};
+
+const Document Documents[] = {
+    {"despachos", {"trip"}, false},          {"recepciones", {"trip"}, false},
+    {"recogen", {"serie", "numero"}, false}, {"estado", {"tipo", "from", "to"}, false},
+    {"tiempos", {"from", "to"}, true},
+};
+
+const Document* findDocument(const QString& name) {
+    for (const Document& document : Documents) {
+        if (name == QLatin1String(document.name))
+            return &document;
+    }
+    return nullptr;
+}
+
+// "--name value" or "--name=value"; a repeated option is refused, as is anything unknown.
+bool parseOptions(const QStringList& arguments, QHash<QString, QString>* options, QString* error) {
+    static const QStringList Known{"source", "user", "trip", "serie", "numero",
+                                   "tipo",   "from", "to",   "pdf",   "xls"};
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1String("--"))) {
+            *error = QStringLiteral("argumento inesperado: %1").arg(argument);
+            return false;
+        }
+        QString name = argument.mid(2);
+        QString value;
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals >= 0) {
+            value = name.mid(equals + 1);
+            name.truncate(equals);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments.at(++i);
+        } else {
+            *error = QStringLiteral("falta el valor de --%1").arg(name);
+            return false;
+        }
+        if (!Known.contains(name)) {
+            *error = QStringLiteral("opción desconocida: --%1").arg(name);
+            return false;
+        }
+        if (options->contains(name)) {
+            *error = QStringLiteral("la opción --%1 se indicó más de una vez").arg(name);
+            return false;
+        }
+        options->insert(name, value);
+    }
+    return true;
+}
+
+std::optional<qint64> wholeNumber(const QString& text) {
+    static const QRegularExpression Digits(QStringLiteral("^[0-9]{1,15}$"));
+    if (!Digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.toLongLong();
+}
+
+// Only "dd-MMM-yyyy" with English month abbreviations (any case), a day that exists.
+QDate dateArgument(const QString& text) {
+    static const QRegularExpression Shape(QStringLiteral("^[0-9]{1,2}-[A-Za-z]{3}-[0-9]{4}$"));
+    if (!Shape.match(text).hasMatch())
+        return {};
+    return ParseDate(text);
+}
+
+// The company's name and logo, as the login would load them, without touching anything else.
+bool loadCompany() {
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return false;
+    RowSet rows = gateway.RunQuery(QStringLiteral("SELECT * FROM SYSDATA"));
+    if (!rows.ok()) {
+        gateway.CloseDb();
+        return false;
+    }
+    if (rows.eof()) {
+        gateway.CloseDb();
+        ShowError(
+            QStringLiteral("La base de datos no tiene los datos de la empresa (SYSDATA sin registro)."));
+        return false;
+    }
+    RunContext& context = runContext();
+    context.CompanyName = rows.text(QStringLiteral("NOMCORP"));
+    context.LogoIndex = rows.value(QStringLiteral("LOGO_INDEX")).toInt();
+    const QVariant logo = rows.value(QStringLiteral("LOGO"));
+    if (!logo.isNull()) {
+        QImage picture;
+        if (picture.loadFromData(logo.toByteArray())) {
+            constexpr int LogoPosition = SharedImageList::BuiltInCount + 1;
+            sharedImageList().add(LogoPosition, QStringLiteral("OX"), picture);
+            context.LogoIndex = LogoPosition;
+        }
+    }
+    rows.close();
+    gateway.CloseDb();
+    return true;
+}
+
+int writePdf(const Report& report, const QString& path) {
+    QString error;
+    if (!ReportRenderer::savePdf(report.document(), path, report.title(), &error))
+        return fail(NotWritten, QStringLiteral("no se pudo escribir %1: %2").arg(path, error));
+    return Written;
+}
+
+int run(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return fail(Usage, QStringLiteral("falta el documento"));
+    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        std::fputs(UsageText, stdout);
+        return Written;
+    }
+    const Document* document = findDocument(arguments.first());
+    if (!document)
+        return fail(Usage, QStringLiteral("documento desconocido: %1").arg(arguments.first()));
+
+    QHash<QString, QString> options;
+    QString error;
+    if (!parseOptions(arguments.mid(1), &options, &error))
+        return fail(Usage, error);
+    const QStringList required = QStringList{"source", "user"} + document->required;
+    for (const QString& name : required) {
+        if (options.value(name).trimmed().isEmpty())
+            return fail(Usage, QStringLiteral("falta --%1").arg(name));
+    }
+    for (const QString& name : options.keys()) {
+        const bool output = name == QLatin1String("pdf") || name == QLatin1String("xls");
+        if (!output && !required.contains(name))
+            return fail(Usage,
+                        QStringLiteral("--%1 no corresponde al documento %2").arg(name, document->name));
+    }
+    const QString pdf = options.value(QStringLiteral("pdf"));
+    const QString xls = options.value(QStringLiteral("xls"));
+    if (options.contains(QStringLiteral("xls")) && !document->allowsXls)
+        return fail(Usage,
+                    QStringLiteral("el documento %1 solo se escribe como PDF (--pdf)").arg(document->name));
+    if (options.contains(QStringLiteral("pdf")) == options.contains(QStringLiteral("xls")))
+        return fail(Usage, document->allowsXls ? QStringLiteral("indique --pdf o --xls, uno de los dos")
+                                               : QStringLiteral("falta --pdf"));
+    if ((options.contains(QStringLiteral("pdf")) && pdf.isEmpty()) ||
+        (options.contains(QStringLiteral("xls")) && xls.isEmpty()))
+        return fail(Usage, QStringLiteral("falta el nombre del archivo de salida"));
+
+    std::optional<qint64> number;
+    for (const QString& name : {QStringLiteral("trip"), QStringLiteral("numero")}) {
+        if (!options.contains(name))
+            continue;
+        number = wholeNumber(options.value(name).trimmed());
+        if (!number || (name == QLatin1String("trip") && (*number < 1 || *number > INT_MAX)))
+            return fail(
+                Usage,
+                QStringLiteral("--%1 debe ser un número entero positivo: %2").arg(name, options.value(name)));
+    }
+    QDate from;
+    QDate to;
+    if (document->required.contains(QStringLiteral("from"))) {
+        from = dateArgument(options.value(QStringLiteral("from")).trimmed());
+        to = dateArgument(options.value(QStringLiteral("to")).trimmed());
+        if (!from.isValid())
+            return fail(Usage, QStringLiteral("--from no es una fecha dd-MMM-yyyy: %1")
+                                   .arg(options.value(QStringLiteral("from"))));
+        if (!to.isValid())
+            return fail(Usage, QStringLiteral("--to no es una fecha dd-MMM-yyyy: %1")
+                                   .arg(options.value(QStringLiteral("to"))));
+    }
+    QString type;
+    if (options.contains(QStringLiteral("tipo"))) {
+        const QString tipo = options.value(QStringLiteral("tipo")).trimmed();
+        for (const QString& candidate : arRep_FacturasRecogen2::Types()) {
+            if (tipo.size() == 1 && candidate.startsWith(tipo))
+                type = candidate;
+        }
+        if (type.isEmpty())
+            return fail(Usage, QStringLiteral("--tipo debe ser 1, 2, 3 o 4: %1").arg(tipo));
+    }
+
+    RunContext& context = runContext();
+    // A relative sqlite: path is read from where the command is run.
+    context.ProgramFolder = QDir::currentPath();
+    context.MainConnectionString = connectionTextFor(options.value(QStringLiteral("source")).trimmed());
+    context.UserCode = options.value(QStringLiteral("user")).trimmed();
+    if (!loadCompany())
+        return DatabaseFailed;
+
+    const QString kind = QLatin1String(document->name);
+    std::unique_ptr<Report> report;
+    QString nothing;
+    if (kind == QLatin1String("despachos")) {
+        report = arRep_Despachos::Prepare(int(*number), true);
+        nothing = QStringLiteral("el despacho %1 no tiene datos que imprimir").arg(*number);
+    } else if (kind == QLatin1String("recepciones")) {
+        report = arRep_Recepciones::Prepare(int(*number));
+        nothing = QStringLiteral("el despacho %1 no tiene documentos que imprimir").arg(*number);
+    } else if (kind == QLatin1String("recogen")) {
+        const QString serie = options.value(QStringLiteral("serie")).trimmed();
+        report = arRep_FacturasRecogen::Prepare(serie, *number);
+        nothing = QStringLiteral("la factura %1-%2 no tiene datos que imprimir").arg(serie).arg(*number);
+    } else if (kind == QLatin1String("estado")) {
+        report = arRep_FacturasRecogen2::Prepare(type, from, to);
+    } else {
+        auto times = arRep_TiemposEntrega::Prepare(from, to);
+        if (!xls.isEmpty())
+            times->setExportForm();
+        report = std::move(times);
+    }
+
+    if (!report->start())
+        return DatabaseFailed;
+    // A reprint goes to paper (and so to a file) only for users allowed to reprint: the sheet's
+    // start has asked.
+    if (!report->toolbar().isEnabled(ReportToolbar::Pdf)) {
+        report->cancel();
+        return fail(NoPermission,
+                    QStringLiteral("el usuario %1 no tiene permiso para reimprimir despachos (DI0)")
+                        .arg(context.UserCode));
+    }
+    // The list reports print their headings over an empty range; a single document needs rows.
+    if (report->rowCount() == 0 && !nothing.isEmpty()) {
+        report->cancel();
+        return fail(NothingToPrint, nothing);
+    }
+    while (report->layoutNextPage()) {
+    }
+    if (!xls.isEmpty()) {
+        if (!ReportXlsExport::save(report->document(), xls, &error))
+            return fail(NotWritten, QStringLiteral("no se pudo escribir %1: %2").arg(xls, error));
+        return Written;
+    }
+    return writePdf(*report, pdf);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Fonts and pictures need a display platform; without a display, the offscreen one serves.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("despachos-report"));
+    BatchUi batchUi;
+    setUi(&batchUi);
+    const int result = run(QApplication::arguments().mid(1));
+    db().CloseDb();
+    setUi(nullptr);
+    return result;
+}

@@ -1,0 +1,144 @@
+#include "delivery/arRep_Recepciones.h"
+
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "platform/ReportPreview.h"
+
+#include <QColor>
+
+namespace despachos {
+
+namespace {
+
+constexpr int Margin = 720;
+constexpr int Width = 14400; // letter across between the margins
+constexpr int Row = 260;
+
+const QColor White(0xFFFFFF);
+const QColor Grey(0xE0E0E0);
+
+struct Column {
+    const char* heading;
+    const char* column;
+    int left;
+    int width;
+    const char* format;
+    bool grows; // long texts wrap and make the band taller
+};
+
+// Customer and notes take the widest columns.
+constexpr Column Columns[] = {
+    {"SERIE", "SERIE", 0, 900, "", false},
+    {"NUMERO", "NUMERO_F", 950, 1200, "", false},
+    {"FECHA", "FECHA", 2250, 1300, "dd-mmm-yyyy", false},
+    {"CLIENTE", "TNOMBRE", 3600, 4300, "", true},
+    {"PERSONA QUE RECIBE", "PERSONA_RECIBE", 8000, 2700, "", true},
+    {"NOTA", "NOTAS", 10800, Width - 10800, "", true},
+};
+
+} // namespace
+
+arRep_Recepciones::arRep_Recepciones() {
+    setOrientation(QPageLayout::Landscape);
+    setTitle(QStringLiteral("Recepcion"));
+
+    // ---- Report header: company, title, the trip number in its box, the column headings (once).
+    ReportSection& header = reportHeader();
+    header.setHeight(2000);
+    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
+    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 120, 9000, 400}).setBold().setPointSize(14);
+    header
+        .addLabel(QStringLiteral("lReporte"), QStringLiteral("RECEPCION DE DOCUMENTOS DE DESPACHOS"),
+                  {1600, 600, 9000, 340})
+        .setBold()
+        .setPointSize(11);
+    header.addBox(QStringLiteral("bxNumero"), {Width - 2400, 0, 2400, 1200});
+    header.addLabel(QStringLiteral("lNumero"), QStringLiteral("NUMERO"), {Width - 2400, 60, 2400, 280})
+        .setBold()
+        .setPointSize(9)
+        .setAlignment(Qt::AlignHCenter);
+    header.addLine(QStringLiteral("lnNumero"), Width - 2400, 380, Width, 380);
+    header.addLabel(QStringLiteral("Numero"), QString(), {Width - 2400, 480, 2400, 620})
+        .setBold()
+        .setPointSize(24)
+        .setAlignment(Qt::AlignHCenter);
+    for (const Column& column : Columns) {
+        header
+            .addLabel(QStringLiteral("h") + QLatin1String(column.column), QLatin1String(column.heading),
+                      {column.left, 1640, column.width, 280})
+            .setBold()
+            .setPointSize(9);
+    }
+    header.addLine(QStringLiteral("lnEncabezado"), 0, 1940, Width, 1940);
+
+    // The headings are not repeated on later pages.
+    pageHeader().setHeight(0);
+
+    // ---- One band per invoice over a shaded background.
+    detail().setHeight(Row);
+    detail().addShape(QStringLiteral("shBack"), {0, 0, Width, Row}, Grey);
+    for (const Column& column : Columns) {
+        detail()
+            .addField(QLatin1String(column.column), QLatin1String(column.column),
+                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
+            .setPointSize(9)
+            .setCanGrow(column.grows);
+    }
+
+    // ---- Every page: date of the report, user, page n of m, above a rule.
+    ReportSection& footer = pageFooter();
+    footer.setHeight(420);
+    footer
+        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 60, 3400, 260},
+                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
+        .setPointSize(8);
+    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 60, 2400, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 60, 900, 260})
+        .setPointSize(8);
+    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 60, 700, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 60, 500, 260})
+        .setPointSize(8);
+    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 60, 700, 260}).setPointSize(8);
+    footer.addLine(QStringLiteral("lnPie"), 0, 380, Width, 380);
+
+    reportFooter().setHeight(200);
+    reportFooter().addLine(QStringLiteral("lnFin"), 0, 100, Width, 100);
+}
+
+QString arRep_Recepciones::DataCall(int numero) {
+    return QStringLiteral("Exec nuvGetDespachos @NUMERO=") + QString::number(numero) +
+           QStringLiteral(", @OPCION='I'");
+}
+
+std::unique_ptr<arRep_Recepciones> arRep_Recepciones::Prepare(int numero) {
+    const RunContext& context = runContext();
+    auto report = std::make_unique<arRep_Recepciones>();
+    report->setDataSource(context.MainConnectionString, DataCall(numero));
+    report->label(QStringLiteral("Numero"))->setText(QString::number(numero));
+    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
+    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    report->setTitle(QStringLiteral("Recepcion %1").arg(numero));
+    return report;
+}
+
+void arRep_Recepciones::onReportStart() {
+    setOrientation(QPageLayout::Landscape);
+    setMargins(Margin);
+    // The band starts grey so that the first invoice prints on white, in every run.
+    control(QStringLiteral("shBack"))->setBackColor(Grey);
+}
+
+void arRep_Recepciones::onBeforeDetail(const ReportRow&) {
+    ReportControl* back = control(QStringLiteral("shBack"));
+    back->setBackColor(back->backColor() == White ? Grey : White);
+}
+
+ReportPreview* ShowReception(int numero, std::function<void()> onClosed) {
+    std::unique_ptr<arRep_Recepciones> report = arRep_Recepciones::Prepare(numero);
+    if (onClosed)
+        report->setEndHandler(std::move(onClosed));
+    return ReportPreview::open(std::move(report));
+}
+
+} // namespace despachos

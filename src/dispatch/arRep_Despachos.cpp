@@ -1,0 +1,193 @@
+#include "dispatch/arRep_Despachos.h"
+
+#include "core/DbRoutines.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "platform/ReportPreview.h"
+
+#include <QColor>
+
+namespace despachos {
+
+namespace {
+
+constexpr int Margin = 720;
+constexpr int Width = 10800; // letter upright between the margins
+constexpr int Line = 280;    // height of one line of text
+
+// Caption and value of one labelled line; the caption in bold.
+void addLabelled(ReportSection& section, const QString& captionName, const QString& caption,
+                 const QString& column, int left, int top, int captionWidth, int valueWidth,
+                 const QString& format = QString()) {
+    section.addLabel(captionName, caption, {left, top, captionWidth, Line}).setBold().setPointSize(9);
+    section.addField(column, column, {left + captionWidth, top, valueWidth, Line}, format).setPointSize(9);
+}
+
+} // namespace
+
+arRep_Despachos::arRep_Despachos() {
+    setTitle(QStringLiteral("Despacho"));
+
+    // ---- Report header: company, title, the trip number in its box, the trip's lines.
+    ReportSection& header = reportHeader();
+    header.setHeight(3240);
+    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
+    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 120, 6500, 400}).setBold().setPointSize(14);
+    header
+        .addLabel(QStringLiteral("lReporte"), QStringLiteral("DESPACHOS DE PRODUCTOS"),
+                  {1600, 600, 6500, 340})
+        .setBold()
+        .setPointSize(11);
+    header.addBox(QStringLiteral("bxNumero"), {8400, 0, 2400, 1200});
+    header.addLabel(QStringLiteral("lNumero"), QStringLiteral("NUMERO"), {8400, 60, 2400, 280})
+        .setBold()
+        .setPointSize(9)
+        .setAlignment(Qt::AlignHCenter);
+    header.addLine(QStringLiteral("lnNumero"), 8400, 380, 10800, 380);
+    header.addField(QStringLiteral("NUMERO"), QStringLiteral("NUMERO"), {8400, 480, 2400, 620})
+        .setBold()
+        .setPointSize(24)
+        .setAlignment(Qt::AlignHCenter);
+    addLabelled(header, QStringLiteral("lFecha"), QStringLiteral("FECHA:"), QStringLiteral("Fecha"), 0, 1620,
+                1700, 4000, QStringLiteral("dd-MMM-yyyy HH:MM AMPM"));
+    addLabelled(header, QStringLiteral("lPiloto"), QStringLiteral("PILOTO:"), QStringLiteral("PILOTO"), 0,
+                1620 + Line, 1700, 9100);
+    addLabelled(header, QStringLiteral("lVehiculo"), QStringLiteral("VEHICULO:"), QStringLiteral("VEHICULO"),
+                0, 1620 + 2 * Line, 1700, 9100);
+    addLabelled(header, QStringLiteral("lDescripcion"), QStringLiteral("DESCRIPCION:"),
+                QStringLiteral("DESCRIPCION"), 0, 1620 + 3 * Line, 1700, 9100);
+    header.addShape(QStringLiteral("shFacturas"), {0, 2860, Width, 320}, QColor(0xC0C0C0));
+    header.addLabel(QStringLiteral("lFacturas"), QStringLiteral(">>> FACTURAS <<<"), {0, 2860, Width, 320})
+        .setBold()
+        .setPointSize(10)
+        .setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+
+    // Nothing on top of the later pages: the trip header is printed once.
+    pageHeader().setHeight(0);
+
+    // ---- One block per invoice: its delivery data, then the headings of its lines.
+    addGroup(QStringLiteral("ghFacturas"), QStringLiteral("gfFacturas"), QStringLiteral("IdFactura"));
+    ReportSection& invoice = groupHeader();
+    invoice.setHeight(1940).setKeepTogether(true);
+    addLabelled(invoice, QStringLiteral("lIdFactura"), QStringLiteral("NUMERO:"), QStringLiteral("IdFactura"),
+                0, 120, 1700, 3300);
+    invoice.control(QStringLiteral("IdFactura"))->setBold();
+    addLabelled(invoice, QStringLiteral("lFecha_F"), QStringLiteral("FECHA:"), QStringLiteral("Fecha_F"),
+                5400, 120, 900, 3500, QStringLiteral("dd-MMM-yyyy HH:MM AMPM"));
+    addLabelled(invoice, QStringLiteral("lCliente"), QStringLiteral("CLIENTE:"), QStringLiteral("Cliente"), 0,
+                120 + Line, 1700, 9100);
+    addLabelled(invoice, QStringLiteral("lEntrega"), QStringLiteral("DIR. ENTREGA:"),
+                QStringLiteral("Entrega"), 0, 120 + 2 * Line, 1700, 9100);
+    addLabelled(invoice, QStringLiteral("lInstrucciones"), QStringLiteral("INSTRUCCIONES:"),
+                QStringLiteral("Instrucciones"), 0, 120 + 3 * Line, 1700, 9100);
+    // Instructions may take two lines.
+    invoice.control(QStringLiteral("Instrucciones"))
+        ->setRect({1700, 120 + 3 * Line, 9100, 2 * Line})
+        .setWordWrap(true);
+    const int headings = 120 + 5 * Line + 60;
+    invoice.addLabel(QStringLiteral("hCodigo"), QStringLiteral("CODIGO"), {0, headings, 1800, Line})
+        .setBold()
+        .setPointSize(9);
+    invoice.addLabel(QStringLiteral("hArticulo"), QStringLiteral("ARTICULO"), {1800, headings, 4900, Line})
+        .setBold()
+        .setPointSize(9);
+    invoice
+        .addLabel(QStringLiteral("hPresentacion"), QStringLiteral("PRESENTACION"),
+                  {6800, headings, 2200, Line})
+        .setBold()
+        .setPointSize(9);
+    invoice.addLabel(QStringLiteral("hCantidad"), QStringLiteral("CANTIDAD"), {9000, headings, 1800, Line})
+        .setBold()
+        .setPointSize(9)
+        .setAlignment(Qt::AlignRight);
+    invoice.addLine(QStringLiteral("lnEncabezado"), 0, headings + Line + 20, Width, headings + Line + 20);
+
+    // ---- One line per product.
+    detail().setHeight(260);
+    detail()
+        .addField(QStringLiteral("IDARTICULO"), QStringLiteral("IDARTICULO"), {0, 0, 1800, 260})
+        .setPointSize(9);
+    detail()
+        .addField(QStringLiteral("ARTICULO"), QStringLiteral("ARTICULO"), {1800, 0, 4900, 260})
+        .setPointSize(9);
+    detail()
+        .addField(QStringLiteral("PRESENTACION"), QStringLiteral("PRESENTACION"), {6800, 0, 2200, 260})
+        .setPointSize(9);
+    detail()
+        .addField(QStringLiteral("CANTIDAD"), QStringLiteral("CANTIDAD"), {9000, 0, 1800, 260},
+                  QStringLiteral("#,##0.00"))
+        .setPointSize(9)
+        .setAlignment(Qt::AlignRight);
+
+    groupFooter().setHeight(200);
+    groupFooter().addLine(QStringLiteral("lnFactura"), 0, 100, Width, 100);
+
+    // ---- Every page: date of the report, user, page n of m, a rule.
+    ReportSection& footer = pageFooter();
+    footer.setHeight(420);
+    footer
+        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 60, 3400, 260},
+                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
+        .setPointSize(8);
+    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 60, 2400, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {7400, 60, 900, 260})
+        .setPointSize(8);
+    footer.addPageNumber(QStringLiteral("nPagina"), {8300, 60, 700, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {9100, 60, 500, 260}).setPointSize(8);
+    footer.addPageCount(QStringLiteral("nPaginas"), {9600, 60, 700, 260}).setPointSize(8);
+    footer.addLine(QStringLiteral("lnPie"), 0, 380, Width, 380);
+
+    // ---- Once at the end: the trip notes and the driver's acknowledgement.
+    ReportSection& end = reportFooter();
+    end.setHeight(2300);
+    end.addLabel(QStringLiteral("lNotas"), QStringLiteral("NOTAS:"), {0, 200, 1000, Line})
+        .setBold()
+        .setPointSize(9);
+    end.addField(QStringLiteral("NOTAS"), QStringLiteral("NOTAS"), {1000, 200, 9800, 720})
+        .setPointSize(9)
+        .setWordWrap(true);
+    end.addLabel(QStringLiteral("lFirma"), QStringLiteral("(f):"), {5200, 1580, 600, Line})
+        .setBold()
+        .setPointSize(9);
+    end.addLine(QStringLiteral("lnFirma"), 5800, 1840, Width, 1840);
+    end.addField(QStringLiteral("PILOTO_F"), QStringLiteral("PILOTO"), {5800, 1900, 5000, Line})
+        .setPointSize(9)
+        .setAlignment(Qt::AlignHCenter);
+}
+
+QString arRep_Despachos::DataCall(int numero) {
+    return QStringLiteral("Exec nuvGetDespachos @NUMERO=") + QString::number(numero) +
+           QStringLiteral(", @OPCION='G'");
+}
+
+std::unique_ptr<arRep_Despachos> arRep_Despachos::Prepare(int numero, bool reprint) {
+    const RunContext& context = runContext();
+    auto report = std::make_unique<arRep_Despachos>();
+    report->setDataSource(context.MainConnectionString, DataCall(numero));
+    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
+    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    report->setTitle(QStringLiteral("Despacho %1").arg(numero));
+    if (reprint)
+        report->setTag(QStringLiteral("R"));
+    return report;
+}
+
+void arRep_Despachos::onReportStart() {
+    setMargins(Margin);
+    // A reprint goes to paper only for users allowed to reprint; saving it as PDF would be a way
+    // round that, so both tools go together. The user can still look at the sheet.
+    if (tag() == QLatin1String("R") && !CheckPermission(QStringLiteral("DI0"), runContext().UserCode, true)) {
+        toolbar().setEnabled(ReportToolbar::PrintIndex, false);
+        toolbar().setEnabled(ReportToolbar::Pdf, false);
+    }
+}
+
+ReportPreview* ShowDispatchSheet(int numero, bool reprint, std::function<void()> onClosed) {
+    std::unique_ptr<arRep_Despachos> report = arRep_Despachos::Prepare(numero, reprint);
+    if (onClosed)
+        report->setEndHandler(std::move(onClosed));
+    return ReportPreview::open(std::move(report));
+}
+
+} // namespace despachos

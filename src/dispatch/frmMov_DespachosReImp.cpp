@@ -1,0 +1,154 @@
+#include "dispatch/frmMov_DespachosReImp.h"
+
+#include "core/DbGateway.h"
+#include "core/DbRoutines.h"
+#include "core/Format.h"
+#include "core/Sql.h"
+#include "dispatch/arRep_Despachos.h"
+#include "platform/BusyCursor.h"
+#include "platform/ReportList.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+QDateEdit* dateBox(QWidget* parent, const QString& name) {
+    auto* box = new QDateEdit(parent);
+    box->setObjectName(name);
+    // English month abbreviations whatever the machine's locale, as every date of the program.
+    box->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    box->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
+    box->setCalendarPopup(true);
+    return box;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+} // namespace
+
+frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_DespachosReImp"));
+    setWindowTitle(QStringLiteral("Re Impresion de Despachos"));
+
+    fDel = dateBox(this, QStringLiteral("fDel"));
+    fAl = dateBox(this, QStringLiteral("fAl"));
+    cFiltrar = button(this, QStringLiteral("cFiltrar"), QStringLiteral("Filtrar"));
+    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+
+    lvData = new ReportList(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Piloto"),
+                        QStringLiteral("Vehiculo"), QStringLiteral("Descripcion")});
+    lvData->header()->resizeSection(0, 80);
+    lvData->header()->resizeSection(1, 100);
+    lvData->header()->resizeSection(2, 200);
+    lvData->header()->resizeSection(3, 160);
+
+    auto* range = new QHBoxLayout;
+    range->setSpacing(8);
+    range->addWidget(new QLabel(QStringLiteral("Desde:"), this));
+    range->addWidget(fDel);
+    range->addSpacing(12);
+    range->addWidget(new QLabel(QStringLiteral("Hasta:"), this));
+    range->addWidget(fAl);
+    range->addSpacing(12);
+    range->addWidget(cFiltrar);
+    range->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cImprimir);
+    buttons->addWidget(cSalida);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addLayout(range);
+    layout->addWidget(lvData, 1);
+    layout->addLayout(buttons);
+    resize(760, 460);
+
+    connect(cFiltrar, &QPushButton::clicked, this, &frmMov_DespachosReImp::filtrar);
+    connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosReImp::imprimir);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmMov_DespachosReImp& frmMov_DespachosReImp::instance() {
+    static QPointer<frmMov_DespachosReImp> window;
+    if (!window)
+        window = new frmMov_DespachosReImp;
+    return *window;
+}
+
+void frmMov_DespachosReImp::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !m_open) {
+        m_open = true;
+        prepareOpening();
+    }
+    AppWindow::showEvent(event);
+}
+
+bool frmMov_DespachosReImp::onClosing() {
+    m_open = false;
+    return true;
+}
+
+void frmMov_DespachosReImp::prepareOpening() {
+    const QDate today = ServerNow().date();
+    fDel->setDate(today);
+    fAl->setDate(today);
+    lvData->clearRows();
+}
+
+void frmMov_DespachosReImp::filtrar() {
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows =
+        gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='M', @FDEL='") + SqlDate(fDel->date()) +
+                         QStringLiteral("', @FAL='") + SqlDate(fAl->date()) + u'\'');
+    if (!rows.ok()) {
+        gateway.CloseDb();
+        return;
+    }
+    lvData->clearRows();
+    for (; !rows.eof(); rows.moveNext()) {
+        lvData->addRow({rows.text(QStringLiteral("NUMERO")),
+                        Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
+                        rows.text(QStringLiteral("PILOTO")), rows.text(QStringLiteral("VEHICULO")),
+                        rows.text(QStringLiteral("DESCRIPCION"))});
+    }
+    rows.close();
+    gateway.CloseDb();
+}
+
+void frmMov_DespachosReImp::imprimir() {
+    const int row = lvData->currentRow();
+    if (row < 0)
+        return;
+    bool number = false;
+    const int numero = lvData->rowText(row).trimmed().toInt(&number);
+    if (!number)
+        return;
+    // The window stays as it is: a reprint stores nothing and gives nothing back.
+    ShowDispatchSheet(numero, true);
+}
+
+} // namespace despachos

@@ -1,0 +1,177 @@
+#include "reports/arRep_FacturasRecogen2.h"
+
+#include "core/Format.h"
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/Sql.h"
+#include "platform/ReportPreview.h"
+
+#include <QColor>
+
+namespace despachos {
+
+namespace {
+
+constexpr int Margin = 720;
+constexpr int Width = 14400; // letter across between the margins
+constexpr int Row = 260;
+
+const QColor White(0xFFFFFF);
+const QColor Silver(0xC0C0C0);
+const QColor Grey(0xE0E0E0);
+
+struct Column {
+    const char* heading;
+    const char* column;
+    int left;
+    int width;
+    const char* format;
+    bool grows; // long texts wrap and make the band taller
+};
+
+// Customer name and notes take the widest columns.
+constexpr Column Columns[] = {
+    {"NUMERO", "NUMERO", 0, 1000, "", false},
+    {"FECHA", "FECHA", 1050, 1100, "dd-mmm-yyyy", false},
+    {"CODIGO", "IDCLIENTE", 2200, 900, "", false},
+    {"CLIENTE", "TNOMBRE", 3150, 3000, "", true},
+    {"NIT", "TNIT", 6200, 1000, "", false},
+    {"RECIBE", "RECIBE", 7250, 1900, "", true},
+    {"FECHA RECIBE", "FECHA_RECIBE", 9200, 1750, "dd-MMM-yyyy HH:MM AMPM", false},
+    {"ENTREGA", "USUARIO_ENTREGA", 11000, 900, "", false},
+    {"NOTAS", "NOTAS", 11950, Width - 11950, "", true},
+};
+
+} // namespace
+
+arRep_FacturasRecogen2::arRep_FacturasRecogen2() {
+    setOrientation(QPageLayout::Landscape);
+    setTitle(QStringLiteral("Reporte de Facturas de Recogen"));
+
+    // ---- Report header (first page): company, the fixed title, range and type.
+    ReportSection& header = reportHeader();
+    header.setHeight(1600);
+    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
+    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 60, 9000, 400}).setBold().setPointSize(14);
+    header
+        .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE FACTURAS DE RECOGEN"),
+                  {1600, 500, 9000, 340})
+        .setBold()
+        .setPointSize(11);
+    header.addLabel(QStringLiteral("lRangos"), QString(), {1600, 880, 9000, 260}).setPointSize(9);
+    header.addLabel(QStringLiteral("lTipo"), QString(), {1600, 1160, 9000, 260}).setBold().setPointSize(9);
+
+    // ---- Every page: the column headings with a rule beneath.
+    pageHeader().setHeight(360);
+    for (const Column& column : Columns) {
+        pageHeader()
+            .addLabel(QStringLiteral("h") + QLatin1String(column.column), QLatin1String(column.heading),
+                      {column.left, 20, column.width, 260})
+            .setBold()
+            .setPointSize(8);
+    }
+    pageHeader().addLine(QStringLiteral("lnEncabezado"), 0, 320, Width, 320);
+
+    // ---- One band per invoice over a shaded background.
+    detail().setHeight(Row);
+    detail().addShape(QStringLiteral("shBack"), {0, 0, Width, Row}, Grey);
+    for (const Column& column : Columns) {
+        detail()
+            .addField(QLatin1String(column.column), QLatin1String(column.column),
+                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
+            .setPointSize(8)
+            .setCanGrow(column.grows);
+    }
+
+    // ---- Every page: date of the report, user, page n of m.
+    ReportSection& footer = pageFooter();
+    footer.setHeight(380);
+    footer
+        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 80, 3400, 260},
+                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
+        .setPointSize(8);
+    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 80, 2400, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 80, 900, 260})
+        .setPointSize(8);
+    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 80, 700, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 80, 500, 260})
+        .setPointSize(8);
+    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 80, 700, 260}).setPointSize(8);
+
+    reportFooter().setHeight(200);
+    reportFooter().addLine(QStringLiteral("lnFin"), 0, 100, Width, 100);
+}
+
+const QStringList& arRep_FacturasRecogen2::Types() {
+    static const QStringList types{
+        QStringLiteral("1.- ENTREGADAS - FACTURAS RECOGEN"),
+        QStringLiteral("2.- PENDIENTES DE ENTREGAR - FACTURAS RECOGEN"),
+        QStringLiteral("3.- PENDIENTES DE DESPACHO - DESPACHOS"),
+        QStringLiteral("4.- DESPACHADAS EN RUTA PENDIENTES DE LIQUIDAR"),
+    };
+    return types;
+}
+
+QString arRep_FacturasRecogen2::OptionFor(const QString& type) {
+    const char16_t first = type.isEmpty() ? u'\0' : type.front().unicode();
+    switch (first) {
+    case u'1':
+        return QStringLiteral("L");
+    case u'2':
+        return QStringLiteral("M");
+    case u'3':
+        return QStringLiteral("U");
+    case u'4':
+        return QStringLiteral("29");
+    default:
+        return QString();
+    }
+}
+
+QString arRep_FacturasRecogen2::DataCall(const QString& option, const QDate& from, const QDate& to) {
+    return QStringLiteral("Exec nuvGetFacturas @FECHA_INICIAL='") + SqlDate(from) +
+           QStringLiteral("', @FECHA_FINAL='") + SqlDate(to) + QStringLiteral("', @OPCION='") +
+           SqlText(option) + u'\'';
+}
+
+QString arRep_FacturasRecogen2::RangeLine(const QDate& from, const QDate& to) {
+    return QStringLiteral("DE:  ") + Format(from, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral("  A:  ") +
+           Format(to, QStringLiteral("dd-MMM-yyyy"));
+}
+
+std::unique_ptr<arRep_FacturasRecogen2> arRep_FacturasRecogen2::Prepare(const QString& type,
+                                                                        const QDate& from, const QDate& to) {
+    const QString option = OptionFor(type);
+    if (option.isEmpty())
+        return nullptr;
+    const RunContext& context = runContext();
+    auto report = std::make_unique<arRep_FacturasRecogen2>();
+    report->setDataSource(context.MainConnectionString, DataCall(option, from, to));
+    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    report->label(QStringLiteral("lRangos"))->setText(RangeLine(from, to));
+    report->label(QStringLiteral("lTipo"))->setText(type);
+    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
+    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    return report;
+}
+
+void arRep_FacturasRecogen2::onReportStart() {
+    setOrientation(QPageLayout::Landscape);
+    setMargins(Margin);
+    // The band starts light grey so that the first row prints on white, in every run.
+    control(QStringLiteral("shBack"))->setBackColor(Grey);
+}
+
+void arRep_FacturasRecogen2::onBeforeDetail(const ReportRow&) {
+    ReportControl* back = control(QStringLiteral("shBack"));
+    back->setBackColor(back->backColor() == White ? Silver : White);
+}
+
+ReportPreview* ShowDeliveryStatusReport(const QString& type, const QDate& from, const QDate& to) {
+    std::unique_ptr<arRep_FacturasRecogen2> report = arRep_FacturasRecogen2::Prepare(type, from, to);
+    if (!report)
+        return nullptr;
+    return ReportPreview::open(std::move(report));
+}
+
+} // namespace despachos

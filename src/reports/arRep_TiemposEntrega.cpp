@@ -1,0 +1,207 @@
+#include "reports/arRep_TiemposEntrega.h"
+
+#include "core/RunContext.h"
+#include "core/SharedImageList.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "platform/ReportPreview.h"
+#include "platform/ReportXlsExport.h"
+#include "platform/XlsWriter.h"
+#include "reports/arRep_FacturasRecogen2.h"
+
+#include <QColor>
+
+namespace despachos {
+
+namespace {
+
+// The layout is 8 inches wide and fits a letter page upright between narrow side margins.
+constexpr int Top = 720;
+constexpr int Bottom = 720;
+constexpr int Left = 360;
+constexpr int Right = 180;
+constexpr int Width = 11520;
+constexpr int Row = 260;
+
+constexpr QRgb White = 0xFFFFFF;
+constexpr QRgb Silver = 0xC0C0C0;
+
+struct Column {
+    const char* column;
+    int left;
+    int width;
+    const char* format;
+    bool right;
+};
+
+constexpr Column Columns[] = {
+    {"FACTURA", 0, 1300, "", false},
+    {"IDCLIENTE", 1350, 1000, "", false},
+    {"TNOMBRE", 2400, 4100, "", false},
+    {"FECHA", 6550, 1100, "dd-mmm-yy", false},
+    {"ENTREGA", 7700, 1100, "dd-mmm-yy", false},
+    {"DIAS", 8850, 900, "", true},
+    {"PESO_ESTIMADO", 9800, 1700, "#,##0.00", true},
+};
+
+// The headings stand on the left edges of their columns, so that the spreadsheet puts each one
+// above its values; "CLIENTE" spans customer code and name.
+struct Heading {
+    const char* name;
+    const char* text;
+    int left;
+    int width;
+    bool right;
+};
+
+constexpr Heading Headings[] = {
+    {"hFactura", "FACTURA", 0, 1300, false}, {"hCliente", "CLIENTE", 1350, 5150, false},
+    {"hFecha", "FECHA", 6550, 1100, false},  {"hEntrega", "ENTREGA", 7700, 1100, false},
+    {"hDias", "DIAS", 8850, 900, true},      {"hPeso", "PESO EST. Kg.", 9800, 1700, true},
+};
+
+} // namespace
+
+const QString arRep_TiemposEntrega::ExcelTool = QStringLiteral("excel");
+
+arRep_TiemposEntrega::arRep_TiemposEntrega() {
+    setTitle(QStringLiteral("Reporte de Tiempos de Entrega"));
+
+    // ---- Report header: company, title, range, the note, and the hidden run mark.
+    ReportSection& header = reportHeader();
+    header.setHeight(1600);
+    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
+    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 60, 9900, 400}).setBold().setPointSize(14);
+    header
+        .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE TIEMPOS DE ENTREGA"),
+                  {1600, 500, 9900, 340})
+        .setBold()
+        .setPointSize(11);
+    header.addLabel(QStringLiteral("lRangos"), QString(), {1600, 880, 9900, 260}).setPointSize(9);
+    header
+        .addLabel(QStringLiteral("lNota"),
+                  QStringLiteral("** Solo se toman tiempos de facturas entregadas y que requieren una ruta."),
+                  {1600, 1160, 9900, 260})
+        .setPointSize(8);
+    header.addLabel(QStringLiteral("Exported"), QStringLiteral("0"), {10800, 0, 600, 260}).setVisible(false);
+
+    // ---- Every page (once in the export): the column headings with a rule beneath.
+    pageHeader().setHeight(360);
+    for (const Heading& heading : Headings) {
+        pageHeader()
+            .addLabel(QLatin1String(heading.name), QLatin1String(heading.text),
+                      {heading.left, 20, heading.width, 260})
+            .setBold()
+            .setPointSize(8)
+            .setAlignment(heading.right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+    pageHeader().addLine(QStringLiteral("lnEncabezado"), 0, 320, Width, 320);
+
+    // ---- One band per invoice; its background alternates (see onBeforeDetail).
+    detail().setHeight(Row);
+    for (const Column& column : Columns) {
+        detail()
+            .addField(QLatin1String(column.column), QLatin1String(column.column),
+                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
+            .setPointSize(8)
+            .setAlignment(column.right ? Qt::AlignRight : Qt::AlignLeft);
+    }
+
+    // ---- Every page: date of the report, user, page n of m.
+    ReportSection& footer = pageFooter();
+    footer.setHeight(380);
+    footer
+        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 80, 3400, 260},
+                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
+        .setPointSize(8);
+    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 80, 2400, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 80, 900, 260})
+        .setPointSize(8);
+    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 80, 700, 260}).setPointSize(8);
+    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 80, 500, 260})
+        .setPointSize(8);
+    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 80, 700, 260}).setPointSize(8);
+
+    // ---- At the end: a rule and the average number of days under the days.
+    ReportSection& end = reportFooter();
+    end.setHeight(420);
+    end.addLine(QStringLiteral("lnFin"), 0, 60, Width, 60);
+    end.addSummary(QStringLiteral("sDias"), QStringLiteral("DIAS"), SummaryFunction::Average,
+                   {8850, 120, 900, 260}, QStringLiteral("#,##0"))
+        .setBold()
+        .setPointSize(8)
+        .setAlignment(Qt::AlignRight);
+}
+
+QString arRep_TiemposEntrega::DataCall(const QDate& from, const QDate& to) {
+    return QStringLiteral("Exec nuvGetFacturas @FECHA_INICIAL='") + SqlDate(from) +
+           QStringLiteral("', @FECHA_FINAL='") + SqlDate(to) + QStringLiteral("', @OPCION='W'");
+}
+
+std::unique_ptr<arRep_TiemposEntrega> arRep_TiemposEntrega::Prepare(const QDate& from, const QDate& to) {
+    const RunContext& context = runContext();
+    auto report = std::make_unique<arRep_TiemposEntrega>();
+    report->setDataSource(context.MainConnectionString, DataCall(from, to));
+    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    report->label(QStringLiteral("lRangos"))->setText(arRep_FacturasRecogen2::RangeLine(from, to));
+    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
+    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    return report;
+}
+
+bool arRep_TiemposEntrega::isExportRun() const {
+    return label(QStringLiteral("Exported"))->text() == QLatin1String("1");
+}
+
+void arRep_TiemposEntrega::setExportForm() {
+    reportHeader().setVisible(false);
+    reportFooter().setVisible(false);
+    pageFooter().setVisible(false);
+    label(QStringLiteral("Exported"))->setText(QStringLiteral("1"));
+}
+
+void arRep_TiemposEntrega::exportToExcel() {
+    setExportForm();
+    m_askForFile = true;
+    runAgain();
+}
+
+void arRep_TiemposEntrega::onReportStart() {
+    setMargins(Left, Top, Right, Bottom);
+    toolbar().addTool(ExcelTool, QStringLiteral("Excel"), [this] { exportToExcel(); });
+}
+
+void arRep_TiemposEntrega::onPageStart(int pageNumber) {
+    // The export shows the headings once, above the first row.
+    if (isExportRun())
+        pageHeader().setVisible(pageNumber == 1);
+}
+
+void arRep_TiemposEntrega::onBeforeDetail(const ReportRow&) {
+    if (isExportRun()) {
+        detail().setBackColor(QColor(White));
+        return;
+    }
+    m_color = m_color == White ? Silver : White;
+    detail().setBackColor(QColor(m_color));
+}
+
+void arRep_TiemposEntrega::onRunEnd() {
+    if (!isExportRun() || !m_askForFile)
+        return;
+    const QString chosen = ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
+                                             QStringLiteral("Archivo de Excel (*.xls)"));
+    if (!chosen.isEmpty()) {
+        QString error;
+        // A file that could not be written is said so: closing quietly would pass for success.
+        if (!ReportXlsExport::save(document(), EnsureXlsExtension(chosen), &error))
+            ShowError(error);
+    }
+    closePreview();
+}
+
+ReportPreview* ShowDeliveryTimesReport(const QDate& from, const QDate& to) {
+    return ReportPreview::open(arRep_TiemposEntrega::Prepare(from, to));
+}
+
+} // namespace despachos

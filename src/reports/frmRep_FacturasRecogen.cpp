@@ -1,0 +1,96 @@
+#include "reports/frmRep_FacturasRecogen.h"
+
+#include "core/DbRoutines.h"
+#include "platform/BusyCursor.h"
+#include "reports/DateBox.h"
+#include "reports/arRep_FacturasRecogen2.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmRep_FacturasRecogen"));
+    setWindowTitle(QStringLiteral("Reporte de Facturas de Recogen"));
+
+    cbTipo = new QComboBox(this);
+    cbTipo->setObjectName(QStringLiteral("cbTipo"));
+    cbTipo->addItems(arRep_FacturasRecogen2::Types());
+    fInicial = CreateDateBox(this, QStringLiteral("fInicial"));
+    fFinal = CreateDateBox(this, QStringLiteral("fFinal"));
+    cImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    cImprimir->setObjectName(QStringLiteral("cImprimir"));
+    cSalida = new QPushButton(QStringLiteral("Salida"), this);
+    cSalida->setObjectName(QStringLiteral("cSalida"));
+
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(10);
+    fields->setVerticalSpacing(8);
+    fields->addWidget(new QLabel(QStringLiteral("TIPO DE REPORTE:"), this), 0, 0);
+    fields->addWidget(cbTipo, 0, 1, 1, 3);
+    fields->addWidget(new QLabel(QStringLiteral("FECHA INICIAL:"), this), 1, 0);
+    fields->addWidget(fInicial, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("FECHA FINAL:"), this), 1, 2);
+    fields->addWidget(fFinal, 1, 3);
+    fields->setColumnStretch(1, 1);
+    fields->setColumnStretch(3, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cImprimir);
+    buttons->addWidget(cSalida);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(14);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(560, 170);
+
+    connect(cImprimir, &QPushButton::clicked, this, &frmRep_FacturasRecogen::imprimir);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmRep_FacturasRecogen& frmRep_FacturasRecogen::instance() {
+    static QPointer<frmRep_FacturasRecogen> window;
+    if (!window)
+        window = new frmRep_FacturasRecogen;
+    return *window;
+}
+
+void frmRep_FacturasRecogen::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !m_open) {
+        m_open = true;
+        prepareOpening();
+    }
+    AppWindow::showEvent(event);
+}
+
+bool frmRep_FacturasRecogen::onClosing() {
+    m_open = false;
+    return true;
+}
+
+void frmRep_FacturasRecogen::prepareOpening() {
+    cbTipo->setCurrentIndex(0);
+    const QDate today = ServerNow().date();
+    fInicial->setDate(today);
+    fFinal->setDate(today);
+}
+
+void frmRep_FacturasRecogen::imprimir() {
+    BusyCursor busy;
+    // The range is not checked: a later initial date gives an empty report.
+    ShowDeliveryStatusReport(cbTipo->currentText(), fInicial->date(), fFinal->date());
+}
+
+} // namespace despachos

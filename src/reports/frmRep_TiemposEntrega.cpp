@@ -1,0 +1,86 @@
+#include "reports/frmRep_TiemposEntrega.h"
+
+#include "core/DbRoutines.h"
+#include "platform/BusyCursor.h"
+#include "reports/DateBox.h"
+#include "reports/arRep_TiemposEntrega.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+frmRep_TiemposEntrega::frmRep_TiemposEntrega(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmRep_TiemposEntrega"));
+    setWindowTitle(QStringLiteral("Tiempos de Entrega"));
+
+    fInicial = CreateDateBox(this, QStringLiteral("fInicial"));
+    fFinal = CreateDateBox(this, QStringLiteral("fFinal"));
+    cImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
+    cImprimir->setObjectName(QStringLiteral("cImprimir"));
+    cSalida = new QPushButton(QStringLiteral("Salida"), this);
+    cSalida->setObjectName(QStringLiteral("cSalida"));
+
+    auto* range = new QHBoxLayout;
+    range->setSpacing(10);
+    range->addWidget(new QLabel(QStringLiteral("FECHA INICIAL:"), this));
+    range->addWidget(fInicial, 1);
+    range->addSpacing(10);
+    range->addWidget(new QLabel(QStringLiteral("FECHA FINAL:"), this));
+    range->addWidget(fFinal, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cImprimir);
+    buttons->addWidget(cSalida);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(14);
+    layout->addLayout(range);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    resize(480, 140);
+
+    connect(cImprimir, &QPushButton::clicked, this, &frmRep_TiemposEntrega::imprimir);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmRep_TiemposEntrega& frmRep_TiemposEntrega::instance() {
+    static QPointer<frmRep_TiemposEntrega> window;
+    if (!window)
+        window = new frmRep_TiemposEntrega;
+    return *window;
+}
+
+void frmRep_TiemposEntrega::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !m_open) {
+        m_open = true;
+        prepareOpening();
+    }
+    AppWindow::showEvent(event);
+}
+
+bool frmRep_TiemposEntrega::onClosing() {
+    m_open = false;
+    return true;
+}
+
+void frmRep_TiemposEntrega::prepareOpening() {
+    const QDate today = ServerNow().date();
+    fInicial->setDate(QDate(today.year(), today.month(), 1));
+    fFinal->setDate(today);
+}
+
+void frmRep_TiemposEntrega::imprimir() {
+    BusyCursor busy;
+    // The range is not checked: a later initial date gives an empty report.
+    ShowDeliveryTimesReport(fInicial->date(), fFinal->date());
+}
+
+} // namespace despachos
