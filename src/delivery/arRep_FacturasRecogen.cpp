@@ -1,8 +1,8 @@
 #include "delivery/arRep_FacturasRecogen.h"
 
 #include "core/RunContext.h"
-#include "core/SharedImageList.h"
 #include "core/Sql.h"
+#include "platform/ReportFrame.h"
 #include "platform/ReportPreview.h"
 
 #include <QColor>
@@ -27,8 +27,7 @@ arRep_FacturasRecogen::arRep_FacturasRecogen() {
     // ---- Report header (first page): company and title.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
-    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 120, 9200, 400}).setBold().setPointSize(14);
+    AddCompanyHeading(header, 120, 9200);
     header
         .addLabel(QStringLiteral("lReporte"), QStringLiteral("HOJA DE ENTREGA DE PRODUCTOS"),
                   {1600, 600, 9200, 340})
@@ -96,16 +95,7 @@ arRep_FacturasRecogen::arRep_FacturasRecogen() {
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();
     footer.setHeight(380);
-    footer
-        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 60, 3400, 260},
-                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
-        .setPointSize(8);
-    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 60, 2400, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {7400, 60, 900, 260})
-        .setPointSize(8);
-    footer.addPageNumber(QStringLiteral("nPagina"), {8300, 60, 700, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {9100, 60, 500, 260}).setPointSize(8);
-    footer.addPageCount(QStringLiteral("nPaginas"), {9600, 60, 700, 260}).setPointSize(8);
+    AddPageFooterLine(footer, 60, 7400);
 
     // ---- After the last line: notes, the collector's mark and name, the notices.
     ReportSection& end = reportFooter();
@@ -145,9 +135,7 @@ std::unique_ptr<arRep_FacturasRecogen> arRep_FacturasRecogen::Prepare(const QStr
     const RunContext& context = runContext();
     auto report = std::make_unique<arRep_FacturasRecogen>();
     report->setDataSource(context.MainConnectionString, DataCall(serie, numero));
-    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
-    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
-    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    FillReportFrame(*report);
     report->setTitle(QStringLiteral("Entrega %1-%2").arg(serie).arg(numero));
     return report;
 }

@@ -1,7 +1,7 @@
 #include "delivery/arRep_Recepciones.h"
 
 #include "core/RunContext.h"
-#include "core/SharedImageList.h"
+#include "platform/ReportFrame.h"
 #include "platform/ReportPreview.h"
 
 #include <QColor>
@@ -45,8 +45,7 @@ arRep_Recepciones::arRep_Recepciones() {
     // ---- Report header: company, title, the trip number in its box, the column headings (once).
     ReportSection& header = reportHeader();
     header.setHeight(2000);
-    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
-    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 120, 9000, 400}).setBold().setPointSize(14);
+    AddCompanyHeading(header, 120, 9000);
     header
         .addLabel(QStringLiteral("lReporte"), QStringLiteral("RECEPCION DE DOCUMENTOS DE DESPACHOS"),
                   {1600, 600, 9000, 340})
@@ -88,17 +87,7 @@ arRep_Recepciones::arRep_Recepciones() {
     // ---- Every page: date of the report, user, page n of m, above a rule.
     ReportSection& footer = pageFooter();
     footer.setHeight(420);
-    footer
-        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 60, 3400, 260},
-                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
-        .setPointSize(8);
-    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 60, 2400, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 60, 900, 260})
-        .setPointSize(8);
-    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 60, 700, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 60, 500, 260})
-        .setPointSize(8);
-    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 60, 700, 260}).setPointSize(8);
+    AddPageFooterLine(footer, 60, Width - 3400);
     footer.addLine(QStringLiteral("lnPie"), 0, 380, Width, 380);
 
     reportFooter().setHeight(200);
@@ -115,9 +104,7 @@ std::unique_ptr<arRep_Recepciones> arRep_Recepciones::Prepare(int numero) {
     auto report = std::make_unique<arRep_Recepciones>();
     report->setDataSource(context.MainConnectionString, DataCall(numero));
     report->label(QStringLiteral("Numero"))->setText(QString::number(numero));
-    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
-    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
-    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    FillReportFrame(*report);
     report->setTitle(QStringLiteral("Recepcion %1").arg(numero));
     return report;
 }

@@ -2,7 +2,7 @@
 
 #include "core/DbRoutines.h"
 #include "core/RunContext.h"
-#include "core/SharedImageList.h"
+#include "platform/ReportFrame.h"
 #include "platform/ReportPreview.h"
 
 #include <QColor>
@@ -31,8 +31,7 @@ arRep_Despachos::arRep_Despachos() {
     // ---- Report header: company, title, the trip number in its box, the trip's lines.
     ReportSection& header = reportHeader();
     header.setHeight(3240);
-    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
-    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 120, 6500, 400}).setBold().setPointSize(14);
+    AddCompanyHeading(header, 120, 6500);
     header
         .addLabel(QStringLiteral("lReporte"), QStringLiteral("DESPACHOS DE PRODUCTOS"),
                   {1600, 600, 6500, 340})
@@ -125,16 +124,7 @@ arRep_Despachos::arRep_Despachos() {
     // ---- Every page: date of the report, user, page n of m, a rule.
     ReportSection& footer = pageFooter();
     footer.setHeight(420);
-    footer
-        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 60, 3400, 260},
-                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
-        .setPointSize(8);
-    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 60, 2400, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {7400, 60, 900, 260})
-        .setPointSize(8);
-    footer.addPageNumber(QStringLiteral("nPagina"), {8300, 60, 700, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {9100, 60, 500, 260}).setPointSize(8);
-    footer.addPageCount(QStringLiteral("nPaginas"), {9600, 60, 700, 260}).setPointSize(8);
+    AddPageFooterLine(footer, 60, 7400);
     footer.addLine(QStringLiteral("lnPie"), 0, 380, Width, 380);
 
     // ---- Once at the end: the trip notes and the driver's acknowledgement.
@@ -164,9 +154,7 @@ std::unique_ptr<arRep_Despachos> arRep_Despachos::Prepare(int numero, bool repri
     const RunContext& context = runContext();
     auto report = std::make_unique<arRep_Despachos>();
     report->setDataSource(context.MainConnectionString, DataCall(numero));
-    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
-    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
-    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
+    FillReportFrame(*report);
     report->setTitle(QStringLiteral("Despacho %1").arg(numero));
     if (reprint)
         report->setTag(QStringLiteral("R"));

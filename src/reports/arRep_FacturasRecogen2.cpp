@@ -2,8 +2,8 @@
 
 #include "core/Format.h"
 #include "core/RunContext.h"
-#include "core/SharedImageList.h"
 #include "core/Sql.h"
+#include "platform/ReportFrame.h"
 #include "platform/ReportPreview.h"
 
 #include <QColor>
@@ -51,8 +51,7 @@ arRep_FacturasRecogen2::arRep_FacturasRecogen2() {
     // ---- Report header (first page): company, the fixed title, range and type.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
-    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 60, 9000, 400}).setBold().setPointSize(14);
+    AddCompanyHeading(header, 60, 9000);
     header
         .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE FACTURAS DE RECOGEN"),
                   {1600, 500, 9000, 340})
@@ -86,17 +85,7 @@ arRep_FacturasRecogen2::arRep_FacturasRecogen2() {
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();
     footer.setHeight(380);
-    footer
-        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 80, 3400, 260},
-                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
-        .setPointSize(8);
-    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 80, 2400, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 80, 900, 260})
-        .setPointSize(8);
-    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 80, 700, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 80, 500, 260})
-        .setPointSize(8);
-    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 80, 700, 260}).setPointSize(8);
+    AddPageFooterLine(footer, 80, Width - 3400);
 
     reportFooter().setHeight(200);
     reportFooter().addLine(QStringLiteral("lnFin"), 0, 100, Width, 100);
@@ -147,11 +136,9 @@ std::unique_ptr<arRep_FacturasRecogen2> arRep_FacturasRecogen2::Prepare(const QS
     const RunContext& context = runContext();
     auto report = std::make_unique<arRep_FacturasRecogen2>();
     report->setDataSource(context.MainConnectionString, DataCall(option, from, to));
-    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    FillReportFrame(*report);
     report->label(QStringLiteral("lRangos"))->setText(RangeLine(from, to));
     report->label(QStringLiteral("lTipo"))->setText(type);
-    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
-    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
     return report;
 }
 

@@ -1,9 +1,9 @@
 #include "reports/arRep_TiemposEntrega.h"
 
 #include "core/RunContext.h"
-#include "core/SharedImageList.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
+#include "platform/ReportFrame.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportXlsExport.h"
 #include "platform/XlsWriter.h"
@@ -70,8 +70,7 @@ arRep_TiemposEntrega::arRep_TiemposEntrega() {
     // ---- Report header: company, title, range, the note, and the hidden run mark.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    header.addPicture(QStringLiteral("LogCorp"), {0, 0, 1440, 1440});
-    header.addLabel(QStringLiteral("NomCorp"), QString(), {1600, 60, 9900, 400}).setBold().setPointSize(14);
+    AddCompanyHeading(header, 60, 9900);
     header
         .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE TIEMPOS DE ENTREGA"),
                   {1600, 500, 9900, 340})
@@ -110,17 +109,7 @@ arRep_TiemposEntrega::arRep_TiemposEntrega() {
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();
     footer.setHeight(380);
-    footer
-        .addField(QStringLiteral("REPORTDATE"), QStringLiteral("REPORTDATE"), {0, 80, 3400, 260},
-                  QStringLiteral("dd-MMM-yyyy   HH:MM:SS"))
-        .setPointSize(8);
-    footer.addLabel(QStringLiteral("lUsuario"), QString(), {3600, 80, 2400, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lPagina"), QStringLiteral("PAGINA:"), {Width - 3400, 80, 900, 260})
-        .setPointSize(8);
-    footer.addPageNumber(QStringLiteral("nPagina"), {Width - 2500, 80, 700, 260}).setPointSize(8);
-    footer.addLabel(QStringLiteral("lDe"), QStringLiteral("DE:"), {Width - 1700, 80, 500, 260})
-        .setPointSize(8);
-    footer.addPageCount(QStringLiteral("nPaginas"), {Width - 1200, 80, 700, 260}).setPointSize(8);
+    AddPageFooterLine(footer, 80, Width - 3400);
 
     // ---- At the end: a rule and the average number of days under the days.
     ReportSection& end = reportFooter();
@@ -142,10 +131,8 @@ std::unique_ptr<arRep_TiemposEntrega> arRep_TiemposEntrega::Prepare(const QDate&
     const RunContext& context = runContext();
     auto report = std::make_unique<arRep_TiemposEntrega>();
     report->setDataSource(context.MainConnectionString, DataCall(from, to));
-    report->label(QStringLiteral("NomCorp"))->setText(context.CompanyName);
+    FillReportFrame(*report);
     report->label(QStringLiteral("lRangos"))->setText(arRep_FacturasRecogen2::RangeLine(from, to));
-    report->control(QStringLiteral("LogCorp"))->setImage(sharedImageList().image(context.LogoIndex));
-    report->label(QStringLiteral("lUsuario"))->setText(context.UserCode);
     return report;
 }
 
