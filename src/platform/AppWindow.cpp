@@ -90,6 +90,9 @@ void AppWindow::openChild(AppWindow* child, ChildMode mode) {
     }
     child->m_opener = this;
     child->m_openedAs = mode;
+    // A reused window may have been left disabled when it last closed (a first print disables
+    // the window until its sheet is closed); it opens usable.
+    child->setEnabled(true);
     if (mode != ChildMode::KeepOpenerEnabled) {
         m_child = child;
         m_focusBeforeChild = focusWidget();
@@ -126,6 +129,13 @@ void AppWindow::reactivate() {
 void AppWindow::closeEvent(QCloseEvent* event) {
     if (programEnding()) {
         event->accept();
+        return;
+    }
+    // The child works for this window and gives the focus back to it: it closes first.
+    if (AppWindow* front = frontChild()) {
+        front->raise();
+        front->activateWindow();
+        event->ignore();
         return;
     }
     if (!onClosing()) {

@@ -4,6 +4,8 @@
 // made by hand: a window opens a child with openChild(), which disables it until the child
 // closes, however it closes; the opener is then enabled, activated and focused again.
 //
+// A window with a child open does not close: the child is brought to the front instead.
+//
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main
 // menu is shown again. A message box or question of its own closing, or the user coming back

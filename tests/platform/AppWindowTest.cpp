@@ -268,5 +268,32 @@ TEST_F(AppWindowTest, ReactivateGivesBackAWindowDisabledByHand) {
     EXPECT_EQ(opener.activations, 2);
 }
 
+TEST_F(AppWindowTest, AWindowWithItsChildOpenDoesNotCloseAndShowsTheChild) {
+    showOpener();
+    openChild();
+    ASSERT_TRUE(showActive(&successor));
+
+    EXPECT_FALSE(opener.close());
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_EQ(opener.closings, 0);
+    EXPECT_TRUE(waitActive(&child));
+
+    child.close();
+    expectOpenerBack();
+    EXPECT_TRUE(opener.close());
+}
+
+TEST_F(AppWindowTest, AChildLeftDisabledOpensUsableTheNextTime) {
+    showOpener();
+    openChild();
+    child.setEnabled(false);
+    child.close();
+    expectOpenerBack();
+
+    openChild();
+    EXPECT_TRUE(child.isEnabled());
+    EXPECT_FALSE(opener.isEnabled());
+}
+
 } // namespace
 } // namespace despachos::test
