@@ -1,0 +1,133 @@
+#pragma once
+
+// The fixture of the window tests: a fresh demo database with its settings file, the scripted
+// seam, the recording gateway in front of the demo database, and helpers to find controls by
+// name, let queued work run, type and click. Every window of the program is deleted after each
+// test, so each test starts with windows created anew.
+
+#include "DemoDatabase.h"
+#include "QtPrinters.h"
+#include "RecordingBackend.h"
+#include "ScriptedUi.h"
+#include "platform/AppWindow.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace despachos::test {
+
+// Runs what the last steps queued: deferred calls, activations reported by the window system.
+inline void settle() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+inline bool waitActive(QWidget* window) {
+    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    settle();
+    return active;
+}
+
+// The control named `name` inside `window`; a missing control fails the test.
+template <class T> T* control(const QObject* window, const QString& name) {
+    T* found = window->findChild<T*>(name);
+    if (!found)
+        throw std::runtime_error("no control " + name.toStdString() + " in " +
+                                 window->objectName().toStdString());
+    return found;
+}
+
+// Each character as a key press carrying it as text, as a keyboard types it.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (QChar c : text) {
+        const int key = c.toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+// A key pressed where the focus is, as the keyboard sends it.
+inline void pressKey(Qt::Key key) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        throw std::runtime_error("no control has the focus");
+    QTest::keyClick(focus, key);
+    settle();
+}
+
+// A mouse click on row `row` of a report-style list.
+inline void clickRow(QTreeWidget* list, int row, Qt::MouseButton button = Qt::LeftButton) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item)
+        throw std::runtime_error("no row " + std::to_string(row) + " in " + list->objectName().toStdString());
+    QTest::mouseClick(list->viewport(), button, Qt::NoModifier, list->visualItemRect(item).center());
+    settle();
+}
+
+// The row of a list whose column `column` holds `text`, or -1.
+inline int findRow(const QTreeWidget* list, int column, const QString& text) {
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        if (list->topLevelItem(row)->text(column) == text)
+            return row;
+    }
+    return -1;
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Every row of a report-style list, its columns joined with "|".
+inline QStringList listRows(const QTreeWidget* list) {
+    QStringList rows;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < list->columnCount(); ++column)
+            cells.append(list->topLevelItem(row)->text(column));
+        rows.append(cells.join(u'|'));
+    }
+    return rows;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(demo.isValid()); }
+
+    void TearDown() override {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            window->hide();
+            if (qobject_cast<AppWindow*>(window))
+                windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The texts sent on the main connection, in order.
+    QStringList commands() const { return gateway.commandTexts(QStringLiteral("main")); }
+
+    DemoDatabase demo;
+    ScopedScriptedUi ui;
+    ScopedRecordingGateway gateway{&defaultBackend()};
+};
+
+} // namespace despachos::test
