@@ -7,6 +7,7 @@
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
+#include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
 #include "platform/WidgetUi.h"
 #include "reports/ReportWindows.h"
@@ -24,6 +25,7 @@ namespace {
 // The options of the main menu whose windows exist; the menu table lists every code.
 void registerMenuWindows() {
     using namespace despachos;
+    registerMenuWindow(QStringLiteral("DM1"), [] { return &frmMov_DespachosCon::instance(); });
     registerMenuWindow(QStringLiteral("DX0"), [] { return &frmMov_DespachosReImp::instance(); });
     registerMenuWindow(QStringLiteral("DR0"), [] { return &frmRep_FacturasRecogen::instance(); });
     registerMenuWindow(QStringLiteral("DR1"), [] { return &frmRep_TiemposEntrega::instance(); });

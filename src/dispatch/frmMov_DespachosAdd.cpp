@@ -1,0 +1,426 @@
+#include "dispatch/frmMov_DespachosAdd.h"
+
+#include "core/DbGateway.h"
+#include "core/RunContext.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "dispatch/frmMov_DespachosDetalle.h"
+#include "platform/BusyCursor.h"
+#include "platform/CheckGrid.h"
+#include "platform/CheckGridModel.h"
+#include "platform/DropDown.h"
+#include "platform/FilterTarget.h"
+#include "platform/GridFilter.h"
+#include "platform/KeyFilters.h"
+#include "platform/LookupRequest.h"
+#include "platform/Tag.h"
+#include "platform/WindowRegistry.h"
+
+#include <QAction>
+#include <QFont>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+// The grid's columns; the narrow fixed column in front of them is the grid's own.
+enum Col {
+    ColIdCliente,
+    ColSeleccionar,
+    ColSerie,
+    ColNumero,
+    ColFecha,
+    ColFechaEntrega,
+    ColCliente,
+    ColEmitida,
+    ColEntrega,
+    ColEstado,
+    ColCiudad,
+    ColRuta,
+    ColTipoPago,
+};
+
+enum FilterEntry { AplicarFiltro = 0, LimpiarFiltros = 1 };
+
+const QString PlannerMode = QStringLiteral("Bee");
+
+QList<CheckGridModel::Column> invoiceColumns() {
+    using Kind = CheckGridModel::ColumnKind;
+    const Qt::Alignment centred = Qt::AlignCenter;
+    const QString date = QStringLiteral("dd-MMM-yyyy");
+    return {
+        {.header = QStringLiteral("IdCliente"), .source = QStringLiteral("IdCliente"), .hidden = true},
+        {.header = QStringLiteral("Selecionar"), .kind = Kind::Check},
+        {.header = QStringLiteral("Serie"), .source = QStringLiteral("Serie")},
+        {.header = QStringLiteral("Numero"), .source = QStringLiteral("Numero")},
+        {.header = QStringLiteral("Fecha Emision"),
+         .kind = Kind::Date,
+         .source = QStringLiteral("Fecha"),
+         .format = date,
+         .alignment = centred},
+        {.header = QStringLiteral("Fecha Entrega"),
+         .kind = Kind::Date,
+         .source = QStringLiteral("Fecha_Entrega"),
+         .format = date,
+         .alignment = centred},
+        {.header = QStringLiteral("Cliente"), .source = QStringLiteral("TNombre")},
+        {.header = QStringLiteral("Emitida en:"), .source = QStringLiteral("Emitida")},
+        {.header = QStringLiteral("Direccion de Entrega"), .source = QStringLiteral("Entrega")},
+        {.header = QStringLiteral("Estado"), .source = QStringLiteral("Estado")},
+        {.header = QStringLiteral("Ciudad"), .source = QStringLiteral("Ciudad")},
+        {.header = QStringLiteral("Ruta"), .source = QStringLiteral("Ruta")},
+        {.header = QStringLiteral("Forma de Pago"), .source = QStringLiteral("TipoPago")},
+    };
+}
+
+QLabel* legendEntry(QWidget* parent, const QString& name, const QString& text, const QColor& color) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(3);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+void setBold(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_DespachosAdd"));
+    setWindowTitle(QStringLiteral("Agregar Facturas a Despacho - Click Derecho para Filtrar Columnas"));
+
+    idCD = new DropDown(this);
+    idCD->setObjectName(QStringLiteral("idCD"));
+    idCD->setMinimumWidth(260);
+    auto* centreCaption = new QLabel(QStringLiteral("Centro de Despacho:"), this);
+    centreCaption->setBuddy(idCD);
+
+    cRuta = new QPushButton(QStringLiteral("Asignar a Ruta"), this);
+    cRuta->setObjectName(QStringLiteral("cRuta"));
+    cRuta->setToolTip(QStringLiteral("Asigna las Direcciones en las facturas a una ruta Especifica"));
+    cRuta->setAutoDefault(false);
+    cMarcar = new QPushButton(QStringLiteral("Marcar Todas"), this);
+    cMarcar->setObjectName(QStringLiteral("cMarcar"));
+    cMarcar->setAutoDefault(false);
+
+    Parametro = new QLabel(this);
+    Parametro->setObjectName(QStringLiteral("Parametro"));
+    Parametro->setVisible(false);
+
+    vsData = new CheckGrid(this);
+    vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->gridModel()->setColumns(invoiceColumns());
+
+    F5 = new QLabel(QStringLiteral("[F5] - Ver todas las facturas pendientes de entrega"), this);
+    F5->setObjectName(QStringLiteral("F5"));
+    F2 = new QLabel(QStringLiteral("[F2] - Ver todas las facturas de este Cliente"), this);
+    F2->setObjectName(QStringLiteral("F2"));
+    Label8 = new QLabel(QStringLiteral("[F9] - Ver el detalle de la factura seleccionada"), this);
+    Label8->setObjectName(QStringLiteral("Label8"));
+
+    auto* legendCaption =
+        new QLabel(QStringLiteral("El Color significa que el cliente tiene pendientes de entrega"), this);
+    legendCaption->setObjectName(QStringLiteral("lLeyenda"));
+    legendCaption->setWordWrap(true);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+    top->addWidget(centreCaption);
+    top->addWidget(idCD);
+    top->addStretch();
+    top->addWidget(cRuta);
+    top->addWidget(cMarcar);
+
+    auto* hints = new QVBoxLayout;
+    hints->setSpacing(2);
+    hints->addWidget(F5);
+    hints->addWidget(F2);
+    hints->addWidget(Label8);
+
+    auto* colours = new QHBoxLayout;
+    colours->setSpacing(4);
+    colours->addWidget(
+        legendEntry(this, QStringLiteral("lColor2"), QStringLiteral("2 Facturas"), QColor(255, 255, 192)));
+    colours->addWidget(
+        legendEntry(this, QStringLiteral("lColor3"), QStringLiteral("3 Facturas"), QColor(192, 255, 192)));
+    colours->addWidget(
+        legendEntry(this, QStringLiteral("lColor4"), QStringLiteral("4 Facturas"), QColor(192, 192, 255)));
+    colours->addWidget(legendEntry(this, QStringLiteral("lColor5"), QStringLiteral("Mas de 4 Facturas"),
+                                   QColor(255, 224, 192)));
+    auto* legend = new QVBoxLayout;
+    legend->setSpacing(2);
+    legend->addWidget(legendCaption);
+    legend->addLayout(colours);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(16);
+    bottom->addLayout(hints);
+    bottom->addStretch();
+    bottom->addLayout(legend);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addLayout(top);
+    layout->addWidget(vsData, 1);
+    layout->addLayout(bottom);
+    layout->addWidget(Parametro);
+
+    mnFiltros = new QMenu(QStringLiteral("Filtros"), this);
+    mnFiltros->setObjectName(QStringLiteral("mnFiltros"));
+    mnSubFiltros.append(mnFiltros->addAction(QStringLiteral("Aplicar Filtro")));
+    mnSubFiltros.append(mnFiltros->addAction(QStringLiteral("Limpiar Filtros")));
+    connect(mnSubFiltros[AplicarFiltro], &QAction::triggered, this, &frmMov_DespachosAdd::aplicarFiltro);
+    connect(mnSubFiltros[LimpiarFiltros], &QAction::triggered, this, &frmMov_DespachosAdd::limpiarFiltros);
+
+    setTabOrder(idCD, vsData);
+    setTabOrder(vsData, cRuta);
+    setTabOrder(cRuta, cMarcar);
+
+    onKey(vsData, Qt::Key_Return, [this] { agregar(); });
+    onKey(vsData, Qt::Key_Escape, [this] { close(); });
+    connect(idCD, &QComboBox::activated, this, &frmMov_DespachosAdd::elegirCentro);
+    connect(cMarcar, &QPushButton::clicked, this, &frmMov_DespachosAdd::marcarTodas);
+    connect(cRuta, &QPushButton::clicked, this, &frmMov_DespachosAdd::asignarRuta);
+    connect(vsData, &CheckGrid::rightButtonReleased, this, &frmMov_DespachosAdd::filtros);
+
+    showingCentreList(true);
+    resize(1000, 600);
+}
+
+frmMov_DespachosAdd& frmMov_DespachosAdd::instance() {
+    static QPointer<frmMov_DespachosAdd> window;
+    if (!window)
+        window = new frmMov_DespachosAdd;
+    return *window;
+}
+
+CheckGridModel& frmMov_DespachosAdd::grid() const {
+    return *vsData->gridModel();
+}
+
+void frmMov_DespachosAdd::setParametro(const QString& text) {
+    Parametro->setText(text);
+}
+
+void frmMov_DespachosAdd::showEvent(QShowEvent* event) {
+    // Opened, not shown again after a minimise or by a window that comes back to it.
+    if (!event->spontaneous() && !m_open) {
+        m_open = true;
+        abrir();
+    }
+    AppWindow::showEvent(event);
+}
+
+bool frmMov_DespachosAdd::onClosing() {
+    m_open = false;
+    // The next opening is in trip mode unless its opener says otherwise.
+    Parametro->clear();
+    return true;
+}
+
+void frmMov_DespachosAdd::abrir() {
+    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
+             QStringLiteral("nuvGetDespachosCD @Opcion='05'"), false, QString(), QString());
+    SetTag(idCD, QString());
+    GetDataDes();
+    vsData->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_DespachosAdd::elegirCentro() {
+    SetTag(idCD, idCD->currentKey());
+    GetDataDes();
+}
+
+void frmMov_DespachosAdd::showingCentreList(bool centre) {
+    setBold(F5, centre);
+    setBold(F2, !centre);
+}
+
+void frmMov_DespachosAdd::cursorOnFirstRow() {
+    // The first row's mark, so that Space marks it at once; the key column is out of sight.
+    if (grid().rowCount() > 0)
+        vsData->setCurrentCell(0, ColSeleccionar);
+}
+
+void frmMov_DespachosAdd::GetDataDes() {
+    BusyCursor busy;
+    CheckGridModel& model = grid();
+    model.clearRows();
+    // Every row comes back: no header may still claim a filter.
+    ClearFilterMarks(model);
+    showingCentreList(true);
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='E', @IdCD=") +
+                                   SqlNumber(TagNumber(idCD)));
+    model.loadRows(rows, QStringLiteral("COLOR"));
+    rows.close();
+    gateway.CloseDb();
+    vsData->autoSizeColumns();
+    cursorOnFirstRow();
+}
+
+void frmMov_DespachosAdd::verCliente() {
+    showingCentreList(false);
+    CheckGridModel& model = grid();
+    const int row = vsData->currentRow();
+    if (model.rowCount() == 0 || row < 0)
+        return;
+    const QString customer = model.text(row, ColIdCliente);
+    BusyCursor busy;
+    model.clearRows();
+    ClearFilterMarks(model);
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='N', @IdCliente='") +
+                                   SqlText(customer) + u'\'');
+    // The customer list has no centre columns and no colours: those cells stay empty.
+    model.loadRows(rows);
+    rows.close();
+    gateway.CloseDb();
+    cursorOnFirstRow();
+}
+
+void frmMov_DespachosAdd::verDetalle() {
+    const CheckGridModel& model = grid();
+    const int row = vsData->currentRow();
+    if (model.rowCount() == 0 || row < 0)
+        return;
+    frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
+    detail.setInvoice(model.text(row, ColSerie), model.text(row, ColNumero), model.text(row, ColCliente),
+                      model.text(row, ColEmitida), model.text(row, ColEntrega));
+    openChild(&detail);
+}
+
+QString frmMov_DespachosAdd::addCommand(bool planner, const QString& serie, const QString& numero,
+                                        const QString& target) const {
+    if (planner) {
+        return QStringLiteral("Exec nuvSetDespachosBee @OPCION=2, @SERIE='") + SqlText(serie) +
+               QStringLiteral("', @NUMERO=") + numero + QStringLiteral(", @IdCarga=") + target +
+               QStringLiteral(",@IdUsuario='") + SqlText(runContext().UserCode) + u'\'';
+    }
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='C', @SERIE='") + SqlText(serie) +
+           QStringLiteral("', @NUMERO_F=") + numero + QStringLiteral(", @NUMERO=") + target;
+}
+
+void frmMov_DespachosAdd::agregar() {
+    CheckGridModel& model = grid();
+    const QList<int> marked = model.checkedRows(ColSeleccionar);
+    if (!marked.isEmpty()) {
+        const bool planner = Parametro->text() == PlannerMode;
+        QString target;
+        if (AppWindow* owner = opener()) {
+            if (planner) {
+                target = Tag(owner);
+            } else if (const auto* numero = owner->findChild<QLabel*>(QStringLiteral("Numero"))) {
+                target = numero->text();
+            }
+        }
+        BusyCursor busy;
+        DbGateway& gateway = db();
+        for (int row : marked) {
+            // A refusal has been shown by the gateway. The window stays with the invoices not
+            // added still marked, so that nothing is lost and nothing is sent twice.
+            if (!gateway.OpenDb(QString(), 0))
+                return;
+            const bool added = gateway.RunCommand(
+                addCommand(planner, model.text(row, ColSerie), model.text(row, ColNumero), target.trimmed()));
+            gateway.CloseDb();
+            if (!added)
+                return;
+            model.setChecked(row, ColSeleccionar, false);
+        }
+    }
+    close();
+}
+
+void frmMov_DespachosAdd::marcarTodas() {
+    CheckGridModel& model = grid();
+    // The row count with the header row, as the grid counts its rows.
+    ShowError(QString::number(model.rowCount() + 1));
+    model.checkVisibleRows(ColSeleccionar);
+    vsData->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_DespachosAdd::asignarRuta() {
+    // The grid gets the focus back when the route window closes.
+    vsData->setFocus(Qt::OtherFocusReason);
+    if (AppWindow* routes = registeredWindow(QStringLiteral("frmCon_Rutas")))
+        openChild(routes);
+}
+
+void frmMov_DespachosAdd::filtros(int row, int column, const QPoint& globalPosition) {
+    FilterTarget& target = filterTarget();
+    target.FilterColumn = column;
+    target.FilterRow = row;
+    if (grid().rowCount() > 0)
+        mnFiltros->popup(globalPosition);
+}
+
+void frmMov_DespachosAdd::aplicarFiltro() {
+    FilterTarget& target = filterTarget();
+    target.FilterGrid = vsData;
+    lookupRequest().CallerForm = this;
+    vsData->setFocus(Qt::OtherFocusReason);
+    // The dialog itself starts its text with the cell the filter was asked on.
+    if (AppWindow* dialog = registeredWindow(QStringLiteral("zFiltro")))
+        openChild(dialog);
+}
+
+void frmMov_DespachosAdd::limpiarFiltros() {
+    ClearFilterMarks(grid());
+    GetDataDes();
+}
+
+QList<MarkedInvoice> frmMov_DespachosAdd::MarkedInvoices() const {
+    QList<MarkedInvoice> marked;
+    const CheckGridModel& model = grid();
+    for (int row : model.checkedRows(ColSeleccionar))
+        marked.append({model.text(row, ColSerie), model.text(row, ColNumero)});
+    return marked;
+}
+
+void frmMov_DespachosAdd::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        AppWindow::keyReleaseEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_F2:
+        verCliente();
+        break;
+    case Qt::Key_F5:
+        GetDataDes();
+        break;
+    case Qt::Key_F9:
+        verDetalle();
+        break;
+    default:
+        AppWindow::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+} // namespace despachos

@@ -1,0 +1,98 @@
+#pragma once
+
+// "Agregar Facturas a Despacho": the invoices of a distribution centre that wait for delivery,
+// to be marked and added with Enter to the trip of the window that opened it (the trip contents,
+// whose `Numero` label holds the trip), or, when `Parametro` reads "Bee", to the planner load of
+// the window that opened it (the load's id in that window's Tag):
+//
+//     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+//     add.setParametro("Bee");        // planner loads only; trips leave it empty
+//     openChild(&add);
+//
+// The list can be narrowed to one customer (F2), by column filters (right button: the filter
+// dialog) and brought back whole (F5); F9 shows the lines of an invoice and "Asignar a Ruta"
+// assigns a route to the marked invoices (the route window reads the marks through
+// InvoiceMarksSource and reloads the list with GetDataDes). Each opening starts afresh;
+// coming back from those windows keeps marks and filters.
+
+#include "platform/AppWindow.h"
+#include "platform/InvoiceMarksSource.h"
+
+#include <QList>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace despachos {
+
+class CheckGrid;
+class CheckGridModel;
+class DropDown;
+
+class frmMov_DespachosAdd : public AppWindow, public InvoiceMarksSource {
+    Q_OBJECT
+
+public:
+    explicit frmMov_DespachosAdd(QWidget* parent = nullptr);
+
+    // The program's one assignment window, created on first use.
+    static frmMov_DespachosAdd& instance();
+
+    // Reloads the pending invoices of the chosen centre (0 while none is chosen), painted with
+    // the colours the database gives; marks and hidden rows are gone afterwards.
+    void GetDataDes() override;
+    // The marked invoices, top to bottom, rows hidden by a filter included.
+    QList<MarkedInvoice> MarkedInvoices() const override;
+
+    // The mode, written before the window is shown: "Bee" for a planner load. Closing the window
+    // empties it again.
+    void setParametro(const QString& text);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool onClosing() override;
+
+private:
+    // Each opening: the centres, none chosen, and the list of centre 0.
+    void abrir();
+    void elegirCentro();
+    // F2: the invoices of the customer of the cursor row, unpainted.
+    void verCliente();
+    // F9: the lines of the invoice of the cursor row.
+    void verDetalle();
+    // Enter: every marked invoice to the trip or the load, then the window closes.
+    void agregar();
+    void marcarTodas();
+    void asignarRuta();
+    // Right button released over the grid: the cell is remembered for the filter dialog.
+    void filtros(int row, int column, const QPoint& globalPosition);
+    void aplicarFiltro();
+    void limpiarFiltros();
+    // Which list is shown: the hint of that key in bold.
+    void showingCentreList(bool centre);
+    // The cursor on the first data row, ready for marking.
+    void cursorOnFirstRow();
+    // The command that adds one invoice, in the window's mode; `target` is the trip or the load.
+    QString addCommand(bool planner, const QString& serie, const QString& numero,
+                       const QString& target) const;
+
+    CheckGridModel& grid() const;
+
+    DropDown* idCD = nullptr;
+    CheckGrid* vsData = nullptr;
+    QLabel* Parametro = nullptr;
+    QLabel* F5 = nullptr;
+    QLabel* F2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QPushButton* cMarcar = nullptr;
+    QPushButton* cRuta = nullptr;
+    QMenu* mnFiltros = nullptr;
+    QList<QAction*> mnSubFiltros;
+
+    bool m_open = false;
+};
+
+} // namespace despachos

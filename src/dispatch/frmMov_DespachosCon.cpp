@@ -1,0 +1,190 @@
+#include "dispatch/frmMov_DespachosCon.h"
+
+#include "core/DbGateway.h"
+#include "core/Format.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "dispatch/DispatchPrinting.h"
+#include "dispatch/frmMov_DespachosData.h"
+#include "dispatch/frmMov_DespachosNew.h"
+#include "platform/BusyCursor.h"
+#include "platform/DropDown.h"
+#include "platform/KeyFilters.h"
+#include "platform/ReportList.h"
+#include "platform/Tag.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+} // namespace
+
+frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_DespachosCon"));
+    setWindowTitle(QStringLiteral("Generación e Impresión de Despachos"));
+
+    auto* banner = new QLabel(QStringLiteral(" Generación e Impresión de Despachos"), this);
+    banner->setObjectName(QStringLiteral("Banner"));
+    QFont bannerFont = banner->font();
+    bannerFont.setBold(true);
+    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.3);
+    banner->setFont(bannerFont);
+
+    idCD = new DropDown(this);
+    idCD->setObjectName(QStringLiteral("idCD"));
+    idCD->setMinimumWidth(260);
+    auto* centre = new QHBoxLayout;
+    centre->addWidget(banner);
+    centre->addStretch();
+    centre->addWidget(new QLabel(QStringLiteral(" CD:"), this));
+    centre->addWidget(idCD);
+
+    lvData = new ReportList(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Piloto"),
+                        QStringLiteral("Vehiculo"), QStringLiteral("Ruta"), QStringLiteral("Descripcion")});
+    lvData->header()->resizeSection(0, 70);
+    lvData->header()->resizeSection(1, 95);
+    lvData->header()->resizeSection(2, 200);
+    lvData->header()->resizeSection(3, 170);
+    lvData->header()->resizeSection(4, 150);
+
+    cNuevo = button(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
+    cModificar = button(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
+    cEliminar = button(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
+    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* command : {cNuevo, cModificar, cEliminar, cImprimir})
+        buttons->addWidget(command);
+    buttons->addStretch();
+    buttons->addWidget(cSalida);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addLayout(centre);
+    layout->addWidget(lvData, 1);
+    layout->addLayout(buttons);
+    resize(900, 520);
+    setTabOrder(idCD, lvData);
+
+    connect(idCD, &QComboBox::activated, this, [this] {
+        SetTag(idCD, idCD->currentKey());
+        listar();
+    });
+    connect(lvData, &ReportList::rowActivated, this, [this] { modificar(); });
+    onKey(lvData, Qt::Key_Escape, [this] { close(); });
+    connect(cNuevo, &QPushButton::clicked, this, &frmMov_DespachosCon::nuevo);
+    connect(cModificar, &QPushButton::clicked, this, &frmMov_DespachosCon::modificar);
+    connect(cEliminar, &QPushButton::clicked, this, &frmMov_DespachosCon::eliminar);
+    connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosCon::Imprimir);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmMov_DespachosCon& frmMov_DespachosCon::instance() {
+    static QPointer<frmMov_DespachosCon> window;
+    if (!window)
+        window = new frmMov_DespachosCon;
+    return *window;
+}
+
+void frmMov_DespachosCon::showEvent(QShowEvent* event) {
+    // Each opening starts on centre 0: nothing chosen in the selector.
+    if (!event->spontaneous() && !m_open) {
+        m_open = true;
+        FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
+                 QStringLiteral("nuvGetDespachosCD @Opcion='05'"), true, QStringLiteral("N"), QString());
+    }
+    AppWindow::showEvent(event);
+}
+
+bool frmMov_DespachosCon::onClosing() {
+    m_open = false;
+    return true;
+}
+
+void frmMov_DespachosCon::onActivated() {
+    listar();
+    lvData->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_DespachosCon::listar() {
+    const QString selected = selectedTrip();
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='C', @IDCD=") +
+                                   SqlNumber(TagNumber(idCD)));
+    lvData->clearRows();
+    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+        const int row =
+            lvData->addRow({rows.text(QStringLiteral("NUMERO")),
+                            Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
+                            rows.text(QStringLiteral("PILOTO")), rows.text(QStringLiteral("VEHICULO")),
+                            rows.text(QStringLiteral("RUTA")), rows.text(QStringLiteral("DESCRIPCION"))});
+        // The trip the user was on stays selected when it is still listed.
+        if (!selected.isEmpty() && lvData->rowText(row) == selected)
+            lvData->selectRow(row);
+    }
+    rows.close();
+    gateway.CloseDb();
+}
+
+QString frmMov_DespachosCon::selectedTrip() const {
+    const int row = lvData->currentRow();
+    return row < 0 ? QString() : lvData->rowText(row);
+}
+
+void frmMov_DespachosCon::nuevo() {
+    openChild(&frmMov_DespachosNew::instance());
+}
+
+void frmMov_DespachosCon::modificar() {
+    if (lvData->rowCount() == 0 || selectedTrip().isEmpty())
+        return;
+    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+    contents.setNumero(selectedTrip());
+    openChild(&contents);
+}
+
+void frmMov_DespachosCon::eliminar() {
+    if (lvData->rowCount() == 0 || selectedTrip().isEmpty())
+        return;
+    if (ui().message(QStringLiteral("Desea eliminar el despacho seleccionado"), QStringLiteral("Eliminar?"),
+                     MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    {
+        BusyCursor busy;
+        DbGateway& gateway = db();
+        if (!gateway.OpenDb(QString(), 0))
+            return;
+        gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @Opcion = '01', @Numero=") + selectedTrip());
+        gateway.CloseDb();
+    }
+    listar();
+}
+
+void frmMov_DespachosCon::Imprimir() {
+    if (lvData->rowCount() == 0 || selectedTrip().isEmpty())
+        return;
+    PrintTrip(this, selectedTrip());
+}
+
+} // namespace despachos

@@ -1,0 +1,307 @@
+#include "dispatch/frmMov_DespachosData.h"
+
+#include "core/DbGateway.h"
+#include "core/Format.h"
+#include "core/Routines.h"
+#include "core/RunContext.h"
+#include "core/Sql.h"
+#include "dispatch/DispatchPrinting.h"
+#include "dispatch/frmMov_DespachosAdd.h"
+#include "platform/BusyCursor.h"
+#include "platform/KeyFilters.h"
+#include "platform/ReportList.h"
+#include "platform/Tag.h"
+
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+const QString WeightPattern = QStringLiteral("##,##0.00");
+
+QString weight(const QVariant& value) {
+    return Format(value, WeightPattern);
+}
+
+QLabel* valueLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
+    auto* pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    pushButton->setAutoDefault(false);
+    return pushButton;
+}
+
+// Entries 0 and 1 of an open-trips submenu: the title and a separator; they do nothing.
+QList<QAction*> startEntries(QMenu* menu) {
+    QAction* title = menu->addAction(QStringLiteral("Despachos Abiertos"));
+    QAction* separator = menu->addSeparator();
+    return {title, separator};
+}
+
+} // namespace
+
+frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_DespachosData"));
+    setWindowTitle(QStringLiteral("Despachos"));
+
+    Numero = valueLabel(this, QStringLiteral("Numero"));
+    Fecha = valueLabel(this, QStringLiteral("Fecha"));
+    Piloto = valueLabel(this, QStringLiteral("Piloto"));
+    Vehiculo = valueLabel(this, QStringLiteral("Vehiculo"));
+    Descripcion = valueLabel(this, QStringLiteral("Descripcion"));
+    MAXIMO = valueLabel(this, QStringLiteral("MAXIMO"));
+    ACTUAL = valueLabel(this, QStringLiteral("ACTUAL"));
+    MAXIMO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ACTUAL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    auto* header = new QGridLayout;
+    header->setHorizontalSpacing(10);
+    header->setVerticalSpacing(4);
+    const auto addField = [this, header](int row, int column, const QString& caption, QLabel* value) {
+        header->addWidget(new QLabel(caption, this), row, column * 2);
+        header->addWidget(value, row, column * 2 + 1);
+    };
+    addField(0, 0, QStringLiteral("NUMERO:"), Numero);
+    addField(1, 0, QStringLiteral("FECHA:"), Fecha);
+    addField(2, 0, QStringLiteral("PILOTO:"), Piloto);
+    addField(3, 0, QStringLiteral("VEHICULO:"), Vehiculo);
+    addField(4, 0, QStringLiteral("DESC.:"), Descripcion);
+    addField(0, 1, QStringLiteral("PESO MAXIMO:"), MAXIMO);
+    addField(1, 1, QStringLiteral("PESO ACTUAL:"), ACTUAL);
+    header->setColumnStretch(1, 1);
+
+    lvData = new ReportList(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setColumns({QStringLiteral("SERIE"), QStringLiteral("NUMERO"), QStringLiteral("FECHA"),
+                        QStringLiteral("CLIENTE"), QStringLiteral("PESO Kg's"),
+                        QStringLiteral("Forma de Pago")});
+    lvData->header()->resizeSection(0, 60);
+    lvData->header()->resizeSection(1, 80);
+    lvData->header()->resizeSection(2, 100);
+    lvData->header()->resizeSection(3, 280);
+    lvData->header()->resizeSection(4, 100);
+
+    auto* Label6 = new QLabel(QStringLiteral("[Ins] Agregar Facturas      [Del] Eliminar Facturas"), this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(Label6);
+    buttons->addStretch();
+    buttons->addWidget(cImprimir);
+    buttons->addWidget(cSalida);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addLayout(header);
+    layout->addWidget(lvData, 1);
+    layout->addLayout(buttons);
+    resize(820, 520);
+
+    // "Opciones" is only ever a pop-up menu. The captions are padded into columns, so the
+    // entries are shown in a fixed-width font.
+    mnMain = new QMenu(QStringLiteral("Opciones"), this);
+    mnMain->setObjectName(QStringLiteral("mnMain"));
+    mnEnviarMenu = mnMain->addMenu(QStringLiteral("Enviar a"));
+    mnEnviarMenu->setObjectName(QStringLiteral("mnEnviar"));
+    mnIrMenu = mnMain->addMenu(QStringLiteral("Ir a"));
+    mnIrMenu->setObjectName(QStringLiteral("mnIr"));
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mnEnviarMenu->setFont(fixed);
+    mnIrMenu->setFont(fixed);
+    mnEnviar = startEntries(mnEnviarMenu);
+    mnIr = startEntries(mnIrMenu);
+
+    onKey(lvData, Qt::Key_Insert, [this] { agregarFacturas(); });
+    onKey(lvData, Qt::Key_Delete, [this] { eliminarFactura(); });
+    onKey(lvData, Qt::Key_Escape, [this] { close(); });
+    onKey(lvData, Qt::Key_Menu, [this] {
+        const int row = std::max(lvData->currentRow(), 0);
+        const QRect cell = lvData->visualItemRect(lvData->topLevelItem(row));
+        mostrarOpciones(lvData->viewport()->mapTo(lvData, cell.bottomLeft()));
+    });
+    connect(lvData, &ReportList::rowClicked, this, [this](int, Qt::MouseButton pressed, const QPoint& at) {
+        if (pressed == Qt::RightButton)
+            mostrarOpciones(at);
+    });
+    connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosData::Imprimir);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmMov_DespachosData& frmMov_DespachosData::instance() {
+    static QPointer<frmMov_DespachosData> window;
+    if (!window)
+        window = new frmMov_DespachosData;
+    return *window;
+}
+
+QString frmMov_DespachosData::numero() const {
+    return Numero->text();
+}
+
+void frmMov_DespachosData::setNumero(const QString& numero) {
+    Numero->setText(numero);
+}
+
+void frmMov_DespachosData::onActivated() {
+    refrescar();
+    lvData->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_DespachosData::refrescar() {
+    BusyCursor busy;
+    leerEncabezado();
+    leerFacturas();
+    leerDespachosAbiertos();
+}
+
+void frmMov_DespachosData::leerEncabezado() {
+    for (QLabel* label : {Fecha, Piloto, Vehiculo, Descripcion, MAXIMO, ACTUAL})
+        label->clear();
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='D', @NUMERO=") + numero());
+    // A trip the database does not know leaves the header empty.
+    if (rows.ok() && !rows.eof()) {
+        Fecha->setText(Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")));
+        Piloto->setText(rows.text(QStringLiteral("Piloto")));
+        Vehiculo->setText(rows.text(QStringLiteral("Vehiculo")));
+        Descripcion->setText(rows.text(QStringLiteral("Descripcion")));
+        MAXIMO->setText(weight(rows.value(QStringLiteral("MAXIMO"))) + QStringLiteral(" Kg"));
+        ACTUAL->setText(weight(rows.value(QStringLiteral("Peso"))) + QStringLiteral(" Kg"));
+    }
+    rows.close();
+    gateway.CloseDb();
+}
+
+void frmMov_DespachosData::leerFacturas() {
+    const int selected = lvData->currentRow();
+    lvData->clearRows();
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='F', @NUMERO=") + numero());
+    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+        lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
+                        Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
+                        rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
+                        rows.text(QStringLiteral("TipoPago"))});
+    }
+    rows.close();
+    gateway.CloseDb();
+    // After a removal the cursor stays where it was, on the invoice that took the removed one's place.
+    if (selected > 0)
+        lvData->selectRow(std::min(selected, lvData->rowCount() - 1));
+}
+
+void frmMov_DespachosData::leerDespachosAbiertos() {
+    for (int index = mnEnviar.size() - 1; index >= 2; --index) {
+        delete mnEnviar.takeAt(index);
+        delete mnIr.takeAt(index);
+    }
+
+    // The menus are a convenience: whatever fails here is skipped and never reaches the user,
+    // so the rows come through a connection of their own rather than the gateway, which shows
+    // every failure.
+    ConnectionOptions options;
+    options.connectionString = runContext().MainConnectionString;
+    QString error;
+    std::unique_ptr<DbConnection> connection = openConnection(options, QStringLiteral("main"), &error);
+    if (!connection)
+        return;
+    RowSet rows =
+        connection->execute(QStringLiteral("Exec nuvgetDespachos @OPCION='J', @NUMERO=") + numero(), &error);
+    const QString date = Fecha->text();
+    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+        const QString caption =
+            PadText(rows.value(QStringLiteral("Numero")), 8, QStringLiteral("I")) + QStringLiteral(" - ") +
+            date + QStringLiteral(" - ") +
+            PadText(rows.value(QStringLiteral("VEHICULO")), 50, QStringLiteral("D")) +
+            QStringLiteral(" - Act: ") +
+            PadText(weight(rows.value(QStringLiteral("PESO"))), 12, QStringLiteral("I")) +
+            QStringLiteral(" Kg.") + QStringLiteral(" - Max: ") +
+            PadText(weight(rows.value(QStringLiteral("MAXIMO"))), 12, QStringLiteral("I")) +
+            QStringLiteral(" Kg.");
+        const QString destino = rows.text(QStringLiteral("NUMERO"));
+        QAction* enviar = mnEnviarMenu->addAction(caption);
+        SetTag(enviar, destino);
+        connect(enviar, &QAction::triggered, this, [this, destino] { enviarA(destino); });
+        mnEnviar.append(enviar);
+        QAction* ir = mnIrMenu->addAction(caption);
+        SetTag(ir, destino);
+        connect(ir, &QAction::triggered, this, [this, destino] { irA(destino); });
+        mnIr.append(ir);
+    }
+}
+
+void frmMov_DespachosData::agregarFacturas() {
+    openChild(&frmMov_DespachosAdd::instance());
+}
+
+void frmMov_DespachosData::eliminarFactura() {
+    const int row = lvData->currentRow();
+    if (lvData->rowCount() == 0 || row < 0)
+        return;
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='K', @SERIE='") +
+                       SqlText(lvData->rowText(row)) + QStringLiteral("', @NUMERO=") + numero() +
+                       QStringLiteral(", @NUMERO_F=") + lvData->text(row, 1));
+    gateway.CloseDb();
+    leerEncabezado();
+    leerFacturas();
+}
+
+void frmMov_DespachosData::enviarA(const QString& destino) {
+    const int row = lvData->currentRow();
+    if (lvData->rowCount() == 0 || row < 0)
+        return;
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='H', @NUMERO_F=") + lvData->text(row, 1) +
+                       QStringLiteral(", @SERIE='") + SqlText(lvData->rowText(row)) +
+                       QStringLiteral("', @NUMERO=") + numero() + QStringLiteral(", @NUMERO_D=") + destino);
+    gateway.CloseDb();
+    refrescar();
+}
+
+void frmMov_DespachosData::irA(const QString& numero) {
+    setNumero(numero);
+    refrescar();
+}
+
+void frmMov_DespachosData::mostrarOpciones(const QPoint& pressPosition) {
+    if (lvData->rowCount() == 0)
+        return;
+    mnMain->popup(lvData->mapToGlobal(pressPosition));
+}
+
+void frmMov_DespachosData::Imprimir() {
+    PrintTrip(this, numero());
+}
+
+} // namespace despachos

@@ -1,0 +1,85 @@
+#pragma once
+
+// "Despachos": one trip being prepared. Its header (number, date, driver, vehicle, description,
+// the vehicle's maximum load and the trip's current load), the invoices on it, and the ways to
+// change them: Insert opens the invoice assignment, Delete takes the selected invoice off, the
+// "Opciones" pop-up moves it to another open trip ("Enviar a") or switches the window to one
+// ("Ir a"). "Imprimir" marks the trip printed and shows its dispatch sheet.
+//
+// Whoever opens it writes the trip number first (the console, or the header editor after a
+// save); every call of the window reads it from the `Numero` label:
+//
+//     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+//     contents.setNumero(QString::number(trip));
+//     openChild(&contents);
+//
+// However it closes, the dispatch console is given back, enabled and focused.
+
+#include "platform/AppWindow.h"
+
+#include <QList>
+#include <QPointer>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+
+namespace despachos {
+
+class ReportList;
+
+class frmMov_DespachosData : public AppWindow {
+    Q_OBJECT
+
+public:
+    explicit frmMov_DespachosData(QWidget* parent = nullptr);
+
+    // The program's one contents window, created on first use.
+    static frmMov_DespachosData& instance();
+
+    // The trip the window shows: the text of its `Numero` label.
+    QString numero() const;
+    void setNumero(const QString& numero);
+
+    // Header, invoices and the open-trips menus, afresh from the database.
+    void refrescar();
+    // Asks, marks the trip printed and shows its dispatch sheet; the sheet's closing closes this
+    // window (which gives the console back).
+    void Imprimir();
+
+protected:
+    void onActivated() override;
+
+private:
+    void leerEncabezado();
+    void leerFacturas();
+    void leerDespachosAbiertos();
+    // Insert: the assignment window, in trip mode.
+    void agregarFacturas();
+    // Delete: the selected invoice off the trip, without a question.
+    void eliminarFactura();
+    void enviarA(const QString& destino);
+    void irA(const QString& numero);
+    void mostrarOpciones(const QPoint& pressPosition);
+
+    QLabel* Numero = nullptr;
+    QLabel* Fecha = nullptr;
+    QLabel* Piloto = nullptr;
+    QLabel* Vehiculo = nullptr;
+    QLabel* Descripcion = nullptr;
+    QLabel* MAXIMO = nullptr;
+    QLabel* ACTUAL = nullptr;
+    ReportList* lvData = nullptr;
+    QPushButton* cImprimir = nullptr;
+    QPushButton* cSalida = nullptr;
+
+    // "Opciones" with its two submenus; entries 0 and 1 of each are the title and a separator.
+    QMenu* mnMain = nullptr;
+    QMenu* mnEnviarMenu = nullptr;
+    QMenu* mnIrMenu = nullptr;
+    QList<QAction*> mnEnviar;
+    QList<QAction*> mnIr;
+};
+
+} // namespace despachos

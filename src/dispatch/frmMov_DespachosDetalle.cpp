@@ -1,0 +1,144 @@
+#include "dispatch/frmMov_DespachosDetalle.h"
+
+#include "core/DbGateway.h"
+#include "core/Format.h"
+#include "core/Routines.h"
+#include "core/Sql.h"
+#include "platform/BusyCursor.h"
+#include "platform/KeyFilters.h"
+#include "platform/ReportList.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+enum LineColumn { ColCantidad, ColPeso, ColCodigo, ColArticulo, ColBodega };
+
+const QString AmountPattern = QStringLiteral("##,##0.00");
+
+QLabel* headerLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+void alignAmounts(ReportList* list, int row) {
+    if (QTreeWidgetItem* item = list->topLevelItem(row)) {
+        item->setTextAlignment(ColCantidad, Qt::AlignRight | Qt::AlignVCenter);
+        item->setTextAlignment(ColPeso, Qt::AlignRight | Qt::AlignVCenter);
+    }
+}
+
+} // namespace
+
+frmMov_DespachosDetalle::frmMov_DespachosDetalle(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_DespachosDetalle"));
+    setWindowTitle(QStringLiteral("Detalle de Factura"));
+
+    Serie = headerLabel(this, QStringLiteral("Serie"));
+    Numero = headerLabel(this, QStringLiteral("Numero"));
+    Cliente = headerLabel(this, QStringLiteral("Cliente"));
+    Emitida = headerLabel(this, QStringLiteral("Emitida"));
+    Entrega = headerLabel(this, QStringLiteral("Entrega"));
+
+    lvData = new ReportList(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setColumns({QStringLiteral("Cantidad"), QStringLiteral("Peso Neto"), QStringLiteral("Codigo"),
+                        QStringLiteral("Articulo"), QStringLiteral("Bodega")});
+    lvData->header()->resizeSection(ColCantidad, 90);
+    lvData->header()->resizeSection(ColPeso, 90);
+    lvData->header()->resizeSection(ColCodigo, 90);
+    lvData->header()->resizeSection(ColArticulo, 300);
+
+    auto* invoice = new QGridLayout;
+    invoice->setHorizontalSpacing(8);
+    invoice->addWidget(new QLabel(QStringLiteral("Serie:"), this), 0, 0);
+    invoice->addWidget(Serie, 0, 1);
+    invoice->addWidget(new QLabel(QStringLiteral("Numero:"), this), 0, 2);
+    invoice->addWidget(Numero, 0, 3);
+    invoice->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
+    invoice->addWidget(Cliente, 1, 1, 1, 3);
+    invoice->addWidget(new QLabel(QStringLiteral("Emitida en:"), this), 2, 0);
+    invoice->addWidget(Emitida, 2, 1, 1, 3);
+    invoice->addWidget(new QLabel(QStringLiteral("Entrega:"), this), 3, 0);
+    invoice->addWidget(Entrega, 3, 1, 1, 3);
+    invoice->setColumnStretch(1, 1);
+    invoice->setColumnStretch(3, 2);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    layout->addLayout(invoice);
+    layout->addWidget(lvData, 1);
+
+    onKey(this, Qt::Key_Escape, [this] { close(); });
+    resize(720, 420);
+}
+
+frmMov_DespachosDetalle& frmMov_DespachosDetalle::instance() {
+    static QPointer<frmMov_DespachosDetalle> window;
+    if (!window)
+        window = new frmMov_DespachosDetalle;
+    return *window;
+}
+
+void frmMov_DespachosDetalle::setInvoice(const QString& serie, const QString& numero, const QString& cliente,
+                                         const QString& emitida, const QString& entrega) {
+    Serie->setText(serie);
+    Numero->setText(numero);
+    Cliente->setText(cliente);
+    Emitida->setText(emitida);
+    Entrega->setText(entrega);
+}
+
+void frmMov_DespachosDetalle::onActivated() {
+    cargar();
+}
+
+void frmMov_DespachosDetalle::cargar() {
+    lvData->clearRows();
+    BusyCursor busy;
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return;
+    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='O', @SERIE='") +
+                                   SqlText(Serie->text()) + QStringLiteral("', @NUMERO=") + Numero->text());
+    double cantidad = 0;
+    double neto = 0;
+    for (; !rows.eof(); rows.moveNext()) {
+        const QVariant lineCantidad = rows.value(QStringLiteral("CANTIDAD"));
+        const QVariant lineNeto = rows.value(QStringLiteral("NETO"));
+        const int row = lvData->addRow(
+            {Format(lineCantidad, AmountPattern), Format(lineNeto, AmountPattern),
+             rows.text(QStringLiteral("IDARTICULO")),
+             rows.text(QStringLiteral("ARTICULO")) + u' ' + rows.text(QStringLiteral("PRESENTACION")),
+             rows.text(QStringLiteral("BODEGA"))});
+        alignAmounts(lvData, row);
+        cantidad += ToNumber(lineCantidad);
+        neto += ToNumber(lineNeto);
+    }
+    // A failed reading (already shown) gets no totals: they would claim an empty invoice.
+    const bool complete = rows.ok();
+    rows.close();
+    gateway.CloseDb();
+    if (!complete)
+        return;
+    lvData->addRow({QString(), QString(), QString(), QString(), QString()});
+    const int totals = lvData->addRow({Format(cantidad, AmountPattern), Format(neto, AmountPattern),
+                                       QString(), QStringLiteral("...TOTALES..."), QString()});
+    alignAmounts(lvData, totals);
+    lvData->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace despachos

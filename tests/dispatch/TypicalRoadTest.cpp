@@ -1,0 +1,196 @@
+// The day's first job of the dispatch office, end to end on the demo database and through the
+// windows' own controls: log in, open "Generación e Impresión de Despachos" from the menu,
+// create a trip with driver, vehicle and route picked in the lookup dialog, put three invoices
+// on it, print it, and come back to the console.
+
+#include "DispatchTestSupport.h"
+#include "access/MenuWindows.h"
+#include "access/fLogin.h"
+#include "access/frmMenu.h"
+#include "core/Format.h"
+#include "dispatch/frmMov_DespachosAdd.h"
+#include "dispatch/frmMov_DespachosNew.h"
+#include "dispatch/zConsultas.h"
+#include "platform/CheckGrid.h"
+#include "platform/CheckGridModel.h"
+#include "platform/DropDown.h"
+#include "platform/Tag.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace despachos::test {
+namespace {
+
+enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
+
+class TypicalRoadTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        delete menu;
+        menu = nullptr;
+        demo.writeDemoConnection();
+        registerMenuWindow("DM1", [] { return &frmMov_DespachosCon::instance(); });
+        // Everything the login fills must come from the login.
+        runContext().UserCode.clear();
+        runContext().MainConnectionString.clear();
+    }
+
+    void TearDown() override {
+        registerMenuWindow("DM1", {});
+        DispatchTest::TearDown();
+    }
+
+    // The lookup dialog is open on `code`'s rows: the row whose key is `key` is chosen with Enter.
+    void chooseInLookup(const QString& key) {
+        zConsultas& lookup = zConsultas::instance();
+        ASSERT_TRUE(waitActive(&lookup));
+        auto* rows = control<ReportList>(&lookup, "lvData");
+        const int row = findRow(rows, 0, key);
+        ASSERT_GE(row, 0) << key.toStdString();
+        rows->setFocus();
+        rows->selectRow(row);
+        pressKey(Qt::Key_Return);
+    }
+};
+
+TEST_F(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
+    // Log in.
+    fLogin& login = fLogin::instance();
+    login.show();
+    ASSERT_TRUE(waitActive(&login));
+    control<QLineEdit>(&login, "tUsuario")->setText("demo");
+    control<QLineEdit>(&login, "tClave")->setText("demo");
+    control<QPushButton>(&login, "cLogIn")->click();
+    settle();
+    frmMenu& mainMenu = frmMenu::instance();
+    ASSERT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
+
+    // "DM1" from the menu: the console lists the trips being prepared.
+    auto* folders = control<ReportList>(&mainMenu, "lvMenu");
+    clickRow(folders, findRow(folders, 0, "DM"));
+    auto* options = control<ReportList>(&mainMenu, "lvOpciones");
+    clickRow(options, findRow(options, 1, "DM1"));
+    frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
+    ASSERT_TRUE(waitActive(&console));
+    EXPECT_FALSE(mainMenu.isVisible());
+    auto* trips = control<ReportList>(&console, "lvData");
+    EXPECT_EQ(rowTexts(trips), QStringList({"262", "263", "264", "265", "266"}));
+
+    // "Nuevo": driver, vehicle and route through the lookup, the centre, description and notes.
+    control<QPushButton>(&console, "cNuevo")->click();
+    frmMov_DespachosNew& editor = frmMov_DespachosNew::instance();
+    ASSERT_TRUE(waitActive(&editor));
+    EXPECT_FALSE(console.isEnabled());
+    auto* driver = control<QLineEdit>(&editor, "Piloto");
+    auto* vehicle = control<QLineEdit>(&editor, "Vehiculo");
+    auto* route = control<QLineEdit>(&editor, "IdRuta");
+    driver->setFocus();
+    pressKey(Qt::Key_F1);
+    chooseInLookup("3");
+    ASSERT_TRUE(waitActive(&editor));
+    vehicle->setFocus();
+    pressKey(Qt::Key_F1);
+    chooseInLookup("1");
+    ASSERT_TRUE(waitActive(&editor));
+    route->setFocus();
+    pressKey(Qt::Key_F1);
+    chooseInLookup("2");
+    ASSERT_TRUE(waitActive(&editor));
+    EXPECT_EQ(Tag(driver), "3");
+    EXPECT_EQ(Tag(vehicle), "1");
+    EXPECT_EQ(Tag(route), "2");
+    auto* centre = control<DropDown>(&editor, "idCD");
+    centre->setCurrentIndex(centre->findKey("1"));
+    emit centre->activated(centre->currentIndex());
+    control<QLineEdit>(&editor, "Descripcion")->setFocus();
+    typeText(control<QLineEdit>(&editor, "Descripcion"), "entregas zona 10 de l'aurora");
+    control<QPlainTextEdit>(&editor, "Notas")->setFocus();
+    typeText(control<QPlainTextEdit>(&editor, "Notas"), "llamar antes");
+    gateway.clearRecordings();
+    control<QPushButton>(&editor, "btActualizar")->click();
+    settle();
+
+    // The trip is stored; the contents window opens on its number, the console still waiting.
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('|').toStdString();
+    const QString trip = sqlText("SELECT MAX(Numero) FROM Despachos");
+    EXPECT_EQ(trip, "267");
+    EXPECT_EQ(commands().mid(1, 1),
+              QStringList({"Exec nuvSetDespachos @OPCION='B', @IDPILOTO=3, @IDVEHICULO=1, "
+                           "@DESCRIPCION='ENTREGAS ZONA 10 DE L''AURORA', @IdRuta=2,@NOTAS='LLAMAR ANTES', "
+                           "@USUARIO='demo',@IdCD=1"}));
+    EXPECT_EQ(sqlText("SELECT Descripcion FROM Despachos WHERE Numero = 267"),
+              "ENTREGAS ZONA 10 DE L'AURORA");
+    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+    ASSERT_TRUE(waitActive(&contents));
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(console.isEnabled());
+    EXPECT_EQ(control<QLabel>(&contents, "Numero")->text(), trip);
+    auto* invoices = control<ReportList>(&contents, "lvData");
+    EXPECT_EQ(invoices->rowCount(), 0);
+    EXPECT_EQ(control<QLabel>(&contents, "ACTUAL")->text(), "0.00 Kg");
+
+    // Insert, mark three invoices, Enter: one add call per invoice.
+    ASSERT_EQ(QApplication::focusWidget(), invoices);
+    pressKey(Qt::Key_Insert);
+    frmMov_DespachosAdd& assignment = frmMov_DespachosAdd::instance();
+    ASSERT_TRUE(waitActive(&assignment));
+    EXPECT_FALSE(contents.isEnabled());
+    auto* grid = control<CheckGrid>(&assignment, "vsData");
+    CheckGridModel& rows = *grid->gridModel();
+    ASSERT_GE(rows.rowCount(), 3);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    QStringList chosen;
+    for (int row : {0, 1, 2}) {
+        ASSERT_TRUE(grid->setCurrentCell(row, ColSeleccionar));
+        pressKey(Qt::Key_Space);
+        EXPECT_TRUE(rows.isChecked(row, ColSeleccionar));
+        chosen.append("Exec nuvSetDespachos @OPCION='C', @SERIE='" + rows.text(row, ColSerie) +
+                      "', @NUMERO_F=" + rows.text(row, ColNumero) + ", @NUMERO=" + trip);
+    }
+    gateway.clearRecordings();
+    pressKey(Qt::Key_Return);
+
+    EXPECT_EQ(commands().mid(0, 3), chosen);
+    EXPECT_FALSE(assignment.isVisible());
+    expectInUse(&contents, invoices);
+    EXPECT_EQ(invoices->rowCount(), 3);
+    EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 267").toInt(), 3);
+    const double weight =
+        demo.sqlValue("SELECT SUM(f.Peso) FROM DespachosDetalle d JOIN Facturas f ON f.Serie = d.Serie AND "
+                      "f.Numero = d.NumeroF WHERE d.Numero = 267")
+            .toDouble();
+    EXPECT_GT(weight, 0);
+    EXPECT_EQ(control<QLabel>(&contents, "ACTUAL")->text(), Format(weight, "##,##0.00") + " Kg");
+
+    // Print, Yes: the trip is marked printed and its sheet shown.
+    ui.setNextAnswer(MessageAnswer::Yes);
+    control<QPushButton>(&contents, "cImprimir")->click();
+    EXPECT_EQ(sqlText("SELECT Impreso FROM Despachos WHERE Numero = 267"), "1");
+    ASSERT_EQ(openPreviews().size(), 1);
+    ReportPreview* preview = openPreviews().front();
+    ASSERT_TRUE(processUntil([&] { return !preview->isRunning(); }));
+    EXPECT_GE(preview->pageCount(), 1);
+    ASSERT_TRUE(waitActive(preview));
+    EXPECT_FALSE(contents.isEnabled());
+    EXPECT_FALSE(console.isEnabled());
+
+    // The sheet closes: the contents window with it, and the console is back with the trip gone
+    // from the trips being prepared.
+    preview->close();
+    settle();
+    EXPECT_FALSE(contents.isVisible());
+    expectInUse(&console, trips);
+    EXPECT_EQ(rowTexts(trips), QStringList({"262", "263", "264", "265", "266"}));
+    EXPECT_FALSE(mainMenu.isVisible());
+
+    // Esc: the menu again.
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitActive(&mainMenu));
+}
+
+} // namespace
+} // namespace despachos::test

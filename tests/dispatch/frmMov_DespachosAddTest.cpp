@@ -1,0 +1,672 @@
+#include "dispatch/frmMov_DespachosAdd.h"
+
+#include "DemoDatabase.h"
+#include "RecordingBackend.h"
+#include "ScriptedUi.h"
+#include "core/Format.h"
+#include "dispatch/frmMov_DespachosDetalle.h"
+#include "platform/CheckGrid.h"
+#include "platform/CheckGridModel.h"
+#include "platform/DbColor.h"
+#include "platform/DropDown.h"
+#include "platform/GridFilter.h"
+#include "platform/ReportList.h"
+#include "platform/Tag.h"
+#include "reports/ReportWindows.h"
+#include "reports/frmCon_Rutas.h"
+#include "reports/zFiltro.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+enum Col {
+    ColIdCliente,
+    ColSeleccionar,
+    ColSerie,
+    ColNumero,
+    ColFecha,
+    ColFechaEntrega,
+    ColCliente,
+    ColEmitida,
+    ColEntrega,
+    ColEstado,
+    ColCiudad,
+    ColRuta,
+    ColTipoPago,
+    ColumnCount
+};
+
+const QString CentresCall = "nuvGetDespachosCD @Opcion='05'";
+const QString EveryCentreCall = "Exec nuvGetDespachos @OPCION='E', @IdCD=0";
+const QStringList PendingColumns{"IdCliente", "Serie",    "Numero",  "Fecha",  "Fecha_Entrega",
+                                 "TNombre",   "Emitida",  "Entrega", "Estado", "Ciudad",
+                                 "Ruta",      "TipoPago", "COLOR"};
+
+void letQueuedWorkRun() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool becomesActive(QWidget* window) {
+    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    letQueuedWorkRun();
+    return active;
+}
+
+QString tripCall(const QString& serie, const QString& numero, const QString& trip) {
+    return "Exec nuvSetDespachos @OPCION='C', @SERIE='" + serie + "', @NUMERO_F=" + numero +
+           ", @NUMERO=" + trip;
+}
+
+QString plannerCall(const QString& serie, const QString& numero, const QString& load) {
+    return "Exec nuvSetDespachosBee @OPCION=2, @SERIE='" + serie + "', @NUMERO=" + numero +
+           ", @IdCarga=" + load + ",@IdUsuario='demo'";
+}
+
+// The window that opens the assignment: the trip contents (its `Numero` label holds the trip) or
+// the planner load (its Tag holds the load). Its list keeps the focus while the child is open.
+class OpenerStandIn : public AppWindow {
+public:
+    explicit OpenerStandIn(const QString& name) {
+        setObjectName(name);
+        Numero = new QLabel(this);
+        Numero->setObjectName("Numero");
+        list = new QLineEdit(this);
+        list->setObjectName("lvData");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(Numero);
+        layout->addWidget(list);
+        resize(400, 200);
+    }
+
+    QLabel* Numero = nullptr;
+    QLineEdit* list = nullptr;
+};
+
+struct Row {
+    QString cliente;
+    QString serie;
+    QString numero;
+};
+
+class AddWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(demo.isValid());
+        RegisterReportWindows();
+        trip.Numero->setText("266");
+        trip.show();
+        ASSERT_TRUE(becomesActive(&trip));
+        trip.list->setFocus();
+        letQueuedWorkRun();
+    }
+
+    void TearDown() override {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window == &trip || window == &planner)
+                continue;
+            window->hide();
+            if (qobject_cast<AppWindow*>(window))
+                windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        trip.hide();
+        planner.hide();
+        letQueuedWorkRun();
+    }
+
+    frmMov_DespachosAdd& open(OpenerStandIn& opener) {
+        frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+        opener.openChild(&add);
+        EXPECT_TRUE(becomesActive(&add));
+        return add;
+    }
+
+    template <class T> static T* control(QWidget& window, const char* name) {
+        T* found = window.findChild<T*>(name);
+        if (!found)
+            ADD_FAILURE() << "no control " << name;
+        return found;
+    }
+
+    static CheckGrid* gridOf(frmMov_DespachosAdd& add) { return control<CheckGrid>(add, "vsData"); }
+    static CheckGridModel& model(frmMov_DespachosAdd& add) { return *gridOf(add)->gridModel(); }
+    static bool isBold(frmMov_DespachosAdd& add, const char* label) {
+        return control<QLabel>(add, label)->font().bold();
+    }
+
+    static Row row(frmMov_DespachosAdd& add, int at) {
+        const CheckGridModel& grid = model(add);
+        return {grid.text(at, ColIdCliente), grid.text(at, ColSerie), grid.text(at, ColNumero)};
+    }
+
+    // Key press and release on the focused control, as the keyboard gives them.
+    static void press(Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+        letQueuedWorkRun();
+    }
+
+    static void chooseCentre(frmMov_DespachosAdd& add, int index) {
+        auto* centres = control<DropDown>(add, "idCD");
+        centres->setCurrentIndex(index);
+        emit centres->activated(index);
+        letQueuedWorkRun();
+    }
+
+    // The rows a command gives on the demo database, read directly.
+    QList<QVariantList> rowsOf(const QString& command) const {
+        RowSet rows = demo.execute(command);
+        EXPECT_TRUE(rows.ok()) << qPrintable(command);
+        return rows.rows();
+    }
+
+    // The first row whose series is `serie`, after `after`.
+    static int rowOfSeries(frmMov_DespachosAdd& add, const QString& serie, int after = -1) {
+        const CheckGridModel& grid = model(add);
+        for (int at = after + 1; at < grid.rowCount(); ++at) {
+            if (grid.text(at, ColSerie) == serie)
+                return at;
+        }
+        ADD_FAILURE() << "no row of series " << qPrintable(serie);
+        return -1;
+    }
+
+    bool onTrip(const Row& invoice, int tripNumber) const {
+        return demo.sqlValue(
+                       "SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = ? AND Serie = ? AND NumeroF = ?",
+                       {tripNumber, invoice.serie, invoice.numero.toLongLong()})
+                   .toInt() == 1;
+    }
+
+    // Back in the opener: enabled, active, the focus on its list.
+    void expectBackIn(OpenerStandIn& opener, QWidget& child) {
+        EXPECT_FALSE(child.isVisible());
+        EXPECT_TRUE(opener.isEnabled());
+        EXPECT_TRUE(becomesActive(&opener));
+        EXPECT_EQ(QApplication::focusWidget(), opener.list);
+    }
+
+    // Back in the assignment window: enabled, active, the focus on its grid.
+    static void expectBackInAssignment(frmMov_DespachosAdd& add, QWidget& child) {
+        EXPECT_FALSE(child.isVisible());
+        EXPECT_TRUE(add.isEnabled());
+        EXPECT_TRUE(becomesActive(&add));
+        EXPECT_EQ(QApplication::focusWidget(), gridOf(add));
+    }
+
+    DemoDatabase demo;
+    ScopedScriptedUi ui;
+    ScopedRecordingGateway gateway{&defaultBackend()};
+    OpenerStandIn trip{"frmMov_DespachosData"};
+    OpenerStandIn planner{"frmMov_CargasBeeData"};
+};
+
+TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
+    frmMov_DespachosAdd& add = open(trip);
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{CentresCall, EveryCentreCall}));
+    EXPECT_EQ(add.windowTitle(), "Agregar Facturas a Despacho - Click Derecho para Filtrar Columnas");
+    EXPECT_FALSE(trip.isEnabled());
+
+    auto* centres = control<DropDown>(add, "idCD");
+    EXPECT_EQ(centres->count(), 3);
+    EXPECT_EQ(centres->currentIndex(), -1);
+    EXPECT_TRUE(Tag(centres).isEmpty());
+
+    const QStringList headers{"IdCliente",    "Selecionar",    "Serie",
+                              "Numero",       "Fecha Emision", "Fecha Entrega",
+                              "Cliente",      "Emitida en:",   "Direccion de Entrega",
+                              "Estado",       "Ciudad",        "Ruta",
+                              "Forma de Pago"};
+    CheckGridModel& grid = model(add);
+    ASSERT_EQ(grid.columnCount(), ColumnCount);
+    for (int column = 0; column < ColumnCount; ++column)
+        EXPECT_EQ(grid.headerText(column), headers[column]);
+    EXPECT_TRUE(gridOf(add)->isColumnHidden(ColIdCliente));
+
+    const QList<QVariantList> expected = rowsOf(EveryCentreCall);
+    ASSERT_EQ(grid.rowCount(), 300);
+    ASSERT_EQ(expected.size(), 300);
+    for (int at : {0, 137, 299}) {
+        const QVariantList& source = expected[at];
+        EXPECT_EQ(grid.text(at, ColIdCliente), source[0].toString());
+        EXPECT_EQ(grid.text(at, ColSerie), source[1].toString());
+        EXPECT_EQ(grid.text(at, ColNumero), source[2].toString());
+        EXPECT_EQ(grid.text(at, ColFecha), Format(source[3], "dd-MMM-yyyy"));
+        EXPECT_EQ(grid.text(at, ColCliente), source[5].toString());
+        EXPECT_EQ(grid.text(at, ColTipoPago), source[11].toString());
+        EXPECT_FALSE(grid.isChecked(at, ColSeleccionar));
+        const QColor colour = ColorFromDb(source[12].toLongLong());
+        for (int column = 0; column < ColumnCount; ++column)
+            EXPECT_EQ(grid.cellColor(at, column), colour) << "row " << at << " column " << column;
+    }
+    EXPECT_TRUE(isBold(add, "F5"));
+    EXPECT_FALSE(isBold(add, "F2"));
+    EXPECT_EQ(control<QLabel>(add, "Label8")->text(), "[F9] - Ver el detalle de la factura seleccionada");
+    EXPECT_EQ(QApplication::focusWidget(), gridOf(add));
+    EXPECT_EQ(gridOf(add)->currentRow(), 0);
+}
+
+TEST_F(AddWindowTest, TheLegendShowsTheFourColours) {
+    frmMov_DespachosAdd& add = open(trip);
+    struct Entry {
+        const char* name;
+        const char* text;
+        QColor colour;
+    };
+    const Entry legend[] = {{"lColor2", "2 Facturas", QColor(255, 255, 192)},
+                            {"lColor3", "3 Facturas", QColor(192, 255, 192)},
+                            {"lColor4", "4 Facturas", QColor(192, 192, 255)},
+                            {"lColor5", "Mas de 4 Facturas", QColor(255, 224, 192)}};
+    for (const Entry& entry : legend) {
+        auto* label = control<QLabel>(add, entry.name);
+        EXPECT_EQ(label->text(), entry.text);
+        EXPECT_EQ(label->palette().color(QPalette::Window), entry.colour) << entry.name;
+    }
+    EXPECT_EQ(control<QLabel>(add, "lLeyenda")->text(),
+              "El Color significa que el cliente tiene pendientes de entrega");
+    EXPECT_EQ(control<QPushButton>(add, "cRuta")->toolTip(),
+              "Asigna las Direcciones en las facturas a una ruta Especifica");
+}
+
+struct CentreCase {
+    int index;
+    const char* command;
+    QStringList series;
+};
+
+void PrintTo(const CentreCase& c, std::ostream* os) {
+    *os << c.command;
+}
+
+class AddWindowCentres : public AddWindowTest, public ::testing::WithParamInterface<CentreCase> {};
+
+TEST_P(AddWindowCentres, ChoosingACentreListsItsInvoices) {
+    const CentreCase& c = GetParam();
+    frmMov_DespachosAdd& add = open(trip);
+    gateway.clearRecordings();
+    chooseCentre(add, c.index);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{c.command});
+    CheckGridModel& grid = model(add);
+    const QList<QVariantList> expected = rowsOf(c.command);
+    ASSERT_EQ(grid.rowCount(), expected.size());
+    ASSERT_GT(grid.rowCount(), 0);
+    for (int at = 0; at < grid.rowCount(); ++at) {
+        EXPECT_EQ(grid.text(at, ColNumero), expected[at][2].toString());
+        EXPECT_TRUE(c.series.contains(grid.text(at, ColSerie))) << qPrintable(grid.text(at, ColSerie));
+    }
+    EXPECT_EQ(gridOf(add)->currentRow(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Centres, AddWindowCentres,
+    ::testing::Values(CentreCase{0, "Exec nuvGetDespachos @OPCION='E', @IdCD=1", {"FA", "FB"}},
+                      CentreCase{1, "Exec nuvGetDespachos @OPCION='E', @IdCD=2", {"FQ", "FH"}},
+                      CentreCase{2, "Exec nuvGetDespachos @OPCION='E', @IdCD=3", {"FZ", "FP"}}),
+    [](const ::testing::TestParamInfo<CentreCase>& param) {
+        return "Centre" + std::to_string(param.param.index + 1);
+    });
+
+TEST_F(AddWindowTest, F2ShowsOneCustomerUnpaintedAndF5BringsTheCentreBack) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    int customerRow = -1;
+    for (int at = 0; at < grid.rowCount() && customerRow < 0; ++at) {
+        if (grid.text(at, ColIdCliente) == "C00006")
+            customerRow = at;
+    }
+    ASSERT_GE(customerRow, 0);
+    // Six invoices pending: "Mas de 4 Facturas".
+    EXPECT_EQ(grid.cellColor(customerRow, ColSerie), QColor(255, 224, 192));
+    ASSERT_TRUE(gridOf(add)->setCurrentCell(customerRow, ColSerie));
+    gateway.clearRecordings();
+
+    press(Qt::Key_F2);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{"Exec nuvGetDespachos @OPCION='N', @IdCliente='C00006'"});
+    ASSERT_EQ(grid.rowCount(), 6);
+    for (int at = 0; at < grid.rowCount(); ++at) {
+        EXPECT_EQ(grid.text(at, ColIdCliente), "C00006");
+        EXPECT_FALSE(grid.text(at, ColSerie).isEmpty());
+        EXPECT_FALSE(grid.text(at, ColEntrega).isEmpty());
+        for (int column : {ColEstado, ColCiudad, ColRuta, ColTipoPago})
+            EXPECT_TRUE(grid.text(at, column).isEmpty()) << "column " << column;
+        for (int column = 0; column < ColumnCount; ++column)
+            EXPECT_FALSE(grid.cellColor(at, column).isValid());
+    }
+    EXPECT_TRUE(isBold(add, "F2"));
+    EXPECT_FALSE(isBold(add, "F5"));
+    EXPECT_EQ(gridOf(add)->currentRow(), 0);
+
+    gateway.clearRecordings();
+    press(Qt::Key_F5);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{EveryCentreCall});
+    EXPECT_EQ(grid.rowCount(), 300);
+    EXPECT_EQ(grid.cellColor(customerRow, ColSerie), QColor(255, 224, 192));
+    EXPECT_TRUE(isBold(add, "F5"));
+    EXPECT_FALSE(isBold(add, "F2"));
+}
+
+TEST_F(AddWindowTest, OnAnEmptyGridF2OnlySwitchesTheHintAndF9OpensNothing) {
+    gateway.answer("Exec nuvGetDespachos @OPCION='E'", PendingColumns);
+    frmMov_DespachosAdd& add = open(trip);
+    ASSERT_EQ(model(add).rowCount(), 0);
+    gateway.clearRecordings();
+    press(Qt::Key_F2);
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    EXPECT_TRUE(isBold(add, "F2"));
+    EXPECT_FALSE(isBold(add, "F5"));
+    press(Qt::Key_F9);
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), &add);
+}
+
+TEST_F(AddWindowTest, ACustomerIdWithAnApostropheCannotBreakTheCommand) {
+    gateway.answer(
+        "Exec nuvGetDespachos @OPCION='E'", PendingColumns,
+        {{"O'NEIL", "FA", 7, QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 3), QTime()),
+          "TIENDA O'NEIL", "GUATEMALA", "ZONA 1", "GUATEMALA", "GUATEMALA", "NORTE", "CONTADO", 16777215}});
+    gateway.answer("Exec nuvGetDespachos @OPCION='N'", {"IdCliente"});
+    open(trip);
+    gateway.clearRecordings();
+    press(Qt::Key_F2);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{"Exec nuvGetDespachos @OPCION='N', @IdCliente='O''NEIL'"});
+}
+
+TEST_F(AddWindowTest, MarcarTodasShowsTheRowCountAndMarksOnlyVisibleRows) {
+    QList<QVariantList> rows;
+    for (int n = 0; n < 14; ++n) {
+        rows.append({QString("C%1").arg(n), n % 2 ? "FB" : "FA", 100 + n,
+                     QDateTime(QDate(2024, 3, 1), QTime()), QDateTime(QDate(2024, 3, 2), QTime()), "CLIENTE",
+                     "GUATEMALA", "ZONA 1", "GUATEMALA", "GUATEMALA", "NORTE", "CONTADO", 16777215});
+    }
+    gateway.answer("Exec nuvGetDespachos @OPCION='E'", PendingColumns, rows);
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    ColumnFilter filter;
+    filter.text = "FB";
+    ApplyColumnFilter(grid, ColSerie, filter);
+    ASSERT_EQ(grid.visibleRowCount(), 7);
+
+    control<QPushButton>(add, "cMarcar")->click();
+    letQueuedWorkRun();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().text, "15");
+    EXPECT_EQ(ui.messages().first().title, "Error");
+    QList<int> expected;
+    for (int n = 1; n < 14; n += 2)
+        expected.append(n);
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), expected);
+    EXPECT_EQ(QApplication::focusWidget(), gridOf(add));
+}
+
+TEST_F(AddWindowTest, EnterAddsEveryMarkedInvoiceHiddenOnesIncluded) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    const int first = rowOfSeries(add, "FA");
+    const int other = rowOfSeries(add, "FB");
+    const int second = rowOfSeries(add, "FA", first);
+    QList<int> marked{first, other, second};
+    std::sort(marked.begin(), marked.end());
+    for (int at : marked)
+        grid.setChecked(at, ColSeleccionar, true);
+    ColumnFilter filter;
+    filter.text = "FA";
+    ApplyColumnFilter(grid, ColSerie, filter);
+    ASSERT_TRUE(grid.isRowHidden(other));
+    ASSERT_FALSE(grid.isRowHidden(first));
+    gateway.clearRecordings();
+
+    press(Qt::Key_Return);
+    QStringList expected;
+    for (int at : marked)
+        expected.append(tripCall(grid.text(at, ColSerie), grid.text(at, ColNumero), "266"));
+    EXPECT_EQ(gateway.commandTexts(), expected);
+    // One connection per invoice.
+    EXPECT_EQ(gateway.closeCount(), 3);
+    for (int at : marked)
+        EXPECT_TRUE(onTrip(row(add, at), 266)) << qPrintable(row(add, at).numero);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    expectBackIn(trip, add);
+}
+
+TEST_F(AddWindowTest, EnterWithNothingMarkedOnlyCloses) {
+    frmMov_DespachosAdd& add = open(trip);
+    gateway.clearRecordings();
+    press(Qt::Key_Return);
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 266").toInt(), 0);
+    expectBackIn(trip, add);
+}
+
+TEST_F(AddWindowTest, EscClosesWithoutAdding) {
+    frmMov_DespachosAdd& add = open(trip);
+    model(add).setChecked(0, ColSeleccionar, true);
+    gateway.clearRecordings();
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    expectBackIn(trip, add);
+}
+
+TEST_F(AddWindowTest, ARefusedInvoiceStopsTheAddingAndKeepsTheRestMarked) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    for (int at : {0, 1, 2})
+        grid.setChecked(at, ColSeleccionar, true);
+    const Row refused = row(add, 1);
+    const QString refusedCall = tripCall(refused.serie, refused.numero, "266");
+    gateway.failCommand(refusedCall, "El despacho 266 no admite la factura.");
+    gateway.clearRecordings();
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(gateway.commandTexts(),
+              (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"), refusedCall}));
+    EXPECT_EQ(ui.messageTexts(), QStringList{"El despacho 266 no admite la factura."});
+    EXPECT_TRUE(onTrip(row(add, 0), 266));
+    EXPECT_FALSE(onTrip(row(add, 2), 266));
+    // The added one is no longer marked, so that Enter again sends only what is left.
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), (QList<int>{1, 2}));
+    EXPECT_TRUE(add.isVisible());
+    EXPECT_FALSE(trip.isEnabled());
+    EXPECT_EQ(gateway.openCount(), 0);
+}
+
+TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
+    const QVariant load =
+        demo.sqlValue("SELECT IdCarga FROM CargasBee WHERE IdBee IS NULL AND NOT EXISTS "
+                      "(SELECT 1 FROM CargasBeeDetalle d WHERE d.IdCarga = CargasBee.IdCarga)");
+    ASSERT_FALSE(load.isNull());
+    SetTag(&planner, load.toString());
+    planner.show();
+    ASSERT_TRUE(becomesActive(&planner));
+    planner.list->setFocus();
+    letQueuedWorkRun();
+
+    frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+    add.setParametro("Bee");
+    frmMov_DespachosAdd& shown = open(planner);
+    ASSERT_EQ(&shown, &add);
+    EXPECT_EQ(control<QLabel>(add, "Parametro")->text(), "Bee");
+    // The keyboard alone: Space marks the row under the cursor, Down moves it.
+    ASSERT_EQ(QApplication::focusWidget(), gridOf(add));
+    press(Qt::Key_Space);
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Space);
+    ASSERT_EQ(model(add).checkedRows(ColSeleccionar), (QList<int>{0, 2}));
+    const Row first = row(add, 0);
+    const Row third = row(add, 2);
+    gateway.clearRecordings();
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{plannerCall(first.serie, first.numero, load.toString()),
+                                                   plannerCall(third.serie, third.numero, load.toString())}));
+    EXPECT_EQ(demo.sql("SELECT Serie, Numero, IdUsuarioCrea FROM CargasBeeDetalle WHERE IdCarga = ? "
+                       "ORDER BY Serie, Numero",
+                       {load})
+                  .size(),
+              2);
+    EXPECT_EQ(
+        demo.sqlValue("SELECT COUNT(*) FROM CargasBeeDetalle WHERE IdCarga = ? AND IdUsuarioCrea = 'demo'",
+                      {load})
+            .toInt(),
+        2);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    expectBackIn(planner, add);
+    EXPECT_TRUE(trip.isVisible());
+    // Closing forgets the mode: the next opening is for a trip unless its opener says otherwise.
+    EXPECT_TRUE(control<QLabel>(add, "Parametro")->text().isEmpty());
+}
+
+TEST_F(AddWindowTest, EachOpeningStartsAfresh) {
+    frmMov_DespachosAdd& add = open(trip);
+    chooseCentre(add, 1);
+    CheckGridModel& grid = model(add);
+    grid.setChecked(0, ColSeleccionar, true);
+    ColumnFilter filter;
+    filter.text = "FQ";
+    ApplyColumnFilter(grid, ColSerie, filter);
+    add.setParametro("Bee");
+    press(Qt::Key_Escape);
+    ASSERT_FALSE(add.isVisible());
+    EXPECT_TRUE(control<QLabel>(add, "Parametro")->text().isEmpty());
+
+    gateway.clearRecordings();
+    frmMov_DespachosAdd& again = open(trip);
+    ASSERT_EQ(&again, &add);
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{CentresCall, EveryCentreCall}));
+    EXPECT_EQ(control<DropDown>(add, "idCD")->currentIndex(), -1);
+    EXPECT_EQ(grid.rowCount(), 300);
+    EXPECT_EQ(grid.hiddenRowCount(), 0);
+    EXPECT_TRUE(grid.checkedRows(ColSeleccionar).isEmpty());
+    EXPECT_EQ(grid.headerText(ColSerie), "Serie");
+}
+
+TEST_F(AddWindowTest, F9ShowsTheInvoiceLinesAndEscGivesTheMarksBack) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    grid.setChecked(1, ColSeleccionar, true);
+    ASSERT_TRUE(gridOf(add)->setCurrentCell(3, ColSerie));
+    const Row invoice = row(add, 3);
+    gateway.clearRecordings();
+
+    press(Qt::Key_F9);
+    frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
+    ASSERT_TRUE(becomesActive(&detail));
+    EXPECT_FALSE(add.isEnabled());
+    const QString command =
+        "Exec nuvGetDespachos @OPCION='O', @SERIE='" + invoice.serie + "', @NUMERO=" + invoice.numero;
+    EXPECT_EQ(gateway.commandTexts(), QStringList{command});
+    EXPECT_EQ(control<QLabel>(detail, "Serie")->text(), invoice.serie);
+    EXPECT_EQ(control<QLabel>(detail, "Numero")->text(), invoice.numero);
+    EXPECT_EQ(control<QLabel>(detail, "Cliente")->text(), grid.text(3, ColCliente));
+    EXPECT_EQ(control<QLabel>(detail, "Emitida")->text(), grid.text(3, ColEmitida));
+    EXPECT_EQ(control<QLabel>(detail, "Entrega")->text(), grid.text(3, ColEntrega));
+    auto* lines = control<ReportList>(detail, "lvData");
+    const int lineCount = int(rowsOf(command).size());
+    ASSERT_GT(lineCount, 0);
+    EXPECT_EQ(lines->rowCount(), lineCount + 2);
+    EXPECT_EQ(lines->text(lineCount + 1, 3), "...TOTALES...");
+
+    gateway.clearRecordings();
+    press(Qt::Key_Escape);
+    expectBackInAssignment(add, detail);
+    // Coming back is no reload: the marks stay.
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), QList<int>{1});
+}
+
+TEST_F(AddWindowTest, TheFilterMenuFiltersTheCellUnderTheMouseAndClearsAgain) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    grid.setChecked(0, ColSeleccionar, true);
+    const QString customer = grid.text(0, ColCliente);
+    CheckGrid* vsData = gridOf(add);
+    QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier,
+                      vsData->cellRect(0, ColCliente).center());
+    letQueuedWorkRun();
+    auto* menu = control<QMenu>(add, "mnFiltros");
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->title(), "Filtros");
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Aplicar Filtro");
+    EXPECT_EQ(menu->actions()[1]->text(), "Limpiar Filtros");
+    menu->hide();
+    gateway.clearRecordings();
+
+    menu->actions()[0]->trigger();
+    zFiltro& dialog = zFiltro::instance();
+    ASSERT_TRUE(becomesActive(&dialog));
+    EXPECT_FALSE(add.isEnabled());
+    auto* text = control<QLineEdit>(dialog, "Texto");
+    EXPECT_EQ(text->text(), customer);
+    control<QPushButton>(dialog, "btActualizar")->click();
+    letQueuedWorkRun();
+    expectBackInAssignment(add, dialog);
+    EXPECT_EQ(grid.headerText(ColCliente), "[F]Cliente");
+    EXPECT_GT(grid.hiddenRowCount(), 0);
+    for (int at = 0; at < grid.rowCount(); ++at)
+        EXPECT_EQ(grid.isRowHidden(at), grid.text(at, ColCliente).trimmed() != customer.trimmed());
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), QList<int>{0});
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+
+    menu->actions()[1]->trigger();
+    letQueuedWorkRun();
+    EXPECT_EQ(gateway.commandTexts(), QStringList{EveryCentreCall});
+    EXPECT_EQ(grid.headerText(ColCliente), "Cliente");
+    EXPECT_EQ(grid.hiddenRowCount(), 0);
+    EXPECT_EQ(grid.rowCount(), 300);
+}
+
+TEST_F(AddWindowTest, NoFilterMenuOnAnEmptyGrid) {
+    gateway.answer("Exec nuvGetDespachos @OPCION='E'", PendingColumns);
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGrid* vsData = gridOf(add);
+    QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
+    letQueuedWorkRun();
+    EXPECT_FALSE(control<QMenu>(add, "mnFiltros")->isVisible());
+}
+
+TEST_F(AddWindowTest, TheRouteWindowAssignsTheMarkedInvoicesAndReloadsTheCentre) {
+    frmMov_DespachosAdd& add = open(trip);
+    chooseCentre(add, 0);
+    CheckGridModel& grid = model(add);
+    grid.setChecked(2, ColSeleccionar, true);
+    const Row invoice = row(add, 2);
+    gateway.clearRecordings();
+
+    control<QPushButton>(add, "cRuta")->click();
+    letQueuedWorkRun();
+    frmCon_Rutas* routes = &frmCon_Rutas::instance();
+    ASSERT_TRUE(becomesActive(routes));
+    EXPECT_FALSE(add.isEnabled());
+    auto* list = control<ReportList>(*routes, "lvData");
+    ASSERT_GT(list->rowCount(), 0);
+    const QString route = list->text(0, 0);
+    control<QPushButton>(*routes, "btActualizar")->click();
+    letQueuedWorkRun();
+    EXPECT_EQ(gateway.commandTexts(),
+              (QStringList{"Exec nuvGetRutas @Opcion='C'",
+                           "Exec nuvSetRutas @Opcion='C', @Serie='" + invoice.serie +
+                               "', @Numero=" + invoice.numero + ", @IdRuta=" + route + ", @IdUsuario='demo'",
+                           "Exec nuvGetDespachos @OPCION='E', @IdCD=1"}));
+    expectBackInAssignment(add, *routes);
+    EXPECT_TRUE(grid.checkedRows(ColSeleccionar).isEmpty());
+}
+
+} // namespace
+} // namespace despachos::test

@@ -1,0 +1,190 @@
+#include "dispatch/frmMov_DespachosDetalle.h"
+
+#include "RecordingBackend.h"
+#include "ScriptedUi.h"
+#include "platform/ReportList.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+void letQueuedWorkRun() {
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool becomesActive(QWidget* window) {
+    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    letQueuedWorkRun();
+    return active;
+}
+
+const QString LinesCall = "Exec nuvGetDespachos @OPCION='O', @SERIE='FA', @NUMERO=1001";
+const QStringList LineColumns{"CANTIDAD", "NETO", "IDARTICULO", "ARTICULO", "PRESENTACION", "BODEGA"};
+
+// The assignment window, played by a window with a grid that keeps the focus.
+class AssignmentStandIn : public AppWindow {
+public:
+    AssignmentStandIn() {
+        setObjectName("frmMov_DespachosAdd");
+        grid = new QLineEdit(this);
+        grid->setObjectName("vsData");
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(grid);
+        resize(400, 200);
+    }
+
+    QLineEdit* grid = nullptr;
+};
+
+class DetailWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        caller.show();
+        ASSERT_TRUE(becomesActive(&caller));
+        caller.grid->setFocus();
+        letQueuedWorkRun();
+    }
+
+    void TearDown() override {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &caller && qobject_cast<AppWindow*>(window))
+                windows.append(window);
+        }
+        for (const QPointer<QWidget>& window : windows)
+            delete window.data();
+        caller.hide();
+        letQueuedWorkRun();
+    }
+
+    frmMov_DespachosDetalle& open(const QString& serie = "FA", const QString& numero = "1001") {
+        frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
+        detail.setInvoice(serie, numero, "TIENDA LA ESQUINA", "CENTRO DE DISTRIBUCION ZONA 12",
+                          "5 CALLE 3-20 ZONA 1");
+        caller.openChild(&detail);
+        EXPECT_TRUE(becomesActive(&detail));
+        return detail;
+    }
+
+    static ReportList* lines(frmMov_DespachosDetalle& detail) {
+        return detail.findChild<ReportList*>("lvData");
+    }
+
+    static QStringList rowsOf(ReportList* list) {
+        QStringList texts;
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells.append(list->text(row, column));
+            texts.append(cells.join('|'));
+        }
+        return texts;
+    }
+
+    ScopedScriptedUi ui;
+    ScopedRecordingGateway gateway;
+    AssignmentStandIn caller;
+};
+
+struct LinesCase {
+    const char* name;
+    QList<QVariantList> rows;
+    QStringList shown;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DetailLines : public DetailWindowTest, public ::testing::WithParamInterface<LinesCase> {};
+
+TEST_P(DetailLines, TheLinesAreFollowedByAnEmptyRowAndTheTotals) {
+    const LinesCase& c = GetParam();
+    gateway.answer(LinesCall, LineColumns, c.rows);
+    frmMov_DespachosDetalle& detail = open();
+    EXPECT_EQ(gateway.commandTexts(), QStringList{LinesCall});
+    EXPECT_EQ(rowsOf(lines(detail)), c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoices, DetailLines,
+    ::testing::Values(LinesCase{"ThreeLines",
+                                {{1, 0.5, "A-100", "ACEITE VEGETAL", "GALON", "BODEGA CENTRAL"},
+                                 {2.5, 12.25, "H-220", "HARINA", "QUINTAL", "BODEGA CENTRAL"},
+                                 {10, 1500, "A-101", "AZUCAR", "LIBRA", "BODEGA NORTE"}},
+                                {"1.00|0.50|A-100|ACEITE VEGETAL GALON|BODEGA CENTRAL",
+                                 "2.50|12.25|H-220|HARINA QUINTAL|BODEGA CENTRAL",
+                                 "10.00|1,500.00|A-101|AZUCAR LIBRA|BODEGA NORTE", "||||",
+                                 "13.50|1,512.75||...TOTALES...|"}},
+                      LinesCase{"NoLines", {}, {"||||", "0.00|0.00||...TOTALES...|"}}),
+    [](const ::testing::TestParamInfo<LinesCase>& param) { return std::string(param.param.name); });
+
+TEST_F(DetailWindowTest, TheHeaderShowsWhatTheAssignmentWrote) {
+    frmMov_DespachosDetalle& detail = open();
+    EXPECT_EQ(detail.windowTitle(), "Detalle de Factura");
+    EXPECT_EQ(detail.findChild<QLabel*>("Serie")->text(), "FA");
+    EXPECT_EQ(detail.findChild<QLabel*>("Numero")->text(), "1001");
+    EXPECT_EQ(detail.findChild<QLabel*>("Cliente")->text(), "TIENDA LA ESQUINA");
+    EXPECT_EQ(detail.findChild<QLabel*>("Emitida")->text(), "CENTRO DE DISTRIBUCION ZONA 12");
+    EXPECT_EQ(detail.findChild<QLabel*>("Entrega")->text(), "5 CALLE 3-20 ZONA 1");
+    ReportList* list = lines(detail);
+    ASSERT_EQ(list->columnCount(), 5);
+    const QStringList headers{"Cantidad", "Peso Neto", "Codigo", "Articulo", "Bodega"};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(list->headerItem()->text(column), headers[column]);
+    EXPECT_FALSE(caller.isEnabled());
+}
+
+TEST_F(DetailWindowTest, AnApostropheInTheSeriesCannotBreakTheCommand) {
+    open("F'A", "77");
+    EXPECT_EQ(gateway.commandTexts(),
+              QStringList{"Exec nuvGetDespachos @OPCION='O', @SERIE='F''A', @NUMERO=77"});
+}
+
+TEST_F(DetailWindowTest, EveryActivationReadsTheLinesAfresh) {
+    gateway.answer(LinesCall, LineColumns, {{1, 1, "A-100", "ACEITE", "GALON", "BODEGA"}});
+    frmMov_DespachosDetalle& detail = open();
+    ASSERT_EQ(lines(detail)->rowCount(), 3);
+
+    gateway.answer(
+        LinesCall, LineColumns,
+        {{1, 1, "A-100", "ACEITE", "GALON", "BODEGA"}, {2, 2, "A-101", "AZUCAR", "LIBRA", "BODEGA"}});
+    AssignmentStandIn other;
+    detail.openChild(&other);
+    ASSERT_TRUE(becomesActive(&other));
+    other.close();
+    ASSERT_TRUE(becomesActive(&detail));
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{LinesCall, LinesCall}));
+    // The totals start again from zero.
+    EXPECT_EQ(rowsOf(lines(detail)).last(), "3.00|3.00||...TOTALES...|");
+    EXPECT_EQ(lines(detail)->rowCount(), 4);
+}
+
+TEST_F(DetailWindowTest, AFailedReadingShowsNoTotals) {
+    gateway.failCommand(LinesCall, "La factura FA-1001 no existe.");
+    frmMov_DespachosDetalle& detail = open();
+    EXPECT_EQ(ui.messageTexts(), QStringList{"La factura FA-1001 no existe."});
+    EXPECT_EQ(lines(detail)->rowCount(), 0);
+    EXPECT_EQ(gateway.openCount(), 0);
+}
+
+TEST_F(DetailWindowTest, EscAnywhereGivesTheAssignmentBack) {
+    frmMov_DespachosDetalle& detail = open();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    letQueuedWorkRun();
+    EXPECT_FALSE(detail.isVisible());
+    EXPECT_TRUE(caller.isEnabled());
+    EXPECT_TRUE(becomesActive(&caller));
+    EXPECT_EQ(QApplication::focusWidget(), caller.grid);
+}
+
+} // namespace
+} // namespace despachos::test
