@@ -74,27 +74,32 @@ void touchTrip(ProcedureCall& call, std::int64_t numero) {
 // The colour of a pending invoice tells how many invoices its customer has pending delivery:
 // 1 white, 2 light yellow (255,255,192), 3 light green (192,255,192), 4 light blue
 // (192,192,255), more than 4 light orange (255,224,192); integers with red in the low byte. The
-// invoices counted are those some centre lists (of a series that belongs to a centre).
-constexpr const char* kPendingColour =
-    "CASE (SELECT COUNT(*) FROM Facturas x WHERE x.Pendiente = 1 AND x.IdCliente = f.IdCliente "
-    "AND EXISTS (SELECT 1 FROM CentrosDespachoSeries y WHERE y.Serie = x.Serie)) "
-    "WHEN 1 THEN 16777215 WHEN 2 THEN 12648447 WHEN 3 THEN 12648384 WHEN 4 THEN 16761024 ELSE 12640511 END";
+// invoices counted are those some centre lists (of a series that belongs to a centre). Counted
+// once per customer, before the rows are joined: a count per row would go over a customer's
+// invoices again for each of them.
+constexpr const char* kPendingCount =
+    "WITH PendientesCliente AS (SELECT x.IdCliente AS IdCliente, COUNT(*) AS Cuenta FROM Facturas x "
+    "WHERE x.Pendiente = 1 AND x.Serie IN (SELECT y.Serie FROM CentrosDespachoSeries y) "
+    "GROUP BY x.IdCliente) ";
+constexpr const char* kPendingColour = "CASE k.Cuenta WHEN 1 THEN 16777215 WHEN 2 THEN 12648447 WHEN 3 THEN "
+                                       "12648384 WHEN 4 THEN 16761024 ELSE 12640511 END";
 
 // 'E': the invoices pending delivery for a centre (0: for every centre), coloured by how many
 // its customer has pending, a customer's invoices together.
 Result pendingOfCentre(ProcedureCall& call) {
     const auto text = [](const char* centreFilter) {
-        return std::string(
-                   "SELECT f.IdCliente AS IdCliente, f.Serie AS Serie, f.Numero AS Numero, f.Fecha AS Fecha, "
-                   "f.FechaEntrega AS Fecha_Entrega, c.TNombre AS TNombre, s.Emitida AS Emitida, "
-                   "f.DireccionEntrega AS Entrega, c.Departamento AS Estado, c.Ciudad AS Ciudad, "
-                   "COALESCE(r.Ruta, '') AS Ruta, f.TipoPago AS TipoPago, ") +
+        return std::string(kPendingCount) +
+               "SELECT f.IdCliente AS IdCliente, f.Serie AS Serie, f.Numero AS Numero, f.Fecha AS Fecha, "
+               "f.FechaEntrega AS Fecha_Entrega, c.TNombre AS TNombre, s.Emitida AS Emitida, "
+               "f.DireccionEntrega AS Entrega, c.Departamento AS Estado, c.Ciudad AS Ciudad, "
+               "COALESCE(r.Ruta, '') AS Ruta, f.TipoPago AS TipoPago, " +
                kPendingColour +
                " AS COLOR "
                "FROM CentrosDespachoSeries cs "
                "JOIN FacturasPendientes f ON f.Serie = cs.Serie "
                "JOIN Clientes c ON c.IdCliente = f.IdCliente "
                "JOIN Series s ON s.Serie = f.Serie "
+               "JOIN PendientesCliente k ON k.IdCliente = f.IdCliente "
                "LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta " +
                centreFilter + " ORDER BY c.TNombre, f.IdCliente, f.Fecha, f.Serie, f.Numero";
     };
