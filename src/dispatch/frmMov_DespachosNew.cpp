@@ -3,7 +3,6 @@
 #include "core/DbGateway.h"
 #include "core/DbRoutines.h"
 #include "core/Format.h"
-#include "core/KeyRules.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
@@ -15,12 +14,12 @@
 #include "platform/KeyFilters.h"
 #include "platform/LookupRequest.h"
 #include "platform/Tag.h"
+#include "platform/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -47,13 +46,6 @@ QLineEdit* lookupBox(QWidget* parent, const QString& name, const QString& toolTi
     return box;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
 QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -61,22 +53,6 @@ QLabel* valueLabel(QWidget* parent, const QString& name) {
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(180);
     return label;
-}
-
-// The typed text after UpperCaseKey; control characters (editing keys) are left alone.
-QString upperCased(const QString& typed) {
-    QString result;
-    result.reserve(typed.size());
-    for (QChar c : typed)
-        result += c.isPrint() ? UpperCaseKey(c) : c;
-    return result;
-}
-
-bool isTyping(const QKeyEvent* event) {
-    // Shortcuts (Ctrl+V) are not typing; AltGr may arrive as Ctrl+Alt and does type.
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    return !event->text().isEmpty() &&
-           !((modifiers & (Qt::ControlModifier | Qt::MetaModifier)) && !(modifiers & Qt::AltModifier));
 }
 
 void showCheck(const QString& text, QWidget* focus) {
@@ -90,18 +66,7 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosNew"));
     setWindowTitle(QStringLiteral("Generacion de Despacho"));
 
-    auto* banner = new QLabel(QStringLiteral(" Generación de Despacho"), this);
-    banner->setObjectName(QStringLiteral("lblBanner"));
-    QFont bannerFont = banner->font();
-    bannerFont.setBold(true);
-    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.4);
-    banner->setFont(bannerFont);
-    banner->setAutoFillBackground(true);
-    QPalette bannerPalette = banner->palette();
-    bannerPalette.setColor(QPalette::Window, QColor(0, 64, 128));
-    bannerPalette.setColor(QPalette::WindowText, Qt::white);
-    banner->setPalette(bannerPalette);
-    banner->setMinimumHeight(36);
+    QLabel* banner = Banner(this, QStringLiteral(" Generación de Despacho"));
 
     Numero = valueLabel(this, QStringLiteral("Numero"));
     Fecha = valueLabel(this, QStringLiteral("Fecha"));
@@ -119,17 +84,17 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     Notas->setObjectName(QStringLiteral("Notas"));
     Notas->setTabChangesFocus(true);
     Notas->setFixedHeight(80);
-    btActualizar = button(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
-    btRegresar = button(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
 
     // The driver and the vehicle come only from the lookup: nothing typed, pasted or deleted
     // reaches them.
     Piloto->setReadOnly(true);
     Vehiculo->setReadOnly(true);
-    for (QWidget* control : {static_cast<QWidget*>(Piloto), static_cast<QWidget*>(Vehiculo),
-                             static_cast<QWidget*>(IdRuta), static_cast<QWidget*>(Notas)})
-        control->installEventFilter(this);
+    for (QLineEdit* box : {Piloto, Vehiculo, IdRuta})
+        box->installEventFilter(this);
     installKeyRule(Descripcion, KeyRule::UpperCase);
+    installKeyRule(Notas, KeyRule::UpperCase);
 
     auto* fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -211,38 +176,6 @@ void frmMov_DespachosNew::cargar() {
 
 bool frmMov_DespachosNew::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (watched == Notas) {
-        // UpperCaseKey on what is typed into the notes: the changed text is typed instead.
-        if (type == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!isTyping(key))
-                return false;
-            const QString changed = upperCased(key->text());
-            if (changed == key->text())
-                return false;
-            QKeyEvent retyped(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
-                              key->nativeVirtualKey(), key->nativeModifiers(), changed, key->isAutoRepeat(),
-                              ushort(key->count()));
-            Notas->removeEventFilter(this);
-            QCoreApplication::sendEvent(Notas, &retyped);
-            Notas->installEventFilter(this);
-            return true;
-        }
-        if (type == QEvent::InputMethod) {
-            auto* input = static_cast<QInputMethodEvent*>(event);
-            const QString changed = upperCased(input->commitString());
-            if (changed == input->commitString())
-                return false;
-            QInputMethodEvent retyped(input->preeditString(), input->attributes());
-            retyped.setCommitString(changed, input->replacementStart(), input->replacementLength());
-            Notas->removeEventFilter(this);
-            QCoreApplication::sendEvent(Notas, &retyped);
-            Notas->installEventFilter(this);
-            return true;
-        }
-        return false;
-    }
-
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (!box)
         return AppWindow::eventFilter(watched, event);

@@ -7,8 +7,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -132,17 +134,33 @@ private:
     }
 };
 
+// The text typed characters will join: a selection is replaced by them.
+QString textWithoutSelection(const QWidget* box) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(box)) {
+        QString current = line->text();
+        if (line->hasSelectedText())
+            current.remove(line->selectionStart(), line->selectionLength());
+        return current;
+    }
+    if (const auto* lines = qobject_cast<const QPlainTextEdit*>(box)) {
+        QTextCursor cursor = lines->textCursor();
+        QString current = lines->toPlainText();
+        if (cursor.hasSelection())
+            current.remove(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart());
+        return current;
+    }
+    return QString();
+}
+
 class KeyRuleFilter : public QObject {
 public:
-    KeyRuleFilter(QLineEdit* box, KeyRule rule) : QObject(box), m_rule(rule) {}
+    KeyRuleFilter(QWidget* box, KeyRule rule) : QObject(box), m_rule(rule) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (m_resending)
+        if (m_resending || !watched->isWidgetType())
             return false;
-        auto* box = qobject_cast<QLineEdit*>(watched);
-        if (!box)
-            return false;
+        auto* box = static_cast<QWidget*>(watched);
         if (event->type() == QEvent::KeyPress)
             return filterKey(box, static_cast<QKeyEvent*>(event));
         if (event->type() == QEvent::InputMethod)
@@ -153,11 +171,8 @@ protected:
 private:
     // The typed text after the rule: characters changed or dropped. Control characters (editing
     // keys, shortcuts such as Ctrl+V) are left alone.
-    QString apply(const QLineEdit* box, const QString& typed) const {
-        // The text the typed characters will join: a selection is replaced by them.
-        QString current = box->text();
-        if (box->hasSelectedText())
-            current.remove(box->selectionStart(), box->selectionLength());
+    QString apply(const QWidget* box, const QString& typed) const {
+        const QString current = textWithoutSelection(box);
         QString result;
         for (QChar c : typed) {
             if (!c.isPrint()) {
@@ -184,7 +199,7 @@ private:
         return result;
     }
 
-    bool filterKey(QLineEdit* box, QKeyEvent* event) {
+    bool filterKey(QWidget* box, QKeyEvent* event) {
         const QString typed = event->text();
         if (typed.isEmpty())
             return false;
@@ -206,7 +221,7 @@ private:
         return true;
     }
 
-    bool filterInputMethod(QLineEdit* box, QInputMethodEvent* event) {
+    bool filterInputMethod(QWidget* box, QInputMethodEvent* event) {
         const QString typed = event->commitString();
         if (typed.isEmpty())
             return false;
@@ -220,7 +235,7 @@ private:
         return true;
     }
 
-    void resend(QLineEdit* box, QEvent* event) {
+    void resend(QWidget* box, QEvent* event) {
         m_resending = true;
         QCoreApplication::sendEvent(box, event);
         m_resending = false;
@@ -265,6 +280,11 @@ void setFormNavigationExempt(QWidget* control, bool exempt) {
 }
 
 void installKeyRule(QLineEdit* box, KeyRule rule) {
+    if (box)
+        box->installEventFilter(new KeyRuleFilter(box, rule));
+}
+
+void installKeyRule(QPlainTextEdit* box, KeyRule rule) {
     if (box)
         box->installEventFilter(new KeyRuleFilter(box, rule));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLineEdit;
+class QPlainTextEdit;
 class QWidget;
 
 namespace despachos {
@@ -35,6 +36,7 @@ enum class KeyRule {
 // Applies the rule to each typed character: a changed character is typed instead, a refused
 // one is swallowed. Pasted text is not filtered.
 void installKeyRule(QLineEdit* box, KeyRule rule);
+void installKeyRule(QPlainTextEdit* box, KeyRule rule);
 
 // When the box gets the focus (by keyboard or by mouse) its whole text is selected, with the
 // caret at the start, so that typing replaces it.

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -143,6 +144,17 @@ TEST_P(KeyRuleTest, TypedTextBecomes) {
     box.selectAll();
     typeText(&box, c.typed);
     EXPECT_EQ(box.text(), c.expected);
+}
+
+// A multi-line box follows the same rules, a selection included.
+TEST_P(KeyRuleTest, TypedTextOfAMultiLineBoxBecomes) {
+    const KeyRuleCase& c = GetParam();
+    QPlainTextEdit box;
+    installKeyRule(&box, c.rule);
+    box.setPlainText(c.before);
+    box.selectAll();
+    typeText(&box, c.typed);
+    EXPECT_EQ(box.toPlainText(), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
