@@ -14,6 +14,7 @@
 #include "platform/BusyCursor.h"
 #include "platform/DropDown.h"
 #include "platform/KeyFilters.h"
+#include "platform/WindowParts.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -43,13 +44,6 @@ QLineEdit* loginBox(QWidget* parent, const QString& name) {
     return box;
 }
 
-QPushButton* button(const QString& caption, const QString& name, QWidget* parent) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
 } // namespace
 
 fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
@@ -73,9 +67,9 @@ fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
     IdConexion->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     IdConexion->setMinimumContentsLength(16);
 
-    cLogIn = button(QStringLiteral("Ingresar"), QStringLiteral("cLogIn"), this);
-    cEmpresas = button(QStringLiteral("Administrar Empresas"), QStringLiteral("cEmpresas"), this);
-    cSalir = button(QStringLiteral("Salir"), QStringLiteral("cSalir"), this);
+    cLogIn = CommandButton(this, QStringLiteral("cLogIn"), QStringLiteral("Ingresar"));
+    cEmpresas = CommandButton(this, QStringLiteral("cEmpresas"), QStringLiteral("Administrar Empresas"));
+    cSalir = CommandButton(this, QStringLiteral("cSalir"), QStringLiteral("Salir"));
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);

@@ -4,6 +4,7 @@
 #include "core/Routines.h"
 #include "core/UiSeam.h"
 #include "platform/KeyFilters.h"
+#include "platform/WindowParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -40,12 +41,8 @@ frmCat_ConexionesData::frmCat_ConexionesData(QWidget* parent) : AppWindow(parent
     WS2 = textBox(this, QStringLiteral("WS2"));
     WebService = new QCheckBox(this);
     WebService->setObjectName(QStringLiteral("WebService"));
-    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btActualizar->setAutoDefault(false);
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
-    btRegresar->setAutoDefault(false);
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
 
     auto* fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);

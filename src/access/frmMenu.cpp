@@ -56,11 +56,7 @@ QLabel* caption(const QString& text, QWidget* parent) {
 // Runs one menu call that answers nothing (the favourites), opening and closing the connection.
 void runMenuCommand(const QString& text) {
     BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    gateway.RunCommand(text);
-    gateway.CloseDb();
+    ExecCommand(text);
 }
 
 // Ids are spliced bare into the favourite calls: anything but a whole number stays out.

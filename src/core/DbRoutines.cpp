@@ -6,6 +6,15 @@
 
 namespace despachos {
 
+bool ExecCommand(const QString& text) {
+    DbGateway& gateway = db();
+    if (!gateway.OpenDb(QString(), 0))
+        return false;
+    const bool done = gateway.RunCommand(text);
+    gateway.CloseDb();
+    return done;
+}
+
 QDateTime ServerNow() {
     DbGateway& gateway = db();
     if (!gateway.OpenDb(QString(), 0))

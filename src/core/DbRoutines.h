@@ -7,6 +7,10 @@
 
 namespace despachos {
 
+// Runs one command whose rows are not read, on the main connection opened and closed around it.
+// False when the connection or the command failed; the failure has been shown.
+bool ExecCommand(const QString& text);
+
 // The database server's clock. When the database cannot answer (the failure has been shown)
 // the workstation's clock stands in, so that the window can go on.
 QDateTime ServerNow();

@@ -1,6 +1,7 @@
 #include "dispatch/DispatchPrinting.h"
 
 #include "core/DbGateway.h"
+#include "core/DbRoutines.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
@@ -46,17 +47,9 @@ bool PrintTrip(AppWindow* window, const QString& numero) {
     if (!isNumber)
         return false;
 
-    {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
-            return false;
-        const bool marked = gateway.RunCommand(PrintMarkCommand(QString::number(trip)));
-        gateway.CloseDb();
-        // A trip the database did not mark is not printed as if it were.
-        if (!marked)
-            return false;
-    }
+    // A trip the database did not mark is not printed as if it were.
+    if (BusyCursor busy; !ExecCommand(PrintMarkCommand(QString::number(trip))))
+        return false;
 
     // Disabled before the sheet is asked for: when its rows cannot be read the sheet closes at
     // once and gives the windows back before ShowDispatchSheet returns.

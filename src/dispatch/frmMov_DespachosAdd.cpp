@@ -1,6 +1,7 @@
 #include "dispatch/frmMov_DespachosAdd.h"
 
 #include "core/DbGateway.h"
+#include "core/DbRoutines.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
@@ -14,6 +15,7 @@
 #include "platform/KeyFilters.h"
 #include "platform/LookupRequest.h"
 #include "platform/Tag.h"
+#include "platform/WindowParts.h"
 #include "platform/WindowRegistry.h"
 
 #include <QAction>
@@ -31,28 +33,32 @@ namespace despachos {
 
 namespace {
 
-// The grid's columns; the narrow fixed column in front of them is the grid's own.
-enum Col {
-    ColIdCliente,
-    ColSeleccionar,
-    ColSerie,
-    ColNumero,
-    ColFecha,
-    ColFechaEntrega,
-    ColCliente,
-    ColEmitida,
-    ColEntrega,
-    ColEstado,
-    ColCiudad,
-    ColRuta,
-    ColTipoPago,
-};
-
 enum FilterEntry { AplicarFiltro = 0, LimpiarFiltros = 1 };
 
 const QString PlannerMode = QStringLiteral("Bee");
 
-QList<CheckGridModel::Column> invoiceColumns() {
+QLabel* legendEntry(QWidget* parent, const QString& name, const QString& text, const QColor& color) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMargin(3);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    return label;
+}
+
+void setBold(QLabel* label, bool bold) {
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+}
+
+} // namespace
+
+QList<CheckGridModel::Column> frmMov_DespachosAdd::InvoiceColumns() {
     using Kind = CheckGridModel::ColumnKind;
     const Qt::Alignment centred = Qt::AlignCenter;
     const QString date = QStringLiteral("dd-MMM-yyyy");
@@ -81,27 +87,6 @@ QList<CheckGridModel::Column> invoiceColumns() {
     };
 }
 
-QLabel* legendEntry(QWidget* parent, const QString& name, const QString& text, const QColor& color) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignCenter);
-    label->setMargin(3);
-    label->setAutoFillBackground(true);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, color);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-    return label;
-}
-
-void setBold(QLabel* label, bool bold) {
-    QFont font = label->font();
-    font.setBold(bold);
-    label->setFont(font);
-}
-
-} // namespace
-
 frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosAdd"));
     setWindowTitle(QStringLiteral("Agregar Facturas a Despacho - Click Derecho para Filtrar Columnas"));
@@ -112,13 +97,9 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     auto* centreCaption = new QLabel(QStringLiteral("Centro de Despacho:"), this);
     centreCaption->setBuddy(idCD);
 
-    cRuta = new QPushButton(QStringLiteral("Asignar a Ruta"), this);
-    cRuta->setObjectName(QStringLiteral("cRuta"));
+    cRuta = CommandButton(this, QStringLiteral("cRuta"), QStringLiteral("Asignar a Ruta"));
     cRuta->setToolTip(QStringLiteral("Asigna las Direcciones en las facturas a una ruta Especifica"));
-    cRuta->setAutoDefault(false);
-    cMarcar = new QPushButton(QStringLiteral("Marcar Todas"), this);
-    cMarcar->setObjectName(QStringLiteral("cMarcar"));
-    cMarcar->setAutoDefault(false);
+    cMarcar = CommandButton(this, QStringLiteral("cMarcar"), QStringLiteral("Marcar Todas"));
 
     Parametro = new QLabel(this);
     Parametro->setObjectName(QStringLiteral("Parametro"));
@@ -126,7 +107,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
 
     vsData = new CheckGrid(this);
     vsData->setObjectName(QStringLiteral("vsData"));
-    vsData->gridModel()->setColumns(invoiceColumns());
+    vsData->gridModel()->setColumns(InvoiceColumns());
 
     F5 = new QLabel(QStringLiteral("[F5] - Ver todas las facturas pendientes de entrega"), this);
     F5->setObjectName(QStringLiteral("F5"));
@@ -337,16 +318,11 @@ void frmMov_DespachosAdd::agregar() {
             }
         }
         BusyCursor busy;
-        DbGateway& gateway = db();
         for (int row : marked) {
             // A refusal has been shown by the gateway. The window stays with the invoices not
             // added still marked, so that nothing is lost and nothing is sent twice.
-            if (!gateway.OpenDb(QString(), 0))
-                return;
-            const bool added = gateway.RunCommand(
-                addCommand(planner, model.text(row, ColSerie), model.text(row, ColNumero), target.trimmed()));
-            gateway.CloseDb();
-            if (!added)
+            if (!ExecCommand(addCommand(planner, model.text(row, ColSerie), model.text(row, ColNumero),
+                                        target.trimmed())))
                 return;
             model.setChecked(row, ColSeleccionar, false);
         }

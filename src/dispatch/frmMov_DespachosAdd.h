@@ -16,6 +16,7 @@
 // coming back from those windows keeps marks and filters.
 
 #include "platform/AppWindow.h"
+#include "platform/CheckGridModel.h"
 #include "platform/InvoiceMarksSource.h"
 
 #include <QList>
@@ -28,13 +29,32 @@ class QPushButton;
 namespace despachos {
 
 class CheckGrid;
-class CheckGridModel;
 class DropDown;
 
 class frmMov_DespachosAdd : public AppWindow, public InvoiceMarksSource {
     Q_OBJECT
 
 public:
+    // The grid's columns; the narrow fixed column in front of them is the grid's own.
+    enum Column {
+        ColIdCliente,
+        ColSeleccionar,
+        ColSerie,
+        ColNumero,
+        ColFecha,
+        ColFechaEntrega,
+        ColCliente,
+        ColEmitida,
+        ColEntrega,
+        ColEstado,
+        ColCiudad,
+        ColRuta,
+        ColTipoPago,
+    };
+    // How the grid shows the pending invoices: headers, the result columns they come from, dates,
+    // the mark and the hidden customer id.
+    static QList<CheckGridModel::Column> InvoiceColumns();
+
     explicit frmMov_DespachosAdd(QWidget* parent = nullptr);
 
     // The program's one assignment window, created on first use.

@@ -1,6 +1,7 @@
 #include "dispatch/frmMov_DespachosCon.h"
 
 #include "core/DbGateway.h"
+#include "core/DbRoutines.h"
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
@@ -12,6 +13,7 @@
 #include "platform/KeyFilters.h"
 #include "platform/ReportList.h"
 #include "platform/Tag.h"
+#include "platform/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,36 +25,21 @@
 
 namespace despachos {
 
-namespace {
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
-} // namespace
+namespace {} // namespace
 
 frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosCon"));
     setWindowTitle(QStringLiteral("Generación e Impresión de Despachos"));
 
-    auto* banner = new QLabel(QStringLiteral(" Generación e Impresión de Despachos"), this);
-    banner->setObjectName(QStringLiteral("Banner"));
-    QFont bannerFont = banner->font();
-    bannerFont.setBold(true);
-    bannerFont.setPointSizeF(bannerFont.pointSizeF() * 1.3);
-    banner->setFont(bannerFont);
+    QLabel* banner = Banner(this, QStringLiteral(" Generación e Impresión de Despachos"));
 
     idCD = new DropDown(this);
     idCD->setObjectName(QStringLiteral("idCD"));
     idCD->setMinimumWidth(260);
     auto* centre = new QHBoxLayout;
-    centre->addWidget(banner);
-    centre->addStretch();
     centre->addWidget(new QLabel(QStringLiteral(" CD:"), this));
     centre->addWidget(idCD);
+    centre->addStretch();
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
@@ -64,11 +51,11 @@ frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
     lvData->header()->resizeSection(3, 170);
     lvData->header()->resizeSection(4, 150);
 
-    cNuevo = button(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
-    cModificar = button(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
-    cEliminar = button(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
-    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
-    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    cNuevo = CommandButton(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
+    cModificar = CommandButton(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
+    cEliminar = CommandButton(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
+    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
     auto* buttons = new QHBoxLayout;
     for (QPushButton* command : {cNuevo, cModificar, cEliminar, cImprimir})
         buttons->addWidget(command);
@@ -78,6 +65,7 @@ frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(10);
+    layout->addWidget(banner);
     layout->addLayout(centre);
     layout->addWidget(lvData, 1);
     layout->addLayout(buttons);
@@ -170,14 +158,8 @@ void frmMov_DespachosCon::eliminar() {
     if (ui().message(QStringLiteral("Desea eliminar el despacho seleccionado"), QStringLiteral("Eliminar?"),
                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
-            return;
-        gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @Opcion = '01', @Numero=") + selectedTrip());
-        gateway.CloseDb();
-    }
+    BusyCursor busy;
+    ExecCommand(QStringLiteral("Exec nuvSetDespachos @Opcion = '01', @Numero=") + selectedTrip());
     listar();
 }
 

@@ -1,6 +1,7 @@
 #include "dispatch/frmMov_DespachosData.h"
 
 #include "core/DbGateway.h"
+#include "core/DbRoutines.h"
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
@@ -11,6 +12,7 @@
 #include "platform/KeyFilters.h"
 #include "platform/ReportList.h"
 #include "platform/Tag.h"
+#include "platform/WindowParts.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -40,13 +42,6 @@ QLabel* valueLabel(QWidget* parent, const QString& name) {
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
 }
 
 // Entries 0 and 1 of an open-trips submenu: the title and a separator; they do nothing.
@@ -101,8 +96,8 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
 
     auto* Label6 = new QLabel(QStringLiteral("[Ins] Agregar Facturas      [Del] Eliminar Facturas"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
-    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
-    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(Label6);
     buttons->addStretch();
@@ -258,34 +253,36 @@ void frmMov_DespachosData::agregarFacturas() {
     openChild(&frmMov_DespachosAdd::instance());
 }
 
-void frmMov_DespachosData::eliminarFactura() {
+bool frmMov_DespachosData::selectedInvoice(QString* serie, QString* numero) const {
     const int row = lvData->currentRow();
     if (lvData->rowCount() == 0 || row < 0)
+        return false;
+    *serie = lvData->rowText(row);
+    *numero = lvData->text(row, 1);
+    return true;
+}
+
+void frmMov_DespachosData::eliminarFactura() {
+    QString serie;
+    QString factura;
+    if (!selectedInvoice(&serie, &factura))
         return;
     BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='K', @SERIE='") +
-                       SqlText(lvData->rowText(row)) + QStringLiteral("', @NUMERO=") + numero() +
-                       QStringLiteral(", @NUMERO_F=") + lvData->text(row, 1));
-    gateway.CloseDb();
+    ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='K', @SERIE='") + SqlText(serie) +
+                QStringLiteral("', @NUMERO=") + numero() + QStringLiteral(", @NUMERO_F=") + factura);
     leerEncabezado();
     leerFacturas();
 }
 
 void frmMov_DespachosData::enviarA(const QString& destino) {
-    const int row = lvData->currentRow();
-    if (lvData->rowCount() == 0 || row < 0)
+    QString serie;
+    QString factura;
+    if (!selectedInvoice(&serie, &factura))
         return;
     BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    gateway.RunCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='H', @NUMERO_F=") + lvData->text(row, 1) +
-                       QStringLiteral(", @SERIE='") + SqlText(lvData->rowText(row)) +
-                       QStringLiteral("', @NUMERO=") + numero() + QStringLiteral(", @NUMERO_D=") + destino);
-    gateway.CloseDb();
+    ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='H', @NUMERO_F=") + factura +
+                QStringLiteral(", @SERIE='") + SqlText(serie) + QStringLiteral("', @NUMERO=") + numero() +
+                QStringLiteral(", @NUMERO_D=") + destino);
     refrescar();
 }
 

@@ -57,6 +57,8 @@ private:
     void leerDespachosAbiertos();
     // Insert: the assignment window, in trip mode.
     void agregarFacturas();
+    // The series and number of the invoice selected in the list; false when there is none.
+    bool selectedInvoice(QString* serie, QString* numero) const;
     // Delete: the selected invoice off the trip, without a question.
     void eliminarFactura();
     void enviarA(const QString& destino);

@@ -7,6 +7,7 @@
 #include "dispatch/arRep_Despachos.h"
 #include "platform/BusyCursor.h"
 #include "platform/ReportList.h"
+#include "platform/WindowParts.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -32,13 +33,6 @@ QDateEdit* dateBox(QWidget* parent, const QString& name) {
     return box;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption) {
-    auto* pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
-}
-
 } // namespace
 
 frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent) {
@@ -47,9 +41,9 @@ frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent
 
     fDel = dateBox(this, QStringLiteral("fDel"));
     fAl = dateBox(this, QStringLiteral("fAl"));
-    cFiltrar = button(this, QStringLiteral("cFiltrar"), QStringLiteral("Filtrar"));
-    cImprimir = button(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
-    cSalida = button(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    cFiltrar = CommandButton(this, QStringLiteral("cFiltrar"), QStringLiteral("Filtrar"));
+    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));

@@ -1,6 +1,7 @@
 #include "dispatch/zConsultas.h"
 
 #include "core/DbGateway.h"
+#include "core/DbRoutines.h"
 #include "core/Sql.h"
 #include "platform/BusyCursor.h"
 #include "platform/KeyFilters.h"
@@ -198,15 +199,9 @@ void zConsultas::elegir() {
         }
     } else if (m_returnMode == QStringLiteral("32")) {
         BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
-            return;
         // A refusal has been shown by the gateway; the dialog stays so that the user sees where.
-        const bool added =
-            gateway.RunCommand(QStringLiteral("Exec nuvSetDespachosCD @Opcion='03', @IdCD=") + callerIdCD() +
-                               QStringLiteral(", @Serie='") + SqlText(key) + QStringLiteral("'"));
-        gateway.CloseDb();
-        if (!added)
+        if (!ExecCommand(QStringLiteral("Exec nuvSetDespachosCD @Opcion='03', @IdCD=") + callerIdCD() +
+                         QStringLiteral(", @Serie='") + SqlText(key) + QStringLiteral("'")))
             return;
     }
     close();

@@ -51,6 +51,26 @@ TEST_F(DbRoutinesTest, PermissionCallIsComposedExactly) {
     EXPECT_TRUE(m_ui.messages().isEmpty());
 }
 
+TEST_F(DbRoutinesTest, ExecCommandRunsOneCommandOnAConnectionOfItsOwn) {
+    EXPECT_TRUE(ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='E', @USUARIO='demo', @NUMERO=7")));
+    EXPECT_EQ(m_db.log(), QStringList({QStringLiteral("open main"),
+                                       QStringLiteral("exec main Exec nuvSetDespachos @OPCION='E', "
+                                                      "@USUARIO='demo', @NUMERO=7"),
+                                       QStringLiteral("close main")}));
+    EXPECT_TRUE(m_ui.messages().isEmpty());
+}
+
+TEST_F(DbRoutinesTest, ExecCommandTellsARefusalAndAClosedServerAndClosesTheConnection) {
+    m_db.failCommand(QStringLiteral("Exec nuvSetDespachos"), QStringLiteral("El despacho 7 no existe."));
+    EXPECT_FALSE(ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='E', @NUMERO=7")));
+    EXPECT_EQ(m_db.openCount(), 0);
+    m_db.failNextOpen(QStringLiteral("Servidor no disponible"));
+    EXPECT_FALSE(ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='E', @NUMERO=7")));
+    EXPECT_EQ(m_ui.messageTexts(), QStringList({QStringLiteral("El despacho 7 no existe."),
+                                                QStringLiteral("Servidor no disponible")}));
+    EXPECT_EQ(m_db.commandTexts().size(), 1);
+}
+
 struct PermissionCase {
     QVariant flag;
     bool silent;

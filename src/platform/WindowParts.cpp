@@ -1,0 +1,31 @@
+#include "platform/WindowParts.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace despachos {
+
+QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel* Banner(QWidget* parent, const QString& text) {
+    auto* banner = new QLabel(text, parent);
+    banner->setObjectName(QStringLiteral("lblBanner"));
+    QFont font = banner->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    banner->setFont(font);
+    banner->setAutoFillBackground(true);
+    QPalette palette = banner->palette();
+    palette.setColor(QPalette::Window, QColor(0, 64, 128));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    banner->setPalette(palette);
+    banner->setMinimumHeight(36);
+    return banner;
+}
+
+} // namespace despachos
