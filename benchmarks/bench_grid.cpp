@@ -5,6 +5,7 @@
 // - a text filter on the customer column, with the view brought up to date.
 
 #include "core/DbGateway.h"
+#include "dispatch/frmMov_DespachosAdd.h"
 #include "platform/CheckGrid.h"
 #include "platform/CheckGridModel.h"
 #include "platform/GridFilter.h"
@@ -19,49 +20,7 @@ namespace {
 
 constexpr int Invoices = 20000;
 
-enum Col {
-    ColIdCliente,
-    ColSeleccionar,
-    ColSerie,
-    ColNumero,
-    ColFecha,
-    ColFechaEntrega,
-    ColCliente,
-    ColEmitida,
-    ColEntrega,
-    ColEstado,
-    ColCiudad,
-    ColRuta,
-    ColTipoPago,
-};
-
-QList<CheckGridModel::Column> invoiceColumns() {
-    using Kind = CheckGridModel::ColumnKind;
-    const Qt::Alignment centred = Qt::AlignCenter;
-    return {
-        {.header = "IdCliente", .source = "IdCliente", .hidden = true},
-        {.header = "Selecionar", .kind = Kind::Check},
-        {.header = "Serie", .source = "Serie"},
-        {.header = "Numero", .source = "Numero"},
-        {.header = "Fecha Emision",
-         .kind = Kind::Date,
-         .source = "Fecha",
-         .format = "dd-MMM-yyyy",
-         .alignment = centred},
-        {.header = "Fecha Entrega",
-         .kind = Kind::Date,
-         .source = "Fecha_Entrega",
-         .format = "dd-MMM-yyyy",
-         .alignment = centred},
-        {.header = "Cliente", .source = "TNombre"},
-        {.header = "Emitida en:", .source = "Emitida"},
-        {.header = "Direccion de Entrega", .source = "Entrega"},
-        {.header = "Estado", .source = "Estado"},
-        {.header = "Ciudad", .source = "Ciudad"},
-        {.header = "Ruta", .source = "Ruta"},
-        {.header = "Forma de Pago", .source = "TipoPago"},
-    };
-}
+using enum frmMov_DespachosAdd::Column;
 
 // Customers with one to six invoices each, in the order the procedure gives them (a customer's
 // invoices together), dates over two months, the legend's colours.
@@ -106,7 +65,7 @@ void BM_FillGrid(benchmark::State& state) {
     CheckGrid grid;
     grid.resize(1200, 700);
     grid.show();
-    grid.gridModel()->setColumns(invoiceColumns());
+    grid.gridModel()->setColumns(frmMov_DespachosAdd::InvoiceColumns());
     QCoreApplication::processEvents();
     for (auto _ : state) {
         RowSet rows = source;
@@ -126,7 +85,7 @@ void BM_TextFilter(benchmark::State& state) {
     grid.resize(1200, 700);
     grid.show();
     CheckGridModel& model = *grid.gridModel();
-    model.setColumns(invoiceColumns());
+    model.setColumns(frmMov_DespachosAdd::InvoiceColumns());
     model.loadRows(rows, QStringLiteral("COLOR"));
     grid.autoSizeColumns();
     QCoreApplication::processEvents();

@@ -1,8 +1,6 @@
 #include "dispatch/frmMov_DespachosAdd.h"
 
-#include "DemoDatabase.h"
-#include "RecordingBackend.h"
-#include "ScriptedUi.h"
+#include "WindowTestSupport.h"
 #include "core/Format.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "platform/CheckGrid.h"
@@ -21,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -30,39 +27,14 @@
 namespace despachos::test {
 namespace {
 
-enum Col {
-    ColIdCliente,
-    ColSeleccionar,
-    ColSerie,
-    ColNumero,
-    ColFecha,
-    ColFechaEntrega,
-    ColCliente,
-    ColEmitida,
-    ColEntrega,
-    ColEstado,
-    ColCiudad,
-    ColRuta,
-    ColTipoPago,
-    ColumnCount
-};
+using enum frmMov_DespachosAdd::Column;
+constexpr int ColumnCount = frmMov_DespachosAdd::ColTipoPago + 1;
 
 const QString CentresCall = "nuvGetDespachosCD @Opcion='05'";
 const QString EveryCentreCall = "Exec nuvGetDespachos @OPCION='E', @IdCD=0";
 const QStringList PendingColumns{"IdCliente", "Serie",    "Numero",  "Fecha",  "Fecha_Entrega",
                                  "TNombre",   "Emitida",  "Entrega", "Estado", "Ciudad",
                                  "Ruta",      "TipoPago", "COLOR"};
-
-void letQueuedWorkRun() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-bool becomesActive(QWidget* window) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    letQueuedWorkRun();
-    return active;
-}
 
 QString tripCall(const QString& serie, const QString& numero, const QString& trip) {
     return "Exec nuvSetDespachos @OPCION='C', @SERIE='" + serie + "', @NUMERO_F=" + numero +
@@ -100,52 +72,29 @@ struct Row {
     QString numero;
 };
 
-class AddWindowTest : public ::testing::Test {
+class AddWindowTest : public WindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(demo.isValid());
+        WindowTest::SetUp();
         RegisterReportWindows();
         trip.Numero->setText("266");
         trip.show();
-        ASSERT_TRUE(becomesActive(&trip));
+        ASSERT_TRUE(waitActive(&trip));
         trip.list->setFocus();
-        letQueuedWorkRun();
-    }
-
-    void TearDown() override {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window == &trip || window == &planner)
-                continue;
-            window->hide();
-            if (qobject_cast<AppWindow*>(window))
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
-        trip.hide();
-        planner.hide();
-        letQueuedWorkRun();
+        settle();
     }
 
     frmMov_DespachosAdd& open(OpenerStandIn& opener) {
         frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
         opener.openChild(&add);
-        EXPECT_TRUE(becomesActive(&add));
+        EXPECT_TRUE(waitActive(&add));
         return add;
     }
 
-    template <class T> static T* control(QWidget& window, const char* name) {
-        T* found = window.findChild<T*>(name);
-        if (!found)
-            ADD_FAILURE() << "no control " << name;
-        return found;
-    }
-
-    static CheckGrid* gridOf(frmMov_DespachosAdd& add) { return control<CheckGrid>(add, "vsData"); }
+    static CheckGrid* gridOf(frmMov_DespachosAdd& add) { return control<CheckGrid>(&add, "vsData"); }
     static CheckGridModel& model(frmMov_DespachosAdd& add) { return *gridOf(add)->gridModel(); }
     static bool isBold(frmMov_DespachosAdd& add, const char* label) {
-        return control<QLabel>(add, label)->font().bold();
+        return control<QLabel>(&add, label)->font().bold();
     }
 
     static Row row(frmMov_DespachosAdd& add, int at) {
@@ -153,19 +102,11 @@ protected:
         return {grid.text(at, ColIdCliente), grid.text(at, ColSerie), grid.text(at, ColNumero)};
     }
 
-    // Key press and release on the focused control, as the keyboard gives them.
-    static void press(Qt::Key key) {
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        QTest::keyClick(focus, key);
-        letQueuedWorkRun();
-    }
-
     static void chooseCentre(frmMov_DespachosAdd& add, int index) {
-        auto* centres = control<DropDown>(add, "idCD");
+        auto* centres = control<DropDown>(&add, "idCD");
         centres->setCurrentIndex(index);
         emit centres->activated(index);
-        letQueuedWorkRun();
+        settle();
     }
 
     // The rows a command gives on the demo database, read directly.
@@ -197,7 +138,7 @@ protected:
     void expectBackIn(OpenerStandIn& opener, QWidget& child) {
         EXPECT_FALSE(child.isVisible());
         EXPECT_TRUE(opener.isEnabled());
-        EXPECT_TRUE(becomesActive(&opener));
+        EXPECT_TRUE(waitActive(&opener));
         EXPECT_EQ(QApplication::focusWidget(), opener.list);
     }
 
@@ -205,15 +146,13 @@ protected:
     static void expectBackInAssignment(frmMov_DespachosAdd& add, QWidget& child) {
         EXPECT_FALSE(child.isVisible());
         EXPECT_TRUE(add.isEnabled());
-        EXPECT_TRUE(becomesActive(&add));
+        EXPECT_TRUE(waitActive(&add));
         EXPECT_EQ(QApplication::focusWidget(), gridOf(add));
     }
 
-    DemoDatabase demo;
-    ScopedScriptedUi ui;
-    ScopedRecordingGateway gateway{&defaultBackend()};
-    OpenerStandIn trip{"frmMov_DespachosData"};
-    OpenerStandIn planner{"frmMov_CargasBeeData"};
+    // Deleted with every other window of the test, by the fixture's TearDown.
+    OpenerStandIn& trip = *new OpenerStandIn("frmMov_DespachosData");
+    OpenerStandIn& planner = *new OpenerStandIn("frmMov_CargasBeeData");
 };
 
 TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
@@ -222,7 +161,7 @@ TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
     EXPECT_EQ(add.windowTitle(), "Agregar Facturas a Despacho - Click Derecho para Filtrar Columnas");
     EXPECT_FALSE(trip.isEnabled());
 
-    auto* centres = control<DropDown>(add, "idCD");
+    auto* centres = control<DropDown>(&add, "idCD");
     EXPECT_EQ(centres->count(), 3);
     EXPECT_EQ(centres->currentIndex(), -1);
     EXPECT_TRUE(Tag(centres).isEmpty());
@@ -233,6 +172,7 @@ TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
                               "Estado",       "Ciudad",        "Ruta",
                               "Forma de Pago"};
     CheckGridModel& grid = model(add);
+    ASSERT_EQ(grid.columnCount(), headers.size());
     ASSERT_EQ(grid.columnCount(), ColumnCount);
     for (int column = 0; column < ColumnCount; ++column)
         EXPECT_EQ(grid.headerText(column), headers[column]);
@@ -256,7 +196,7 @@ TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
     }
     EXPECT_TRUE(isBold(add, "F5"));
     EXPECT_FALSE(isBold(add, "F2"));
-    EXPECT_EQ(control<QLabel>(add, "Label8")->text(), "[F9] - Ver el detalle de la factura seleccionada");
+    EXPECT_EQ(control<QLabel>(&add, "Label8")->text(), "[F9] - Ver el detalle de la factura seleccionada");
     EXPECT_EQ(QApplication::focusWidget(), gridOf(add));
     EXPECT_EQ(gridOf(add)->currentRow(), 0);
 }
@@ -273,13 +213,13 @@ TEST_F(AddWindowTest, TheLegendShowsTheFourColours) {
                             {"lColor4", "4 Facturas", QColor(192, 192, 255)},
                             {"lColor5", "Mas de 4 Facturas", QColor(255, 224, 192)}};
     for (const Entry& entry : legend) {
-        auto* label = control<QLabel>(add, entry.name);
+        auto* label = control<QLabel>(&add, entry.name);
         EXPECT_EQ(label->text(), entry.text);
         EXPECT_EQ(label->palette().color(QPalette::Window), entry.colour) << entry.name;
     }
-    EXPECT_EQ(control<QLabel>(add, "lLeyenda")->text(),
+    EXPECT_EQ(control<QLabel>(&add, "lLeyenda")->text(),
               "El Color significa que el cliente tiene pendientes de entrega");
-    EXPECT_EQ(control<QPushButton>(add, "cRuta")->toolTip(),
+    EXPECT_EQ(control<QPushButton>(&add, "cRuta")->toolTip(),
               "Asigna las Direcciones en las facturas a una ruta Especifica");
 }
 
@@ -335,7 +275,7 @@ TEST_F(AddWindowTest, F2ShowsOneCustomerUnpaintedAndF5BringsTheCentreBack) {
     ASSERT_TRUE(gridOf(add)->setCurrentCell(customerRow, ColSerie));
     gateway.clearRecordings();
 
-    press(Qt::Key_F2);
+    pressKey(Qt::Key_F2);
     EXPECT_EQ(gateway.commandTexts(), QStringList{"Exec nuvGetDespachos @OPCION='N', @IdCliente='C00006'"});
     ASSERT_EQ(grid.rowCount(), 6);
     for (int at = 0; at < grid.rowCount(); ++at) {
@@ -352,7 +292,7 @@ TEST_F(AddWindowTest, F2ShowsOneCustomerUnpaintedAndF5BringsTheCentreBack) {
     EXPECT_EQ(gridOf(add)->currentRow(), 0);
 
     gateway.clearRecordings();
-    press(Qt::Key_F5);
+    pressKey(Qt::Key_F5);
     EXPECT_EQ(gateway.commandTexts(), QStringList{EveryCentreCall});
     EXPECT_EQ(grid.rowCount(), 300);
     EXPECT_EQ(grid.cellColor(customerRow, ColSerie), QColor(255, 224, 192));
@@ -365,11 +305,11 @@ TEST_F(AddWindowTest, OnAnEmptyGridF2OnlySwitchesTheHintAndF9OpensNothing) {
     frmMov_DespachosAdd& add = open(trip);
     ASSERT_EQ(model(add).rowCount(), 0);
     gateway.clearRecordings();
-    press(Qt::Key_F2);
+    pressKey(Qt::Key_F2);
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
     EXPECT_TRUE(isBold(add, "F2"));
     EXPECT_FALSE(isBold(add, "F5"));
-    press(Qt::Key_F9);
+    pressKey(Qt::Key_F9);
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
     EXPECT_TRUE(add.isEnabled());
     EXPECT_EQ(QApplication::activeWindow(), &add);
@@ -383,7 +323,7 @@ TEST_F(AddWindowTest, ACustomerIdWithAnApostropheCannotBreakTheCommand) {
     gateway.answer("Exec nuvGetDespachos @OPCION='N'", {"IdCliente"});
     open(trip);
     gateway.clearRecordings();
-    press(Qt::Key_F2);
+    pressKey(Qt::Key_F2);
     EXPECT_EQ(gateway.commandTexts(), QStringList{"Exec nuvGetDespachos @OPCION='N', @IdCliente='O''NEIL'"});
 }
 
@@ -402,8 +342,8 @@ TEST_F(AddWindowTest, MarcarTodasShowsTheRowCountAndMarksOnlyVisibleRows) {
     ApplyColumnFilter(grid, ColSerie, filter);
     ASSERT_EQ(grid.visibleRowCount(), 7);
 
-    control<QPushButton>(add, "cMarcar")->click();
-    letQueuedWorkRun();
+    control<QPushButton>(&add, "cMarcar")->click();
+    settle();
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ui.messages().first().text, "15");
     EXPECT_EQ(ui.messages().first().title, "Error");
@@ -431,7 +371,7 @@ TEST_F(AddWindowTest, EnterAddsEveryMarkedInvoiceHiddenOnesIncluded) {
     ASSERT_FALSE(grid.isRowHidden(first));
     gateway.clearRecordings();
 
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     QStringList expected;
     for (int at : marked)
         expected.append(tripCall(grid.text(at, ColSerie), grid.text(at, ColNumero), "266"));
@@ -447,7 +387,7 @@ TEST_F(AddWindowTest, EnterAddsEveryMarkedInvoiceHiddenOnesIncluded) {
 TEST_F(AddWindowTest, EnterWithNothingMarkedOnlyCloses) {
     frmMov_DespachosAdd& add = open(trip);
     gateway.clearRecordings();
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
     EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 266").toInt(), 0);
     expectBackIn(trip, add);
@@ -457,7 +397,7 @@ TEST_F(AddWindowTest, EscClosesWithoutAdding) {
     frmMov_DespachosAdd& add = open(trip);
     model(add).setChecked(0, ColSeleccionar, true);
     gateway.clearRecordings();
-    press(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
     expectBackIn(trip, add);
 }
@@ -472,7 +412,7 @@ TEST_F(AddWindowTest, ARefusedInvoiceStopsTheAddingAndKeepsTheRestMarked) {
     gateway.failCommand(refusedCall, "El despacho 266 no admite la factura.");
     gateway.clearRecordings();
 
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(),
               (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"), refusedCall}));
     EXPECT_EQ(ui.messageTexts(), QStringList{"El despacho 266 no admite la factura."});
@@ -492,27 +432,27 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
     ASSERT_FALSE(load.isNull());
     SetTag(&planner, load.toString());
     planner.show();
-    ASSERT_TRUE(becomesActive(&planner));
+    ASSERT_TRUE(waitActive(&planner));
     planner.list->setFocus();
-    letQueuedWorkRun();
+    settle();
 
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     add.setParametro("Bee");
     frmMov_DespachosAdd& shown = open(planner);
     ASSERT_EQ(&shown, &add);
-    EXPECT_EQ(control<QLabel>(add, "Parametro")->text(), "Bee");
+    EXPECT_EQ(control<QLabel>(&add, "Parametro")->text(), "Bee");
     // The keyboard alone: Space marks the row under the cursor, Down moves it.
     ASSERT_EQ(QApplication::focusWidget(), gridOf(add));
-    press(Qt::Key_Space);
-    press(Qt::Key_Down);
-    press(Qt::Key_Down);
-    press(Qt::Key_Space);
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Space);
     ASSERT_EQ(model(add).checkedRows(ColSeleccionar), (QList<int>{0, 2}));
     const Row first = row(add, 0);
     const Row third = row(add, 2);
     gateway.clearRecordings();
 
-    press(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(), (QStringList{plannerCall(first.serie, first.numero, load.toString()),
                                                    plannerCall(third.serie, third.numero, load.toString())}));
     EXPECT_EQ(demo.sql("SELECT Serie, Numero, IdUsuarioCrea FROM CargasBeeDetalle WHERE IdCarga = ? "
@@ -529,7 +469,7 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
     expectBackIn(planner, add);
     EXPECT_TRUE(trip.isVisible());
     // Closing forgets the mode: the next opening is for a trip unless its opener says otherwise.
-    EXPECT_TRUE(control<QLabel>(add, "Parametro")->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(&add, "Parametro")->text().isEmpty());
 }
 
 TEST_F(AddWindowTest, EachOpeningStartsAfresh) {
@@ -541,15 +481,15 @@ TEST_F(AddWindowTest, EachOpeningStartsAfresh) {
     filter.text = "FQ";
     ApplyColumnFilter(grid, ColSerie, filter);
     add.setParametro("Bee");
-    press(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     ASSERT_FALSE(add.isVisible());
-    EXPECT_TRUE(control<QLabel>(add, "Parametro")->text().isEmpty());
+    EXPECT_TRUE(control<QLabel>(&add, "Parametro")->text().isEmpty());
 
     gateway.clearRecordings();
     frmMov_DespachosAdd& again = open(trip);
     ASSERT_EQ(&again, &add);
     EXPECT_EQ(gateway.commandTexts(), (QStringList{CentresCall, EveryCentreCall}));
-    EXPECT_EQ(control<DropDown>(add, "idCD")->currentIndex(), -1);
+    EXPECT_EQ(control<DropDown>(&add, "idCD")->currentIndex(), -1);
     EXPECT_EQ(grid.rowCount(), 300);
     EXPECT_EQ(grid.hiddenRowCount(), 0);
     EXPECT_TRUE(grid.checkedRows(ColSeleccionar).isEmpty());
@@ -564,26 +504,26 @@ TEST_F(AddWindowTest, F9ShowsTheInvoiceLinesAndEscGivesTheMarksBack) {
     const Row invoice = row(add, 3);
     gateway.clearRecordings();
 
-    press(Qt::Key_F9);
+    pressKey(Qt::Key_F9);
     frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
-    ASSERT_TRUE(becomesActive(&detail));
+    ASSERT_TRUE(waitActive(&detail));
     EXPECT_FALSE(add.isEnabled());
     const QString command =
         "Exec nuvGetDespachos @OPCION='O', @SERIE='" + invoice.serie + "', @NUMERO=" + invoice.numero;
     EXPECT_EQ(gateway.commandTexts(), QStringList{command});
-    EXPECT_EQ(control<QLabel>(detail, "Serie")->text(), invoice.serie);
-    EXPECT_EQ(control<QLabel>(detail, "Numero")->text(), invoice.numero);
-    EXPECT_EQ(control<QLabel>(detail, "Cliente")->text(), grid.text(3, ColCliente));
-    EXPECT_EQ(control<QLabel>(detail, "Emitida")->text(), grid.text(3, ColEmitida));
-    EXPECT_EQ(control<QLabel>(detail, "Entrega")->text(), grid.text(3, ColEntrega));
-    auto* lines = control<ReportList>(detail, "lvData");
+    EXPECT_EQ(control<QLabel>(&detail, "Serie")->text(), invoice.serie);
+    EXPECT_EQ(control<QLabel>(&detail, "Numero")->text(), invoice.numero);
+    EXPECT_EQ(control<QLabel>(&detail, "Cliente")->text(), grid.text(3, ColCliente));
+    EXPECT_EQ(control<QLabel>(&detail, "Emitida")->text(), grid.text(3, ColEmitida));
+    EXPECT_EQ(control<QLabel>(&detail, "Entrega")->text(), grid.text(3, ColEntrega));
+    auto* lines = control<ReportList>(&detail, "lvData");
     const int lineCount = int(rowsOf(command).size());
     ASSERT_GT(lineCount, 0);
     EXPECT_EQ(lines->rowCount(), lineCount + 2);
     EXPECT_EQ(lines->text(lineCount + 1, 3), "...TOTALES...");
 
     gateway.clearRecordings();
-    press(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     expectBackInAssignment(add, detail);
     // Coming back is no reload: the marks stay.
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
@@ -598,8 +538,8 @@ TEST_F(AddWindowTest, TheFilterMenuFiltersTheCellUnderTheMouseAndClearsAgain) {
     CheckGrid* vsData = gridOf(add);
     QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier,
                       vsData->cellRect(0, ColCliente).center());
-    letQueuedWorkRun();
-    auto* menu = control<QMenu>(add, "mnFiltros");
+    settle();
+    auto* menu = control<QMenu>(&add, "mnFiltros");
     ASSERT_TRUE(menu->isVisible());
     EXPECT_EQ(menu->title(), "Filtros");
     ASSERT_EQ(menu->actions().size(), 2);
@@ -610,12 +550,12 @@ TEST_F(AddWindowTest, TheFilterMenuFiltersTheCellUnderTheMouseAndClearsAgain) {
 
     menu->actions()[0]->trigger();
     zFiltro& dialog = zFiltro::instance();
-    ASSERT_TRUE(becomesActive(&dialog));
+    ASSERT_TRUE(waitActive(&dialog));
     EXPECT_FALSE(add.isEnabled());
-    auto* text = control<QLineEdit>(dialog, "Texto");
+    auto* text = control<QLineEdit>(&dialog, "Texto");
     EXPECT_EQ(text->text(), customer);
-    control<QPushButton>(dialog, "btActualizar")->click();
-    letQueuedWorkRun();
+    control<QPushButton>(&dialog, "btActualizar")->click();
+    settle();
     expectBackInAssignment(add, dialog);
     EXPECT_EQ(grid.headerText(ColCliente), "[F]Cliente");
     EXPECT_GT(grid.hiddenRowCount(), 0);
@@ -625,7 +565,7 @@ TEST_F(AddWindowTest, TheFilterMenuFiltersTheCellUnderTheMouseAndClearsAgain) {
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
 
     menu->actions()[1]->trigger();
-    letQueuedWorkRun();
+    settle();
     EXPECT_EQ(gateway.commandTexts(), QStringList{EveryCentreCall});
     EXPECT_EQ(grid.headerText(ColCliente), "Cliente");
     EXPECT_EQ(grid.hiddenRowCount(), 0);
@@ -637,8 +577,8 @@ TEST_F(AddWindowTest, NoFilterMenuOnAnEmptyGrid) {
     frmMov_DespachosAdd& add = open(trip);
     CheckGrid* vsData = gridOf(add);
     QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
-    letQueuedWorkRun();
-    EXPECT_FALSE(control<QMenu>(add, "mnFiltros")->isVisible());
+    settle();
+    EXPECT_FALSE(control<QMenu>(&add, "mnFiltros")->isVisible());
 }
 
 TEST_F(AddWindowTest, TheRouteWindowAssignsTheMarkedInvoicesAndReloadsTheCentre) {
@@ -649,16 +589,16 @@ TEST_F(AddWindowTest, TheRouteWindowAssignsTheMarkedInvoicesAndReloadsTheCentre)
     const Row invoice = row(add, 2);
     gateway.clearRecordings();
 
-    control<QPushButton>(add, "cRuta")->click();
-    letQueuedWorkRun();
+    control<QPushButton>(&add, "cRuta")->click();
+    settle();
     frmCon_Rutas* routes = &frmCon_Rutas::instance();
-    ASSERT_TRUE(becomesActive(routes));
+    ASSERT_TRUE(waitActive(routes));
     EXPECT_FALSE(add.isEnabled());
-    auto* list = control<ReportList>(*routes, "lvData");
+    auto* list = control<ReportList>(routes, "lvData");
     ASSERT_GT(list->rowCount(), 0);
     const QString route = list->text(0, 0);
-    control<QPushButton>(*routes, "btActualizar")->click();
-    letQueuedWorkRun();
+    control<QPushButton>(routes, "btActualizar")->click();
+    settle();
     EXPECT_EQ(gateway.commandTexts(),
               (QStringList{"Exec nuvGetRutas @Opcion='C'",
                            "Exec nuvSetRutas @Opcion='C', @Serie='" + invoice.serie +

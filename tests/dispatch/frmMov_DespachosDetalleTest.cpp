@@ -1,7 +1,6 @@
 #include "dispatch/frmMov_DespachosDetalle.h"
 
-#include "RecordingBackend.h"
-#include "ScriptedUi.h"
+#include "WindowTestSupport.h"
 #include "platform/ReportList.h"
 
 #include <QApplication>
@@ -14,17 +13,6 @@
 
 namespace despachos::test {
 namespace {
-
-void letQueuedWorkRun() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-bool becomesActive(QWidget* window) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    letQueuedWorkRun();
-    return active;
-}
 
 const QString LinesCall = "Exec nuvGetDespachos @OPCION='O', @SERIE='FA', @NUMERO=1001";
 const QStringList LineColumns{"CANTIDAD", "NETO", "IDARTICULO", "ARTICULO", "PRESENTACION", "BODEGA"};
@@ -48,9 +36,9 @@ class DetailWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         caller.show();
-        ASSERT_TRUE(becomesActive(&caller));
+        ASSERT_TRUE(waitActive(&caller));
         caller.grid->setFocus();
-        letQueuedWorkRun();
+        settle();
     }
 
     void TearDown() override {
@@ -62,7 +50,7 @@ protected:
         for (const QPointer<QWidget>& window : windows)
             delete window.data();
         caller.hide();
-        letQueuedWorkRun();
+        settle();
     }
 
     frmMov_DespachosDetalle& open(const QString& serie = "FA", const QString& numero = "1001") {
@@ -70,23 +58,12 @@ protected:
         detail.setInvoice(serie, numero, "TIENDA LA ESQUINA", "CENTRO DE DISTRIBUCION ZONA 12",
                           "5 CALLE 3-20 ZONA 1");
         caller.openChild(&detail);
-        EXPECT_TRUE(becomesActive(&detail));
+        EXPECT_TRUE(waitActive(&detail));
         return detail;
     }
 
     static ReportList* lines(frmMov_DespachosDetalle& detail) {
-        return detail.findChild<ReportList*>("lvData");
-    }
-
-    static QStringList rowsOf(ReportList* list) {
-        QStringList texts;
-        for (int row = 0; row < list->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < list->columnCount(); ++column)
-                cells.append(list->text(row, column));
-            texts.append(cells.join('|'));
-        }
-        return texts;
+        return control<ReportList>(&detail, "lvData");
     }
 
     ScopedScriptedUi ui;
@@ -111,7 +88,7 @@ TEST_P(DetailLines, TheLinesAreFollowedByAnEmptyRowAndTheTotals) {
     gateway.answer(LinesCall, LineColumns, c.rows);
     frmMov_DespachosDetalle& detail = open();
     EXPECT_EQ(gateway.commandTexts(), QStringList{LinesCall});
-    EXPECT_EQ(rowsOf(lines(detail)), c.shown);
+    EXPECT_EQ(listRows(lines(detail)), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,11 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DetailWindowTest, TheHeaderShowsWhatTheAssignmentWrote) {
     frmMov_DespachosDetalle& detail = open();
     EXPECT_EQ(detail.windowTitle(), "Detalle de Factura");
-    EXPECT_EQ(detail.findChild<QLabel*>("Serie")->text(), "FA");
-    EXPECT_EQ(detail.findChild<QLabel*>("Numero")->text(), "1001");
-    EXPECT_EQ(detail.findChild<QLabel*>("Cliente")->text(), "TIENDA LA ESQUINA");
-    EXPECT_EQ(detail.findChild<QLabel*>("Emitida")->text(), "CENTRO DE DISTRIBUCION ZONA 12");
-    EXPECT_EQ(detail.findChild<QLabel*>("Entrega")->text(), "5 CALLE 3-20 ZONA 1");
+    EXPECT_EQ(control<QLabel>(&detail, "Serie")->text(), "FA");
+    EXPECT_EQ(control<QLabel>(&detail, "Numero")->text(), "1001");
+    EXPECT_EQ(control<QLabel>(&detail, "Cliente")->text(), "TIENDA LA ESQUINA");
+    EXPECT_EQ(control<QLabel>(&detail, "Emitida")->text(), "CENTRO DE DISTRIBUCION ZONA 12");
+    EXPECT_EQ(control<QLabel>(&detail, "Entrega")->text(), "5 CALLE 3-20 ZONA 1");
     ReportList* list = lines(detail);
     ASSERT_EQ(list->columnCount(), 5);
     const QStringList headers{"Cantidad", "Peso Neto", "Codigo", "Articulo", "Bodega"};
@@ -159,12 +136,12 @@ TEST_F(DetailWindowTest, EveryActivationReadsTheLinesAfresh) {
         {{1, 1, "A-100", "ACEITE", "GALON", "BODEGA"}, {2, 2, "A-101", "AZUCAR", "LIBRA", "BODEGA"}});
     AssignmentStandIn other;
     detail.openChild(&other);
-    ASSERT_TRUE(becomesActive(&other));
+    ASSERT_TRUE(waitActive(&other));
     other.close();
-    ASSERT_TRUE(becomesActive(&detail));
+    ASSERT_TRUE(waitActive(&detail));
     EXPECT_EQ(gateway.commandTexts(), (QStringList{LinesCall, LinesCall}));
     // The totals start again from zero.
-    EXPECT_EQ(rowsOf(lines(detail)).last(), "3.00|3.00||...TOTALES...|");
+    EXPECT_EQ(listRows(lines(detail)).last(), "3.00|3.00||...TOTALES...|");
     EXPECT_EQ(lines(detail)->rowCount(), 4);
 }
 
@@ -178,11 +155,10 @@ TEST_F(DetailWindowTest, AFailedReadingShowsNoTotals) {
 
 TEST_F(DetailWindowTest, EscAnywhereGivesTheAssignmentBack) {
     frmMov_DespachosDetalle& detail = open();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    letQueuedWorkRun();
+    pressKey(Qt::Key_Escape);
     EXPECT_FALSE(detail.isVisible());
     EXPECT_TRUE(caller.isEnabled());
-    EXPECT_TRUE(becomesActive(&caller));
+    EXPECT_TRUE(waitActive(&caller));
     EXPECT_EQ(QApplication::focusWidget(), caller.grid);
 }
 

@@ -1,8 +1,6 @@
 #include "dispatch/frmMov_DespachosNew.h"
 
-#include "DemoDatabase.h"
-#include "RecordingBackend.h"
-#include "ScriptedUi.h"
+#include "WindowTestSupport.h"
 #include "core/RunContext.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/zConsultas.h"
@@ -23,25 +21,6 @@
 
 namespace despachos::test {
 namespace {
-
-void letQueuedWorkRun() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-bool becomesActive(QWidget* window) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    letQueuedWorkRun();
-    return active;
-}
-
-// Types `text` character by character, letters beyond ASCII included.
-void typeText(QWidget* control, const QString& text) {
-    for (QChar c : text) {
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QTest::sendKeyEvent(QTest::Click, control, key, QString(c), Qt::NoModifier);
-    }
-}
 
 QString focusName() {
     QWidget* focus = QApplication::focusWidget();
@@ -65,23 +44,7 @@ public:
 
 // The editor's controls, by their names.
 struct Editor {
-    explicit Editor(frmMov_DespachosNew& window) : window(window) {
-        Numero = window.findChild<QLabel*>("Numero");
-        Fecha = window.findChild<QLabel*>("Fecha");
-        Piloto = window.findChild<QLineEdit*>("Piloto");
-        Vehiculo = window.findChild<QLineEdit*>("Vehiculo");
-        IdRuta = window.findChild<QLineEdit*>("IdRuta");
-        idCD = window.findChild<DropDown*>("idCD");
-        Descripcion = window.findChild<QLineEdit*>("Descripcion");
-        Notas = window.findChild<QPlainTextEdit*>("Notas");
-        btActualizar = window.findChild<QPushButton*>("btActualizar");
-        btRegresar = window.findChild<QPushButton*>("btRegresar");
-    }
-
-    bool complete() const {
-        return Numero && Fecha && Piloto && Vehiculo && IdRuta && idCD && Descripcion && Notas &&
-               btActualizar && btRegresar;
-    }
+    explicit Editor(frmMov_DespachosNew& window) : window(window) {}
 
     // What the lookup dialog hands back.
     static void pick(QLineEdit* box, const QString& id, const QString& name) {
@@ -92,16 +55,16 @@ struct Editor {
     void chooseCentre(const QString& id) const { idCD->setCurrentIndex(idCD->findKey(id)); }
 
     frmMov_DespachosNew& window;
-    QLabel* Numero = nullptr;
-    QLabel* Fecha = nullptr;
-    QLineEdit* Piloto = nullptr;
-    QLineEdit* Vehiculo = nullptr;
-    QLineEdit* IdRuta = nullptr;
-    DropDown* idCD = nullptr;
-    QLineEdit* Descripcion = nullptr;
-    QPlainTextEdit* Notas = nullptr;
-    QPushButton* btActualizar = nullptr;
-    QPushButton* btRegresar = nullptr;
+    QLabel* Numero = control<QLabel>(&window, "Numero");
+    QLabel* Fecha = control<QLabel>(&window, "Fecha");
+    QLineEdit* Piloto = control<QLineEdit>(&window, "Piloto");
+    QLineEdit* Vehiculo = control<QLineEdit>(&window, "Vehiculo");
+    QLineEdit* IdRuta = control<QLineEdit>(&window, "IdRuta");
+    DropDown* idCD = control<DropDown>(&window, "idCD");
+    QLineEdit* Descripcion = control<QLineEdit>(&window, "Descripcion");
+    QPlainTextEdit* Notas = control<QPlainTextEdit>(&window, "Notas");
+    QPushButton* btActualizar = control<QPushButton>(&window, "btActualizar");
+    QPushButton* btRegresar = control<QPushButton>(&window, "btRegresar");
 };
 
 void closeProgramWindows() {
@@ -110,7 +73,7 @@ void closeProgramWindows() {
                             static_cast<QWidget*>(&frmMov_DespachosData::instance())}) {
         if (window->isVisible())
             window->close();
-        letQueuedWorkRun();
+        settle();
     }
 }
 
@@ -119,24 +82,18 @@ class EditorTestBase : public ::testing::Test {
 protected:
     void openEditor() {
         console.show();
-        ASSERT_TRUE(becomesActive(&console));
+        ASSERT_TRUE(waitActive(&console));
         console.box->setFocus();
-        letQueuedWorkRun();
+        settle();
         console.openChild(&frmMov_DespachosNew::instance());
-        ASSERT_TRUE(becomesActive(&frmMov_DespachosNew::instance()));
+        ASSERT_TRUE(waitActive(&frmMov_DespachosNew::instance()));
         editor = std::make_unique<Editor>(frmMov_DespachosNew::instance());
-        ASSERT_TRUE(editor->complete());
     }
 
     void TearDown() override {
         closeProgramWindows();
         console.hide();
-        letQueuedWorkRun();
-    }
-
-    void press(QWidget* control, Qt::Key key) {
-        QTest::keyClick(control, key);
-        letQueuedWorkRun();
+        settle();
     }
 
     StandInConsole console;
@@ -197,8 +154,7 @@ protected:
 TEST_F(EditorTest, OpensOnAnEmptyTripWithTheCentresAndTheServersTime) {
     frmMov_DespachosNew& window = editor->window;
     EXPECT_EQ(window.windowTitle(), "Generacion de Despacho");
-    auto* banner = window.findChild<QLabel*>("lblBanner");
-    ASSERT_NE(banner, nullptr);
+    auto* banner = control<QLabel>(&window, "lblBanner");
     EXPECT_EQ(banner->text(), " Generación de Despacho");
     EXPECT_EQ(editor->Numero->text(), " Auto...");
     EXPECT_EQ(editor->Fecha->text(), "05-Mar-2024 02:07:09 PM");
@@ -243,12 +199,12 @@ TEST_F(EditorTest, OpensOnAnEmptyTripWithTheCentresAndTheServersTime) {
 TEST_F(EditorTest, EnterAndEscMoveThroughTheFieldsInTabOrder) {
     QStringList visited;
     for (int step = 0; step < 6; ++step) {
-        press(QApplication::focusWidget(), Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         visited.append(focusName());
     }
     EXPECT_EQ(visited, (QStringList{"Vehiculo", "IdRuta", "idCD", "Descripcion", "Notas", "btActualizar"}));
-    press(QApplication::focusWidget(), Qt::Key_Escape);
-    press(QApplication::focusWidget(), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_EQ(focusName(), "Descripcion");
     // Neither key reached a box, and nothing was saved on the way.
     EXPECT_TRUE(editor->Notas->toPlainText().isEmpty());
@@ -260,12 +216,12 @@ TEST_F(EditorTest, DriverAndVehicleBoxesRefuseTheKeyboard) {
     Editor::pick(editor->Vehiculo, "4", "C-231BRS - CANTER");
     for (QLineEdit* box : {editor->Piloto, editor->Vehiculo}) {
         box->setFocus();
-        letQueuedWorkRun();
+        settle();
         QTest::keyClicks(box, "abc");
-        press(box, Qt::Key_Backspace);
-        press(box, Qt::Key_Delete);
+        pressKey(Qt::Key_Backspace);
+        pressKey(Qt::Key_Delete);
         box->selectAll();
-        press(box, Qt::Key_Delete);
+        pressKey(Qt::Key_Delete);
     }
     EXPECT_EQ(editor->Piloto->text(), "JOSE LUIS AJU");
     EXPECT_EQ(editor->Vehiculo->text(), "C-231BRS - CANTER");
@@ -278,39 +234,39 @@ TEST_F(EditorTest, TheRouteLookupOpensWhenF1IsLetGo) {
                    {{3, "NORTE", "ZONAS 17 Y 18"}, {4, "SUR", "VILLA NUEVA"}});
     zConsultas& dialog = zConsultas::instance();
     editor->IdRuta->setFocus();
-    letQueuedWorkRun();
+    settle();
     QTest::keyPress(editor->IdRuta, Qt::Key_F1);
-    letQueuedWorkRun();
+    settle();
     EXPECT_FALSE(dialog.isVisible());
     QTest::keyRelease(editor->IdRuta, Qt::Key_F1);
-    ASSERT_TRUE(becomesActive(&dialog));
+    ASSERT_TRUE(waitActive(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Rutas");
     EXPECT_FALSE(editor->window.isEnabled());
 
-    auto* list = dialog.findChild<ReportList*>("lvData");
+    auto* list = control<ReportList>(&dialog, "lvData");
     list->setFocus();
     list->selectRow(1);
-    press(list, Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(editor->IdRuta->text(), "SUR");
     EXPECT_EQ(Tag(editor->IdRuta), "4");
-    ASSERT_TRUE(becomesActive(&editor->window));
+    ASSERT_TRUE(waitActive(&editor->window));
     EXPECT_EQ(focusName(), "IdRuta");
 }
 
 TEST_F(EditorTest, TheDriverLookupOpensOnF1AndTheVehicleLookupOnADoubleClick) {
     zConsultas& dialog = zConsultas::instance();
     QTest::keyPress(editor->Piloto, Qt::Key_F1);
-    ASSERT_TRUE(becomesActive(&dialog));
+    ASSERT_TRUE(waitActive(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Consulta de Pilotos");
     QTest::keyRelease(editor->Piloto, Qt::Key_F1);
-    press(dialog.findChild<QLineEdit*>("Consulta"), Qt::Key_Escape);
-    ASSERT_TRUE(becomesActive(&editor->window));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitActive(&editor->window));
 
     QTest::mouseDClick(editor->Vehiculo, Qt::LeftButton);
-    ASSERT_TRUE(becomesActive(&dialog));
+    ASSERT_TRUE(waitActive(&dialog));
     EXPECT_EQ(dialog.windowTitle(), "Consulta de Vehiculos");
-    press(dialog.findChild<QLineEdit*>("Consulta"), Qt::Key_Escape);
-    ASSERT_TRUE(becomesActive(&editor->window));
+    pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitActive(&editor->window));
     EXPECT_EQ(gateway.commandTexts().mid(2), (QStringList{"Exec nuvGetPilotos @Opcion='D', @Consulta=''",
                                                           "Exec nuvGetVehiculos @Opcion='C', @Consulta=''"}));
 }
@@ -347,7 +303,7 @@ TEST_P(EditorChecks, TheFirstFailingCheckTellsFocusesAndStoresNothing) {
     gateway.clearRecordings();
 
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
 
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ui.messages()[0].text, c.message);
@@ -409,7 +365,7 @@ TEST_F(EditorTest, SaveSendsTheWarningAndTheTripAndHandsTheNumberOver) {
     fillValid();
     editor->Descripcion->setText("ABCDEF"); // six letters are enough
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
 
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(
@@ -427,7 +383,7 @@ TEST_F(EditorTest, AnApostropheCannotBreakTheSave) {
     editor->Descripcion->setText("D'LEON REPARTO");
     editor->Notas->setPlainText("CLIENTE O'HARA");
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
     ASSERT_EQ(saveCommands().size(), 2);
     EXPECT_EQ(saveCommands()[1], "Exec nuvSetDespachos @OPCION='B', @IDPILOTO=10, @IDVEHICULO=4, "
                                  "@DESCRIPCION='D''LEON REPARTO', @IdRuta=3,@NOTAS='CLIENTE O''HARA', "
@@ -439,7 +395,7 @@ TEST_F(EditorTest, TheDriverWarningIsShownAndTheTripIsStoredAnyway) {
                    {{"La licencia del piloto JOSE LUIS AJU venció el 01-Feb-2024."}});
     fillValid();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_EQ(ui.messages()[0].text, "La licencia del piloto JOSE LUIS AJU venció el 01-Feb-2024.");
     EXPECT_EQ(ui.messages()[0].title, "Error");
@@ -458,7 +414,7 @@ TEST_F(EditorTest, EditingTheRouteTextKeepsTheChosenRoute) {
     EXPECT_EQ(editor->IdRuta->text(), "NORTE X");
     EXPECT_EQ(Tag(editor->IdRuta), "3");
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
     ASSERT_EQ(saveCommands().size(), 2);
     EXPECT_TRUE(saveCommands()[1].contains("@IdRuta=3,@NOTAS="));
 }
@@ -466,29 +422,29 @@ TEST_F(EditorTest, EditingTheRouteTextKeepsTheChosenRoute) {
 TEST_F(EditorTest, AfterASaveTheContentsWindowTakesOverAndTheConsoleWaits) {
     fillValid();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
     EXPECT_FALSE(editor->window.isVisible());
-    ASSERT_TRUE(becomesActive(&contents));
+    ASSERT_TRUE(waitActive(&contents));
     EXPECT_EQ(contents.numero(), "345");
     EXPECT_FALSE(console.isEnabled());
     EXPECT_EQ(contents.opener(), &console);
 
     // The contents window gives the console back when it closes.
     contents.close();
-    letQueuedWorkRun();
+    settle();
     EXPECT_TRUE(console.isEnabled());
-    EXPECT_TRUE(becomesActive(&console));
+    EXPECT_TRUE(waitActive(&console));
 }
 
 TEST_F(EditorTest, SalirGivesTheConsoleBackEnabledAndFocused) {
     fillValid();
     editor->btRegresar->click();
-    letQueuedWorkRun();
+    settle();
     EXPECT_FALSE(editor->window.isVisible());
     EXPECT_FALSE(frmMov_DespachosData::instance().isVisible());
     EXPECT_TRUE(console.isEnabled());
-    EXPECT_TRUE(becomesActive(&console));
+    EXPECT_TRUE(waitActive(&console));
     EXPECT_EQ(QApplication::focusWidget(), console.box);
     EXPECT_TRUE(saveCommands().isEmpty());
 }
@@ -496,12 +452,12 @@ TEST_F(EditorTest, SalirGivesTheConsoleBackEnabledAndFocused) {
 TEST_F(EditorTest, EveryOpeningStartsAfresh) {
     fillValid();
     editor->btRegresar->click();
-    letQueuedWorkRun();
-    ASSERT_TRUE(becomesActive(&console));
+    settle();
+    ASSERT_TRUE(waitActive(&console));
     gateway.clearRecordings();
 
     console.openChild(&editor->window);
-    ASSERT_TRUE(becomesActive(&editor->window));
+    ASSERT_TRUE(waitActive(&editor->window));
     EXPECT_EQ(gateway.commandTexts(), (QStringList{CentresCall, ServerClock}));
     for (QLineEdit* box : {editor->Piloto, editor->Vehiculo, editor->IdRuta, editor->Descripcion}) {
         EXPECT_TRUE(box->text().isEmpty()) << box->objectName().toStdString();
@@ -534,7 +490,7 @@ TEST_P(EditorFailedSave, KeepsTheWindowOpenWithTheInput) {
     frmMov_DespachosData::instance().setNumero("");
     fillValid();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
 
     EXPECT_EQ(ui.messageTexts(), QStringList{c.message});
     EXPECT_EQ(ui.messages().value(0).title, "Error");
@@ -550,7 +506,7 @@ TEST_P(EditorFailedSave, KeepsTheWindowOpenWithTheInput) {
 
     // Leaving now is leaving without a trip: the console comes back.
     editor->btRegresar->click();
-    letQueuedWorkRun();
+    settle();
     EXPECT_TRUE(console.isEnabled());
     EXPECT_FALSE(frmMov_DespachosData::instance().isVisible());
 }
@@ -576,19 +532,20 @@ protected:
     void pickInLookup(const std::function<void()>& open, const QString& id) {
         open();
         zConsultas& dialog = zConsultas::instance();
-        ASSERT_TRUE(becomesActive(&dialog));
-        auto* search = dialog.findChild<QLineEdit*>("Consulta");
-        auto* list = dialog.findChild<ReportList*>("lvData");
+        ASSERT_TRUE(waitActive(&dialog));
+        auto* search = control<QLineEdit>(&dialog, "Consulta");
+        auto* list = control<ReportList>(&dialog, "lvData");
         int row = 0;
         while (row < list->rowCount() && list->text(row, 0) != id)
             ++row;
         ASSERT_LT(row, list->rowCount()) << "no row " << id.toStdString();
-        press(search, Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), search);
+        pressKey(Qt::Key_Down);
         ASSERT_EQ(QApplication::focusWidget(), list);
         list->selectRow(row);
-        press(list, Qt::Key_Return);
+        pressKey(Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
-        ASSERT_TRUE(becomesActive(&editor->window));
+        ASSERT_TRUE(waitActive(&editor->window));
     }
 
     QString value(const QString& statement, const QVariantList& bind = {}) const {
@@ -625,7 +582,7 @@ TEST_F(EditorDemoTest, PicksThroughTheLookupAndStoresTheTrip) {
     ASSERT_GT(editor->idCD->count(), 0);
 
     editor->Piloto->setFocus();
-    pickInLookup([this] { press(editor->Piloto, Qt::Key_F1); }, "3");
+    pickInLookup([] { pressKey(Qt::Key_F1); }, "3");
     EXPECT_EQ(editor->Piloto->text(), value("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3"));
     EXPECT_EQ(Tag(editor->Piloto), "3");
     EXPECT_EQ(focusName(), "Piloto");
@@ -633,15 +590,15 @@ TEST_F(EditorDemoTest, PicksThroughTheLookupAndStoresTheTrip) {
     pickInLookup(
         [this] {
             QTest::mouseDClick(editor->Vehiculo, Qt::LeftButton);
-            letQueuedWorkRun();
+            settle();
         },
         vehicle);
     EXPECT_EQ(Tag(editor->Vehiculo), vehicle);
     EXPECT_FALSE(editor->Vehiculo->text().isEmpty());
 
     editor->IdRuta->setFocus();
-    letQueuedWorkRun();
-    pickInLookup([this] { press(editor->IdRuta, Qt::Key_F1); }, route);
+    settle();
+    pickInLookup([] { pressKey(Qt::Key_F1); }, route);
     EXPECT_EQ(editor->IdRuta->text(), value("SELECT Ruta FROM Rutas WHERE IdRuta = ?", {route}));
     EXPECT_EQ(Tag(editor->IdRuta), route);
 
@@ -650,7 +607,7 @@ TEST_F(EditorDemoTest, PicksThroughTheLookupAndStoresTheTrip) {
     editor->Notas->setPlainText("LLEVAR HIELERA");
     const qint64 before = tripCount();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
 
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(" / ").toStdString();
     ASSERT_EQ(tripCount(), before + 1);
@@ -670,7 +627,7 @@ TEST_F(EditorDemoTest, PicksThroughTheLookupAndStoresTheTrip) {
 
     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
     EXPECT_EQ(contents.numero(), row[0].toString());
-    EXPECT_TRUE(becomesActive(&contents));
+    EXPECT_TRUE(waitActive(&contents));
     EXPECT_FALSE(editor->window.isVisible());
     EXPECT_FALSE(console.isEnabled());
 }
@@ -681,7 +638,7 @@ TEST_F(EditorDemoTest, AnApostropheIsStoredIntact) {
     editor->Notas->setPlainText("CLIENTE O'HARA");
     const qint64 before = tripCount();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(" / ").toStdString();
     ASSERT_EQ(tripCount(), before + 1);
     const QList<QVariantList> trip =
@@ -702,7 +659,7 @@ TEST_P(EditorDemoDrivers, AWarningNeverStopsTheTrip) {
     fillWithoutLookup(c.driver);
     const qint64 before = tripCount();
     editor->btActualizar->click();
-    letQueuedWorkRun();
+    settle();
 
     if (c.warned) {
         ASSERT_EQ(ui.messages().size(), 1);

@@ -1,7 +1,6 @@
 #include "dispatch/zConsultas.h"
 
-#include "RecordingBackend.h"
-#include "ScriptedUi.h"
+#include "WindowTestSupport.h"
 #include "platform/LookupRequest.h"
 #include "platform/ReportList.h"
 #include "platform/Tag.h"
@@ -14,17 +13,6 @@
 
 namespace despachos::test {
 namespace {
-
-void letQueuedWorkRun() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-bool becomesActive(QWidget* window) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    letQueuedWorkRun();
-    return active;
-}
 
 // The window that asks for a choice: a box that receives it, and another control. Its Tag plays
 // the centre's id of the series list.
@@ -52,9 +40,9 @@ class LookupTest : public ::testing::Test {
 protected:
     void SetUp() override {
         caller.show();
-        ASSERT_TRUE(becomesActive(&caller));
+        ASSERT_TRUE(waitActive(&caller));
         caller.box->setFocus();
-        letQueuedWorkRun();
+        settle();
     }
 
     void TearDown() override {
@@ -63,7 +51,7 @@ protected:
                 delete window;
         }
         caller.hide();
-        letQueuedWorkRun();
+        settle();
     }
 
     // The caller fills the request and opens the dialog as its child.
@@ -75,35 +63,19 @@ protected:
         request.TargetBox = caller.box;
         zConsultas& dialog = zConsultas::instance();
         caller.openChild(&dialog);
-        EXPECT_TRUE(becomesActive(&dialog));
+        EXPECT_TRUE(waitActive(&dialog));
         return dialog;
     }
 
-    static ReportList* list(zConsultas& dialog) { return dialog.findChild<ReportList*>("lvData"); }
-    static QLineEdit* search(zConsultas& dialog) { return dialog.findChild<QLineEdit*>("Consulta"); }
-
-    static QStringList rowsOf(ReportList* rows) {
-        QStringList texts;
-        for (int row = 0; row < rows->rowCount(); ++row) {
-            QStringList cells;
-            for (int column = 0; column < rows->columnCount(); ++column)
-                cells.append(rows->text(row, column));
-            texts.append(cells.join('|'));
-        }
-        return texts;
-    }
+    static ReportList* list(zConsultas& dialog) { return control<ReportList>(&dialog, "lvData"); }
+    static QLineEdit* search(zConsultas& dialog) { return control<QLineEdit>(&dialog, "Consulta"); }
 
     // Back in the caller: enabled, active, the focus where it was.
     void expectCallerBack(zConsultas& dialog) {
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(caller.isEnabled());
-        EXPECT_TRUE(becomesActive(&caller));
+        EXPECT_TRUE(waitActive(&caller));
         EXPECT_EQ(QApplication::focusWidget(), caller.box);
-    }
-
-    void pressKey(QWidget* control, Qt::Key key) {
-        QTest::keyClick(control, key);
-        letQueuedWorkRun();
     }
 
     ScopedScriptedUi ui;
@@ -140,7 +112,7 @@ TEST_P(LookupCodes, OpeningListsTheCatalogueAtOnce) {
     for (int column = 0; column < c.headers.size(); ++column)
         EXPECT_EQ(rows->headerItem()->text(column), c.headers[column]);
     EXPECT_EQ(rows->isColumnHidden(0), c.keyHidden);
-    EXPECT_EQ(rowsOf(rows), c.shown);
+    EXPECT_EQ(listRows(rows), c.shown);
     EXPECT_EQ(rows->currentRow(), 0);
     EXPECT_FALSE(caller.isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), search(dialog));
@@ -191,23 +163,23 @@ TEST_F(LookupTest, TypedTextSearchesUpperCasedAndReplacesTheList) {
     zConsultas& dialog = open(33, "TAG");
     QTest::keyClicks(search(dialog), "ped");
     EXPECT_EQ(search(dialog)->text(), "PED");
-    pressKey(search(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(), (QStringList{"Exec nuvGetPilotos @Opcion='D', @Consulta=''",
                                                    "Exec nuvGetPilotos @Opcion='D', @Consulta='PED'"}));
-    EXPECT_EQ(rowsOf(list(dialog)), (QStringList{"5|PEDRO PEREZ", "14|PEDRO ALVARADO"}));
+    EXPECT_EQ(listRows(list(dialog)), (QStringList{"5|PEDRO PEREZ", "14|PEDRO ALVARADO"}));
 }
 
 TEST_F(LookupTest, AnApostropheCannotBreakTheCommand) {
     zConsultas& dialog = open(34, "TAG");
     QTest::keyClicks(search(dialog), "d'a");
-    pressKey(search(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts().last(), "Exec nuvGetVehiculos @Opcion='C', @Consulta='D''A'");
 }
 
 TEST_F(LookupTest, RoutesIgnoreTheTypedText) {
     zConsultas& dialog = open(27, "TAG");
     QTest::keyClicks(search(dialog), "norte");
-    pressKey(search(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(),
               (QStringList{"Exec nuvGetRutas @Opcion='C'", "Exec nuvGetRutas @Opcion='C'"}));
 }
@@ -215,10 +187,10 @@ TEST_F(LookupTest, RoutesIgnoreTheTypedText) {
 TEST_F(LookupTest, EnterInTheListFillsTheBoxAndGivesTheCallerBack) {
     gateway.answer("Exec nuvGetPilotos @Opcion='D', @Consulta=''", DriverColumns, Drivers);
     zConsultas& dialog = open(33, "tag");
-    pressKey(search(dialog), Qt::Key_Down);
+    pressKey(Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), list(dialog));
     list(dialog)->selectRow(1);
-    pressKey(list(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(caller.box->text(), "JUAN LOPEZ");
     EXPECT_EQ(Tag(caller.box), "9");
     expectCallerBack(dialog);
@@ -233,7 +205,7 @@ TEST_F(LookupTest, DoubleClickChoosesAsEnterDoes) {
     ReportList* rows = list(dialog);
     QTest::mouseDClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
                        rows->visualItemRect(rows->topLevelItem(1)).center());
-    letQueuedWorkRun();
+    settle();
     EXPECT_EQ(caller.box->text(), "SUR");
     EXPECT_EQ(Tag(caller.box), "4");
     expectCallerBack(dialog);
@@ -244,12 +216,12 @@ TEST_F(LookupTest, EscLeavesTheBoxAsItWas) {
     caller.box->setText("ANA RUIZ");
     SetTag(caller.box, "2");
     zConsultas& dialog = open(33, "TAG");
-    pressKey(search(dialog), Qt::Key_Down);
+    pressKey(Qt::Key_Down);
     // Esc in the list goes back to the search box; Esc there closes.
-    pressKey(list(dialog), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     ASSERT_EQ(QApplication::focusWidget(), search(dialog));
     EXPECT_TRUE(dialog.isVisible());
-    pressKey(search(dialog), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_EQ(caller.box->text(), "ANA RUIZ");
     EXPECT_EQ(Tag(caller.box), "2");
     expectCallerBack(dialog);
@@ -258,10 +230,10 @@ TEST_F(LookupTest, EscLeavesTheBoxAsItWas) {
 TEST_F(LookupTest, AnEmptyListChoosesNothing) {
     zConsultas& dialog = open(33, "TAG");
     // Down does not leave the search box for an empty list.
-    pressKey(search(dialog), Qt::Key_Down);
+    pressKey(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), search(dialog));
     list(dialog)->setFocus();
-    pressKey(list(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(caller.isEnabled());
     EXPECT_TRUE(caller.box->text().isEmpty());
@@ -276,7 +248,7 @@ TEST_F(LookupTest, SeriesModeAddsTheSeriesToTheCallersCentre) {
     zConsultas& dialog = open(32, "32");
     list(dialog)->setFocus();
     list(dialog)->selectRow(1);
-    pressKey(list(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts().last(), "Exec nuvSetDespachosCD @Opcion='03', @IdCD=7, @Serie='FB'");
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_TRUE(caller.box->text().isEmpty());
@@ -286,7 +258,7 @@ TEST_F(LookupTest, SeriesModeAddsTheSeriesToTheCallersCentre) {
 TEST_F(LookupTest, SeriesOfACallerWithoutCentreAskForCentreZero) {
     zConsultas& dialog = open(32, "32");
     QTest::keyClicks(search(dialog), "f");
-    pressKey(search(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(),
               (QStringList{"Exec nuvGetDespachosCD @Opcion='04', @Consulta='', @IdCD=0",
                            "Exec nuvGetDespachosCD @Opcion='04', @Consulta='F', @IdCD=0"}));
@@ -299,7 +271,7 @@ TEST_F(LookupTest, ARefusedSeriesKeepsTheDialogOpen) {
     SetTag(&caller, "3");
     zConsultas& dialog = open(32, "32");
     list(dialog)->setFocus();
-    pressKey(list(dialog), Qt::Key_Return);
+    pressKey(Qt::Key_Return);
     EXPECT_EQ(ui.messageTexts(), QStringList{"La serie ya pertenece a otro centro"});
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(caller.isEnabled());
@@ -314,12 +286,12 @@ TEST_F(LookupTest, ACallerThatOnlyDisabledItselfIsGivenBack) {
     request.TargetBox = caller.box;
     zConsultas& dialog = zConsultas::instance();
     dialog.show();
-    ASSERT_TRUE(becomesActive(&dialog));
+    ASSERT_TRUE(waitActive(&dialog));
     EXPECT_FALSE(caller.isEnabled());
-    pressKey(search(dialog), Qt::Key_Escape);
+    pressKey(Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(caller.isEnabled());
-    EXPECT_TRUE(becomesActive(&caller));
+    EXPECT_TRUE(waitActive(&caller));
 }
 
 } // namespace

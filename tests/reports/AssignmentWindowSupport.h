@@ -1,14 +1,14 @@
 #pragma once
 
 // The window the filter dialog and the route window serve, played by a stand-in: a grid of
-// invoices laid out as the invoice assignment lays out its own (key column, mark, series,
-// number, dates, customer), the marked invoices handed to the route window, and its reloads
-// counted. The fixture puts it on screen with the scripted seam and the recording gateway.
+// invoices laid out with the invoice assignment's own columns, the marked invoices handed to the
+// route window, and its reloads counted. The fixture puts it on screen with the scripted seam and
+// the recording gateway.
 
-#include "RecordingBackend.h"
-#include "ScriptedUi.h"
+#include "WindowTestSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
+#include "dispatch/frmMov_DespachosAdd.h"
 #include "platform/AppWindow.h"
 #include "platform/CheckGrid.h"
 #include "platform/CheckGridModel.h"
@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -24,18 +23,7 @@ namespace despachos::test {
 
 namespace assignment {
 
-enum Col { ColIdCliente, ColSeleccionar, ColSerie, ColNumero, ColFecha, ColCliente };
-
-inline void letQueuedWorkRun() {
-    for (int i = 0; i < 5; ++i)
-        QCoreApplication::processEvents();
-}
-
-inline bool becomesActive(QWidget* window) {
-    const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-    letQueuedWorkRun();
-    return active;
-}
+using enum frmMov_DespachosAdd::Column;
 
 // Today, yesterday and tomorrow at 10:15, as the database gives dates.
 inline QDateTime daysFromToday(int days) {
@@ -47,35 +35,34 @@ inline QDateTime daysFromToday(int days) {
 class AssignmentStandIn : public AppWindow, public InvoiceMarksSource {
 public:
     AssignmentStandIn() {
-        using namespace assignment;
-        using Kind = CheckGridModel::ColumnKind;
         setObjectName("frmMov_DespachosAdd");
         vsData = new CheckGrid(this);
         vsData->setObjectName("vsData");
-        vsData->gridModel()->setColumns({
-            {.header = "IdCliente", .source = "IdCliente", .hidden = true},
-            {.header = "Selecionar", .kind = Kind::Check},
-            {.header = "Serie", .source = "Serie"},
-            {.header = "Numero", .source = "Numero"},
-            {.header = "Fecha Emision", .kind = Kind::Date, .source = "Fecha", .format = "dd-MMM-yyyy"},
-            {.header = "Cliente", .source = "TNombre"},
-        });
+        vsData->gridModel()->setColumns(frmMov_DespachosAdd::InvoiceColumns());
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(vsData);
         resize(640, 320);
         load();
     }
 
+    // Four invoices of the pending list, every result column as the centre's list gives them.
     void load() {
         using assignment::daysFromToday;
-        RowSet rows({"IdCliente", "Serie", "Numero", "Fecha", "TNombre"},
-                    {
-                        {"C1", "FA", 1001, daysFromToday(0), "  TIENDA NORTE  "},
-                        {"C2", "FA", 1002, daysFromToday(-1), "tienda norte"},
-                        {"C3", "FB", 77, daysFromToday(0), "FERRETERIA CENTRAL"},
-                        {"C4", "FB", 78, daysFromToday(1), "TIENDA SUR"},
-                    });
-        vsData->gridModel()->loadRows(rows);
+        RowSet rows(
+            {"IdCliente", "Serie", "Numero", "Fecha", "Fecha_Entrega", "TNombre", "Emitida", "Entrega",
+             "Estado", "Ciudad", "Ruta", "TipoPago", "COLOR"},
+            {
+                {"C1", "FA", 1001, daysFromToday(0), daysFromToday(2), "  TIENDA NORTE  ", "CENTRAL ZONA 12",
+                 "5 CALLE 3-20 ZONA 1", "GUATEMALA", "GUATEMALA", "NORTE", "CONTADO", 12648447},
+                {"C2", "FA", 1002, daysFromToday(-1), daysFromToday(1), "tienda norte", "CENTRAL ZONA 12",
+                 "12 AVENIDA 8-40 ZONA 18", "GUATEMALA", "GUATEMALA", "NORTE", "CREDITO 30 DIAS", 16777215},
+                {"C3", "FB", 77, daysFromToday(0), daysFromToday(0), "FERRETERIA CENTRAL", "BODEGA NORTE",
+                 "2 CALLE 1-15 ZONA 3", "GUATEMALA", "MIXCO", "SUR", "CONTADO", 16777215},
+                {"C4", "FB", 78, daysFromToday(1), daysFromToday(3), "TIENDA SUR", "BODEGA NORTE",
+                 "KM 17.5 CARRETERA AL PACIFICO", "GUATEMALA", "VILLA NUEVA", "SUR", "CREDITO 60 DIAS",
+                 16777215},
+            });
+        vsData->gridModel()->loadRows(rows, "COLOR");
     }
 
     CheckGridModel& grid() { return *vsData->gridModel(); }
@@ -83,8 +70,9 @@ public:
     QList<MarkedInvoice> MarkedInvoices() const override {
         QList<MarkedInvoice> marked;
         const CheckGridModel& model = *vsData->gridModel();
-        for (int row : model.checkedRows(assignment::ColSeleccionar))
-            marked.append({model.text(row, assignment::ColSerie), model.text(row, assignment::ColNumero)});
+        for (int row : model.checkedRows(frmMov_DespachosAdd::ColSeleccionar))
+            marked.append({model.text(row, frmMov_DespachosAdd::ColSerie),
+                           model.text(row, frmMov_DespachosAdd::ColNumero)});
         return marked;
     }
 
@@ -103,9 +91,9 @@ protected:
         m_savedContext = runContext();
         runContext().UserCode = "demo";
         window.show();
-        ASSERT_TRUE(assignment::becomesActive(&window));
+        ASSERT_TRUE(waitActive(&window));
         window.vsData->setFocus();
-        assignment::letQueuedWorkRun();
+        settle();
     }
 
     void TearDown() override {
@@ -114,7 +102,7 @@ protected:
                 delete top;
         }
         window.hide();
-        assignment::letQueuedWorkRun();
+        settle();
         runContext() = m_savedContext;
     }
 
@@ -122,7 +110,7 @@ protected:
     void expectAssignmentBack(QWidget* child) {
         EXPECT_FALSE(child->isVisible());
         EXPECT_TRUE(window.isEnabled());
-        EXPECT_TRUE(assignment::becomesActive(&window));
+        EXPECT_TRUE(waitActive(&window));
         EXPECT_EQ(QApplication::focusWidget(), window.vsData);
     }
 

@@ -31,15 +31,15 @@ protected:
     frmCon_Rutas& openRoutes() {
         frmCon_Rutas& routes = frmCon_Rutas::instance();
         window.openChild(&routes);
-        EXPECT_TRUE(becomesActive(&routes));
+        EXPECT_TRUE(waitActive(&routes));
         return routes;
     }
 
-    static ReportList* list(frmCon_Rutas& routes) { return routes.findChild<ReportList*>("lvData"); }
+    static ReportList* list(frmCon_Rutas& routes) { return control<ReportList>(&routes, "lvData"); }
 
     static void grabar(frmCon_Rutas& routes) {
-        routes.findChild<QPushButton*>("btActualizar")->click();
-        letQueuedWorkRun();
+        control<QPushButton>(&routes, "btActualizar")->click();
+        settle();
     }
 
     // What "Grabar" sent, after the routes were listed.
@@ -137,8 +137,8 @@ TEST_F(RouteWindowTest, WithoutRoutesOrMarksNothingIsSentButTheListReloads) {
 TEST_F(RouteWindowTest, SalirLeavesWithoutAssigning) {
     mark({0});
     frmCon_Rutas& routes = openRoutes();
-    routes.findChild<QPushButton*>("btRegresar")->click();
-    letQueuedWorkRun();
+    control<QPushButton>(&routes, "btRegresar")->click();
+    settle();
     EXPECT_TRUE(sentAfterListing().isEmpty());
     EXPECT_EQ(window.reloads, 0);
     EXPECT_TRUE(window.grid().isChecked(0, ColSeleccionar));
