@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -123,10 +122,7 @@ fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
 }
 
 fLogin& fLogin::instance() {
-    static QPointer<fLogin> window;
-    if (!window)
-        window = new fLogin;
-    return *window;
+    return uniqueWindow<fLogin>();
 }
 
 void fLogin::setModulo(const QString& text) {

@@ -99,10 +99,7 @@ frmCat_Conexiones::frmCat_Conexiones(QWidget* parent) : AppWindow(parent) {
 }
 
 frmCat_Conexiones& frmCat_Conexiones::instance() {
-    static QPointer<frmCat_Conexiones> window;
-    if (!window)
-        window = new frmCat_Conexiones;
-    return *window;
+    return uniqueWindow<frmCat_Conexiones>();
 }
 
 frmCat_ConexionesData* frmCat_Conexiones::detalle() {

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -197,10 +196,7 @@ frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
 }
 
 frmMenu& frmMenu::instance() {
-    static QPointer<frmMenu> window;
-    if (!window)
-        window = new frmMenu;
-    return *window;
+    return uniqueWindow<frmMenu>();
 }
 
 void frmMenu::setStatusPanel(int panel, const QString& text) {

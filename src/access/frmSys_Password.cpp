@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -76,10 +75,7 @@ frmSys_Password::frmSys_Password(QWidget* parent) : AppWindow(parent) {
 }
 
 frmSys_Password& frmSys_Password::instance() {
-    static QPointer<frmSys_Password> window;
-    if (!window)
-        window = new frmSys_Password;
-    return *window;
+    return uniqueWindow<frmSys_Password>();
 }
 
 void frmSys_Password::showEvent(QShowEvent* event) {

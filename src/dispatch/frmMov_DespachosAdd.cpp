@@ -24,7 +24,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -187,10 +186,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
 }
 
 frmMov_DespachosAdd& frmMov_DespachosAdd::instance() {
-    static QPointer<frmMov_DespachosAdd> window;
-    if (!window)
-        window = new frmMov_DespachosAdd;
-    return *window;
+    return uniqueWindow<frmMov_DespachosAdd>();
 }
 
 CheckGridModel& frmMov_DespachosAdd::grid() const {

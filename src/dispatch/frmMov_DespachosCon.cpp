@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -86,10 +85,7 @@ frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
 }
 
 frmMov_DespachosCon& frmMov_DespachosCon::instance() {
-    static QPointer<frmMov_DespachosCon> window;
-    if (!window)
-        window = new frmMov_DespachosCon;
-    return *window;
+    return uniqueWindow<frmMov_DespachosCon>();
 }
 
 void frmMov_DespachosCon::showEvent(QShowEvent* event) {

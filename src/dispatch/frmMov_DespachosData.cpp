@@ -20,7 +20,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -143,10 +142,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
 }
 
 frmMov_DespachosData& frmMov_DespachosData::instance() {
-    static QPointer<frmMov_DespachosData> window;
-    if (!window)
-        window = new frmMov_DespachosData;
-    return *window;
+    return uniqueWindow<frmMov_DespachosData>();
 }
 
 QString frmMov_DespachosData::numero() const {

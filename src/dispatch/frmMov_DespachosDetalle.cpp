@@ -12,7 +12,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -87,10 +86,7 @@ frmMov_DespachosDetalle::frmMov_DespachosDetalle(QWidget* parent) : AppWindow(pa
 }
 
 frmMov_DespachosDetalle& frmMov_DespachosDetalle::instance() {
-    static QPointer<frmMov_DespachosDetalle> window;
-    if (!window)
-        window = new frmMov_DespachosDetalle;
-    return *window;
+    return uniqueWindow<frmMov_DespachosDetalle>();
 }
 
 void frmMov_DespachosDetalle::setInvoice(const QString& serie, const QString& numero, const QString& cliente,

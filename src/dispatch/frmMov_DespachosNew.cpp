@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -142,10 +141,7 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
 }
 
 frmMov_DespachosNew& frmMov_DespachosNew::instance() {
-    static QPointer<frmMov_DespachosNew> window;
-    if (!window)
-        window = new frmMov_DespachosNew;
-    return *window;
+    return uniqueWindow<frmMov_DespachosNew>();
 }
 
 void frmMov_DespachosNew::showEvent(QShowEvent* event) {

@@ -14,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -84,10 +83,7 @@ frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent
 }
 
 frmMov_DespachosReImp& frmMov_DespachosReImp::instance() {
-    static QPointer<frmMov_DespachosReImp> window;
-    if (!window)
-        window = new frmMov_DespachosReImp;
-    return *window;
+    return uniqueWindow<frmMov_DespachosReImp>();
 }
 
 void frmMov_DespachosReImp::showEvent(QShowEvent* event) {

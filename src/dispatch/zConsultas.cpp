@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -102,10 +101,7 @@ zConsultas::zConsultas(QWidget* parent) : AppWindow(parent) {
 }
 
 zConsultas& zConsultas::instance() {
-    static QPointer<zConsultas> window;
-    if (!window)
-        window = new zConsultas;
-    return *window;
+    return uniqueWindow<zConsultas>();
 }
 
 void zConsultas::showEvent(QShowEvent* event) {

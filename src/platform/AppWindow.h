@@ -88,4 +88,15 @@ private:
     QPointer<QWidget> m_focusBeforeChild;
 };
 
+// The program's one window of a kind, created on first use and reused afterwards (made anew if
+// it has been deleted):
+//
+//     frmMov_DespachosCon& frmMov_DespachosCon::instance() { return uniqueWindow<frmMov_DespachosCon>(); }
+template <class Window> Window& uniqueWindow() {
+    static QPointer<Window> window;
+    if (!window)
+        window = new Window;
+    return *window;
+}
+
 } // namespace despachos

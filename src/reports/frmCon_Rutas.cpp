@@ -10,7 +10,6 @@
 #include "platform/ReportList.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -59,10 +58,7 @@ frmCon_Rutas::frmCon_Rutas(QWidget* parent) : AppWindow(parent) {
 }
 
 frmCon_Rutas& frmCon_Rutas::instance() {
-    static QPointer<frmCon_Rutas> window;
-    if (!window)
-        window = new frmCon_Rutas;
-    return *window;
+    return uniqueWindow<frmCon_Rutas>();
 }
 
 void frmCon_Rutas::showEvent(QShowEvent* event) {

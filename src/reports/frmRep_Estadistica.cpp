@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,10 +64,7 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
 }
 
 frmRep_Estadistica& frmRep_Estadistica::instance() {
-    static QPointer<frmRep_Estadistica> window;
-    if (!window)
-        window = new frmRep_Estadistica;
-    return *window;
+    return uniqueWindow<frmRep_Estadistica>();
 }
 
 } // namespace despachos

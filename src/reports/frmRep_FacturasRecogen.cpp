@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -61,10 +60,7 @@ frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(pare
 }
 
 frmRep_FacturasRecogen& frmRep_FacturasRecogen::instance() {
-    static QPointer<frmRep_FacturasRecogen> window;
-    if (!window)
-        window = new frmRep_FacturasRecogen;
-    return *window;
+    return uniqueWindow<frmRep_FacturasRecogen>();
 }
 
 void frmRep_FacturasRecogen::showEvent(QShowEvent* event) {

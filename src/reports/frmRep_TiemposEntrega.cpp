@@ -8,7 +8,6 @@
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -52,10 +51,7 @@ frmRep_TiemposEntrega::frmRep_TiemposEntrega(QWidget* parent) : AppWindow(parent
 }
 
 frmRep_TiemposEntrega& frmRep_TiemposEntrega::instance() {
-    static QPointer<frmRep_TiemposEntrega> window;
-    if (!window)
-        window = new frmRep_TiemposEntrega;
-    return *window;
+    return uniqueWindow<frmRep_TiemposEntrega>();
 }
 
 void frmRep_TiemposEntrega::showEvent(QShowEvent* event) {

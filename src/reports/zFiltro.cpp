@@ -115,10 +115,7 @@ zFiltro::zFiltro(QWidget* parent) : AppWindow(parent) {
 }
 
 zFiltro& zFiltro::instance() {
-    static QPointer<zFiltro> window;
-    if (!window)
-        window = new zFiltro;
-    return *window;
+    return uniqueWindow<zFiltro>();
 }
 
 void zFiltro::showEvent(QShowEvent* event) {
