@@ -27,8 +27,19 @@ int ReportList::addRow(const QStringList& texts) {
     auto* item = new QTreeWidgetItem(texts);
     addTopLevelItem(item);
     if (!currentItem())
-        setCurrentItem(item);
+        setCurrentItem(item, firstShownColumn());
     return indexOfTopLevelItem(item);
+}
+
+int ReportList::firstShownColumn() const {
+    // The cursor sits on a shown cell: on a hidden one (a key column) the arrow keys find no cell
+    // to move to.
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int column = header()->logicalIndex(visual);
+        if (!isColumnHidden(column))
+            return column;
+    }
+    return 0;
 }
 
 void ReportList::removeRow(int row) {
@@ -56,7 +67,7 @@ void ReportList::selectRow(int row) {
         clearSelection();
         return;
     }
-    setCurrentItem(item);
+    setCurrentItem(item, firstShownColumn());
     scrollToItem(item);
 }
 

@@ -53,6 +53,7 @@ protected:
 
 private:
     int rowAt(const QPoint& viewportPosition) const;
+    int firstShownColumn() const;
 
     int m_pressedRow = -1;
     Qt::MouseButton m_pressedButton = Qt::NoButton;

@@ -43,6 +43,29 @@ TEST_F(ReportListTest, FirstRowIsSelectedOnceFilled) {
     EXPECT_EQ(list.currentRow(), 0);
 }
 
+// The arrow keys move through the rows whether the key column is shown or kept out of sight,
+// after a row chosen by the program and after the first row of a filled list.
+TEST(ReportListKeys, ArrowKeysMoveThroughTheRowsWithTheKeyColumnHidden) {
+    for (const bool hidden : {false, true}) {
+        SCOPED_TRACE(hidden ? "key hidden" : "key shown");
+        ReportList list;
+        list.setColumns({QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+        list.setColumnHidden(0, hidden);
+        for (const char* code : {"DC", "DM", "DX"})
+            list.addRow({QString::fromLatin1(code), QStringLiteral("Carpeta")});
+        ASSERT_TRUE(showActive(&list));
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(list.currentRow(), 1);
+        list.selectRow(0);
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(list.currentRow(), 1);
+        QTest::keyClick(&list, Qt::Key_Down);
+        EXPECT_EQ(list.currentRow(), 2);
+        QTest::keyClick(&list, Qt::Key_Up);
+        EXPECT_EQ(list.currentRow(), 1);
+    }
+}
+
 TEST_F(ReportListTest, SelectingAndRemovingRows) {
     list.selectRow(2);
     EXPECT_EQ(list.currentRow(), 2);
