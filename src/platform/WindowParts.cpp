@@ -1,5 +1,7 @@
 #include "platform/WindowParts.h"
 
+#include "platform/KeyFilters.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -9,6 +11,8 @@ QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& 
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    // Enter on the button presses it, in every window, with or without form navigation.
+    onKey(button, Qt::Key_Return, [button] { button->click(); });
     return button;
 }
 

@@ -13,8 +13,8 @@ class QWidget;
 
 namespace despachos {
 
-// A named push button. It never acts as the window's default button: Enter belongs to the
-// form's navigation and to the lists, never to whichever button had the focus last.
+// A named push button. Enter presses it when it has the focus (Space too, as any button); it
+// never acts as a default button pressed by Enter elsewhere in the window.
 QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& caption);
 
 // The heading band across the top of a window (named "lblBanner").
