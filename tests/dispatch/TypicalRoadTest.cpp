@@ -44,6 +44,30 @@ protected:
         DispatchTest::TearDown();
     }
 
+    // demo/demo through the login window, up to the main menu.
+    frmMenu& logIn() {
+        fLogin& login = fLogin::instance();
+        login.show();
+        EXPECT_TRUE(waitActive(&login));
+        control<QLineEdit>(&login, "tUsuario")->setText("demo");
+        control<QLineEdit>(&login, "tClave")->setText("demo");
+        control<QPushButton>(&login, "cLogIn")->click();
+        settle();
+        frmMenu& mainMenu = frmMenu::instance();
+        EXPECT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
+        return mainMenu;
+    }
+
+    // Moves the cursor of a list down to `row` with the arrow keys, from the first row.
+    static void arrowTo(ReportList* list, int row) {
+        ASSERT_GE(row, 0);
+        list->setFocus();
+        list->selectRow(0);
+        for (int i = 0; i < row; ++i)
+            pressKey(Qt::Key_Down);
+        ASSERT_EQ(list->currentRow(), row);
+    }
+
     // The lookup dialog is open on `code`'s rows: the row whose key is `key` is chosen with Enter.
     void chooseInLookup(const QString& key) {
         zConsultas& lookup = zConsultas::instance();
@@ -58,16 +82,8 @@ protected:
 };
 
 TEST_F(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
-    // Log in.
-    fLogin& login = fLogin::instance();
-    login.show();
-    ASSERT_TRUE(waitActive(&login));
-    control<QLineEdit>(&login, "tUsuario")->setText("demo");
-    control<QLineEdit>(&login, "tClave")->setText("demo");
-    control<QPushButton>(&login, "cLogIn")->click();
-    settle();
-    frmMenu& mainMenu = frmMenu::instance();
-    ASSERT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
+    frmMenu& mainMenu = logIn();
+    ASSERT_FALSE(HasFatalFailure());
 
     // "DM1" from the menu: the console lists the trips being prepared.
     auto* folders = control<ReportList>(&mainMenu, "lvMenu");
@@ -188,6 +204,88 @@ TEST_F(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
     EXPECT_FALSE(mainMenu.isVisible());
 
     // Esc: the menu again.
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitActive(&mainMenu));
+}
+
+TEST_F(TypicalRoadTest, TheSameRoadByKeyboardAlone) {
+    frmMenu& mainMenu = logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* folders = control<ReportList>(&mainMenu, "lvMenu");
+    arrowTo(folders, findRow(folders, 0, "DM"));
+    pressKey(Qt::Key_Return);
+    auto* options = control<ReportList>(&mainMenu, "lvOpciones");
+    arrowTo(options, findRow(options, 1, "DM1"));
+    pressKey(Qt::Key_Return);
+    frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
+    ASSERT_TRUE(waitActive(&console));
+    auto* trips = control<ReportList>(&console, "lvData");
+    ASSERT_EQ(QApplication::focusWidget(), trips);
+
+    // Tab to "Nuevo", Enter.
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(&console, "cNuevo"));
+    pressKey(Qt::Key_Return);
+    frmMov_DespachosNew& editor = frmMov_DespachosNew::instance();
+    ASSERT_TRUE(waitActive(&editor));
+
+    // F1 in each lookup box, the first row of the lookup with Down and Enter; Enter moves on.
+    for (const char* box : {"Piloto", "Vehiculo", "IdRuta"}) {
+        SCOPED_TRACE(box);
+        ASSERT_EQ(QApplication::focusWidget(), control<QLineEdit>(&editor, box));
+        pressKey(Qt::Key_F1);
+        zConsultas& lookup = zConsultas::instance();
+        ASSERT_TRUE(waitActive(&lookup));
+        pressKey(Qt::Key_Down);
+        pressKey(Qt::Key_Return);
+        ASSERT_TRUE(waitActive(&editor));
+        EXPECT_FALSE(Tag(control<QLineEdit>(&editor, box)).isEmpty());
+        pressKey(Qt::Key_Return);
+    }
+    auto* centre = control<DropDown>(&editor, "idCD");
+    ASSERT_EQ(QApplication::focusWidget(), centre);
+    pressKey(Qt::Key_Down);
+    EXPECT_EQ(Tag(centre), centre->key(centre->currentIndex()));
+    EXPECT_FALSE(Tag(centre).isEmpty());
+    pressKey(Qt::Key_Return);
+    typeText(QApplication::focusWidget(), "entregas de la tarde");
+    pressKey(Qt::Key_Return);
+    typeText(QApplication::focusWidget(), "sin notas");
+    pressKey(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(&editor, "btActualizar"));
+    pressKey(Qt::Key_Return);
+
+    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+    ASSERT_TRUE(waitActive(&contents)) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(contents.numero(), "267");
+    EXPECT_EQ(sqlText("SELECT Descripcion || '/' || Notas FROM Despachos WHERE Numero = 267"),
+              "ENTREGAS DE LA TARDE/SIN NOTAS");
+
+    // Insert, Space on the first two invoices, Enter.
+    pressKey(Qt::Key_Insert);
+    frmMov_DespachosAdd& assignment = frmMov_DespachosAdd::instance();
+    ASSERT_TRUE(waitActive(&assignment));
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Space);
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitActive(&contents));
+    EXPECT_EQ(control<ReportList>(&contents, "lvData")->rowCount(), 2);
+    EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 267").toInt(), 2);
+
+    // Tab to "Imprimir", Enter, Yes.
+    pressKey(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(&contents, "cImprimir"));
+    ui.setNextAnswer(MessageAnswer::Yes);
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(sqlText("SELECT Impreso FROM Despachos WHERE Numero = 267"), "1");
+    ASSERT_EQ(openPreviews().size(), 1);
+    ReportPreview* preview = openPreviews().front();
+    ASSERT_TRUE(waitActive(preview));
+    preview->close();
+    settle();
+
+    expectInUse(&console, trips);
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitActive(&mainMenu));
 }
