@@ -92,6 +92,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     lvData->header()->resizeSection(2, 100);
     lvData->header()->resizeSection(3, 280);
     lvData->header()->resizeSection(4, 100);
+    lvData->setColumnAlignment(4, Qt::AlignRight | Qt::AlignVCenter);
 
     auto* Label6 = new QLabel(QStringLiteral("[Ins] Agregar Facturas      [Del] Eliminar Facturas"), this);
     Label6->setObjectName(QStringLiteral("Label6"));

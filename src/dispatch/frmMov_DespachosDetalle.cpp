@@ -55,6 +55,8 @@ frmMov_DespachosDetalle::frmMov_DespachosDetalle(QWidget* parent) : AppWindow(pa
     lvData->setObjectName(QStringLiteral("lvData"));
     lvData->setColumns({QStringLiteral("Cantidad"), QStringLiteral("Peso Neto"), QStringLiteral("Codigo"),
                         QStringLiteral("Articulo"), QStringLiteral("Bodega")});
+    lvData->setColumnAlignment(ColCantidad, Qt::AlignRight | Qt::AlignVCenter);
+    lvData->setColumnAlignment(ColPeso, Qt::AlignRight | Qt::AlignVCenter);
     lvData->header()->resizeSection(ColCantidad, 90);
     lvData->header()->resizeSection(ColPeso, 90);
     lvData->header()->resizeSection(ColCodigo, 90);

@@ -23,8 +23,15 @@ void ReportList::setColumns(const QStringList& headers) {
     setHeaderLabels(headers);
 }
 
+void ReportList::setColumnAlignment(int column, Qt::Alignment alignment) {
+    m_alignments.insert(column, alignment);
+    headerItem()->setTextAlignment(column, alignment);
+}
+
 int ReportList::addRow(const QStringList& texts) {
     auto* item = new QTreeWidgetItem(texts);
+    for (auto aligned = m_alignments.cbegin(); aligned != m_alignments.cend(); ++aligned)
+        item->setTextAlignment(aligned.key(), aligned.value());
     addTopLevelItem(item);
     if (!currentItem())
         setCurrentItem(item, firstShownColumn());

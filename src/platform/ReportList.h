@@ -7,6 +7,7 @@
 //     lvData->addRow({rows.text("NUMERO"), Format(rows.value("FECHA"), "dd-MMM-yyyy"), ...});
 //     connect(lvData, &ReportList::rowActivated, this, &frmMov_DespachosCon::modificar);
 
+#include <QHash>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeWidget>
@@ -20,6 +21,8 @@ public:
     explicit ReportList(QWidget* parent = nullptr);
 
     void setColumns(const QStringList& headers);
+    // How the column's texts are aligned in the rows added from now on (numbers to the right).
+    void setColumnAlignment(int column, Qt::Alignment alignment);
 
     // Adds a row at the end and returns its position. The first row added to an empty list
     // becomes the current row, so that a filled list always has a selected row.
@@ -55,6 +58,7 @@ private:
     int rowAt(const QPoint& viewportPosition) const;
     int firstShownColumn() const;
 
+    QHash<int, Qt::Alignment> m_alignments;
     int m_pressedRow = -1;
     Qt::MouseButton m_pressedButton = Qt::NoButton;
     QPoint m_pressPosition;

@@ -66,6 +66,14 @@ TEST(ReportListKeys, ArrowKeysMoveThroughTheRowsWithTheKeyColumnHidden) {
     }
 }
 
+TEST_F(ReportListTest, AlignedColumnsAlignTheRowsAddedAfterwards) {
+    list.setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+    list.addRow({QStringLiteral("104"), QStringLiteral("1,250.00")});
+    EXPECT_EQ(list.topLevelItem(3)->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(list.headerItem()->textAlignment(1), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(list.topLevelItem(3)->textAlignment(0), 0); // the default, to the left
+}
+
 TEST_F(ReportListTest, SelectingAndRemovingRows) {
     list.selectRow(2);
     EXPECT_EQ(list.currentRow(), 2);
