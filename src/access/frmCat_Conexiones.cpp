@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QPixmap>
-#include <QShowEvent>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolBar>
@@ -111,11 +110,9 @@ frmCat_ConexionesData* frmCat_Conexiones::detalle() {
     return m_detail;
 }
 
-void frmCat_Conexiones::showEvent(QShowEvent* event) {
+void frmCat_Conexiones::onOpening() {
     // Every opening starts from the file; restoring a minimised window is no opening.
-    if (!event->spontaneous())
-        cargar();
-    AppWindow::showEvent(event);
+    cargar();
 }
 
 void frmCat_Conexiones::cargar() {

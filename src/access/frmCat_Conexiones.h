@@ -41,7 +41,7 @@ public:
     bool changed() const { return m_changed; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     bool onClosing() override;
 
 private:

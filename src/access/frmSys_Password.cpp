@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -78,15 +77,12 @@ frmSys_Password& frmSys_Password::instance() {
     return uniqueWindow<frmSys_Password>();
 }
 
-void frmSys_Password::showEvent(QShowEvent* event) {
+void frmSys_Password::onOpening() {
     // Each opening starts empty: passwords typed the last time do not stay in a closed window.
-    if (!event->spontaneous()) {
-        cAnterior->clear();
-        cActual->clear();
-        cActual2->clear();
-        cAnterior->setFocus();
-    }
-    AppWindow::showEvent(event);
+    cAnterior->clear();
+    cActual->clear();
+    cActual2->clear();
+    cAnterior->setFocus();
 }
 
 void frmSys_Password::grabar() {

@@ -21,7 +21,7 @@ public:
 
 protected:
     bool onClosing() override;
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
 
 private:
     void grabar();

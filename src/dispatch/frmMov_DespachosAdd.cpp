@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -197,17 +196,12 @@ void frmMov_DespachosAdd::setParametro(const QString& text) {
     Parametro->setText(text);
 }
 
-void frmMov_DespachosAdd::showEvent(QShowEvent* event) {
+void frmMov_DespachosAdd::onOpening() {
     // Opened, not shown again after a minimise or by a window that comes back to it.
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        abrir();
-    }
-    AppWindow::showEvent(event);
+    abrir();
 }
 
 bool frmMov_DespachosAdd::onClosing() {
-    m_open = false;
     // The next opening is in trip mode unless its opener says otherwise.
     Parametro->clear();
     return true;

@@ -71,7 +71,7 @@ public:
     void setParametro(const QString& text);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     void keyReleaseEvent(QKeyEvent* event) override;
     bool onClosing() override;
 
@@ -111,8 +111,6 @@ private:
     QPushButton* cRuta = nullptr;
     QMenu* mnFiltros = nullptr;
     QList<QAction*> mnSubFiltros;
-
-    bool m_open = false;
 };
 
 } // namespace despachos

@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -88,19 +87,10 @@ frmMov_DespachosCon& frmMov_DespachosCon::instance() {
     return uniqueWindow<frmMov_DespachosCon>();
 }
 
-void frmMov_DespachosCon::showEvent(QShowEvent* event) {
+void frmMov_DespachosCon::onOpening() {
     // Each opening starts on centre 0: nothing chosen in the selector.
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
-                 QStringLiteral("nuvGetDespachosCD @Opcion='05'"), true, QStringLiteral("N"), QString());
-    }
-    AppWindow::showEvent(event);
-}
-
-bool frmMov_DespachosCon::onClosing() {
-    m_open = false;
-    return true;
+    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
+             QStringLiteral("nuvGetDespachosCD @Opcion='05'"), true, QStringLiteral("N"), QString());
 }
 
 void frmMov_DespachosCon::onActivated() {

@@ -30,9 +30,8 @@ public:
     void Imprimir();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     void onActivated() override;
-    bool onClosing() override;
 
 private:
     void nuevo();
@@ -47,7 +46,6 @@ private:
     QPushButton* cEliminar = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
-    bool m_open = false;
 };
 
 } // namespace despachos

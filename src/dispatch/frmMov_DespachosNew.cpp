@@ -26,7 +26,6 @@
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -144,12 +143,8 @@ frmMov_DespachosNew& frmMov_DespachosNew::instance() {
     return uniqueWindow<frmMov_DespachosNew>();
 }
 
-void frmMov_DespachosNew::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        cargar();
-    }
-    AppWindow::showEvent(event);
+void frmMov_DespachosNew::onOpening() {
+    cargar();
 }
 
 void frmMov_DespachosNew::cargar() {
@@ -300,7 +295,6 @@ void frmMov_DespachosNew::grabar() {
 }
 
 bool frmMov_DespachosNew::onClosing() {
-    m_open = false;
     // The contents window of the new trip takes over; the console waits for it.
     if (m_saved)
         passOpenerTo(&frmMov_DespachosData::instance());

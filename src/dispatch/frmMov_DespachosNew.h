@@ -39,7 +39,7 @@ public:
     bool Saved() const { return m_saved; }
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     bool onClosing() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,7 +67,6 @@ private:
     QPushButton* btRegresar = nullptr;
 
     bool m_saved = false;
-    bool m_open = false;
 };
 
 } // namespace despachos

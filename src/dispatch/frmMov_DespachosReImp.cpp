@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -86,17 +85,8 @@ frmMov_DespachosReImp& frmMov_DespachosReImp::instance() {
     return uniqueWindow<frmMov_DespachosReImp>();
 }
 
-void frmMov_DespachosReImp::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        prepareOpening();
-    }
-    AppWindow::showEvent(event);
-}
-
-bool frmMov_DespachosReImp::onClosing() {
-    m_open = false;
-    return true;
+void frmMov_DespachosReImp::onOpening() {
+    prepareOpening();
 }
 
 void frmMov_DespachosReImp::prepareOpening() {

@@ -28,8 +28,7 @@ public:
     void imprimir();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool onClosing() override;
+    void onOpening() override;
 
 private:
     // Each opening starts on today's range with an empty list.
@@ -41,7 +40,6 @@ private:
     ReportList* lvData = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
-    bool m_open = false;
 };
 
 } // namespace despachos

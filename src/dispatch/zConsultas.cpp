@@ -12,7 +12,6 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -104,10 +103,8 @@ zConsultas& zConsultas::instance() {
     return uniqueWindow<zConsultas>();
 }
 
-void zConsultas::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        abrir();
-    AppWindow::showEvent(event);
+void zConsultas::onOpening() {
+    abrir();
 }
 
 void zConsultas::abrir() {

@@ -38,7 +38,7 @@ public:
     static zConsultas& instance();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     bool onClosing() override;
 
 private:

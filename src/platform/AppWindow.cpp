@@ -128,6 +128,7 @@ void AppWindow::reactivate() {
 
 void AppWindow::closeEvent(QCloseEvent* event) {
     if (programEnding()) {
+        m_opened = false;
         event->accept();
         return;
     }
@@ -143,6 +144,7 @@ void AppWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    m_opened = false;
     // The close rules may have ended the program: then nobody is given back.
     if (!programEnding())
         giveBackOpener();
@@ -150,6 +152,10 @@ void AppWindow::closeEvent(QCloseEvent* event) {
 }
 
 void AppWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !m_opened) {
+        m_opened = true;
+        onOpening();
+    }
     QWidget::showEvent(event);
     // Shown by the program (not restored from the task bar): a take-over, even where the window
     // system is slow or unwilling to activate new windows. Queued so that it runs once the window

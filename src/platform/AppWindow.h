@@ -59,6 +59,10 @@ signals:
     void closed();
 
 protected:
+    // The window is being opened: shown for the first time, or again after it was closed (not
+    // when it comes back from a child, from the task bar or from being hidden as an opener).
+    // Where a window starts afresh; runs before its take-over.
+    virtual void onOpening() {}
     // The window took over from another window of the program (see above).
     virtual void onActivated() {}
     // The close rules of the window, run before the opener is given back; false keeps the
@@ -86,6 +90,8 @@ private:
     QPointer<AppWindow> m_child;
     // Where the focus was when the child opened: disabling a window takes its focus away.
     QPointer<QWidget> m_focusBeforeChild;
+    // Opened and not closed since.
+    bool m_opened = false;
 };
 
 // The program's one window of a kind, created on first use and reused afterwards (made anew if

@@ -11,7 +11,6 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -61,10 +60,8 @@ frmCon_Rutas& frmCon_Rutas::instance() {
     return uniqueWindow<frmCon_Rutas>();
 }
 
-void frmCon_Rutas::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        cargar();
-    AppWindow::showEvent(event);
+void frmCon_Rutas::onOpening() {
+    cargar();
 }
 
 void frmCon_Rutas::cargar() {

@@ -24,7 +24,7 @@ public:
     static frmCon_Rutas& instance();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
 
 private:
     // The routes, afresh on each opening; the first one is selected.

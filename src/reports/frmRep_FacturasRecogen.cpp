@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -63,17 +62,8 @@ frmRep_FacturasRecogen& frmRep_FacturasRecogen::instance() {
     return uniqueWindow<frmRep_FacturasRecogen>();
 }
 
-void frmRep_FacturasRecogen::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        prepareOpening();
-    }
-    AppWindow::showEvent(event);
-}
-
-bool frmRep_FacturasRecogen::onClosing() {
-    m_open = false;
-    return true;
+void frmRep_FacturasRecogen::onOpening() {
+    prepareOpening();
 }
 
 void frmRep_FacturasRecogen::prepareOpening() {

@@ -24,8 +24,7 @@ public:
     void imprimir();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool onClosing() override;
+    void onOpening() override;
 
 private:
     // Each opening starts on the first type and today's date in both pickers.
@@ -36,7 +35,6 @@ private:
     QDateEdit* fFinal = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
-    bool m_open = false;
 };
 
 } // namespace despachos

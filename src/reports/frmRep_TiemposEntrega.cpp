@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -54,17 +53,8 @@ frmRep_TiemposEntrega& frmRep_TiemposEntrega::instance() {
     return uniqueWindow<frmRep_TiemposEntrega>();
 }
 
-void frmRep_TiemposEntrega::showEvent(QShowEvent* event) {
-    if (!event->spontaneous() && !m_open) {
-        m_open = true;
-        prepareOpening();
-    }
-    AppWindow::showEvent(event);
-}
-
-bool frmRep_TiemposEntrega::onClosing() {
-    m_open = false;
-    return true;
+void frmRep_TiemposEntrega::onOpening() {
+    prepareOpening();
 }
 
 void frmRep_TiemposEntrega::prepareOpening() {

@@ -23,8 +23,7 @@ public:
     void imprimir();
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    bool onClosing() override;
+    void onOpening() override;
 
 private:
     // Each opening starts on the first day of the current month and today.
@@ -34,7 +33,6 @@ private:
     QDateEdit* fFinal = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
-    bool m_open = false;
 };
 
 } // namespace despachos

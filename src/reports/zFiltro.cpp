@@ -15,7 +15,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -118,10 +117,8 @@ zFiltro& zFiltro::instance() {
     return uniqueWindow<zFiltro>();
 }
 
-void zFiltro::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        abrir();
-    AppWindow::showEvent(event);
+void zFiltro::onOpening() {
+    abrir();
 }
 
 void zFiltro::abrir() {

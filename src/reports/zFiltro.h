@@ -37,7 +37,7 @@ public:
     static zFiltro& instance();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void onOpening() override;
     bool onClosing() override;
 
 private:

@@ -33,12 +33,14 @@ public:
     QLineEdit* first = nullptr;
     QLineEdit* second = nullptr;
     QPushButton* exitButton = nullptr;
+    int openings = 0;
     int activations = 0;
     int closings = 0;
     bool allowClose = true;
     std::function<void()> closingRule;
 
 protected:
+    void onOpening() override { ++openings; }
     void onActivated() override { ++activations; }
     bool onClosing() override {
         ++closings;
@@ -293,6 +295,30 @@ TEST_F(AppWindowTest, AChildLeftDisabledOpensUsableTheNextTime) {
     openChild();
     EXPECT_TRUE(child.isEnabled());
     EXPECT_FALSE(opener.isEnabled());
+}
+
+TEST_F(AppWindowTest, OpeningsAreTheFirstShowAndEveryShowAfterAClose) {
+    showOpener();
+    EXPECT_EQ(opener.openings, 1);
+    // Coming back from a child, or shown again after being hidden for one, is no opening.
+    openChild(ChildMode::HideOpener);
+    child.close();
+    ASSERT_TRUE(waitActive(&opener));
+    openChild();
+    child.close();
+    ASSERT_TRUE(waitActive(&opener));
+    EXPECT_EQ(opener.openings, 1);
+    EXPECT_EQ(child.openings, 2);
+    // A refused close keeps it open.
+    opener.allowClose = false;
+    opener.close();
+    opener.allowClose = true;
+    opener.hide();
+    opener.show();
+    EXPECT_EQ(opener.openings, 1);
+    opener.close();
+    opener.show();
+    EXPECT_EQ(opener.openings, 2);
 }
 
 } // namespace
