@@ -1,5 +1,7 @@
 #include "core/Format.h"
 
+#include "core/Routines.h"
+
 #include <QRegularExpression>
 #include <QTime>
 #include <QtMath>
@@ -798,27 +800,6 @@ QString formatNumberWith(double number, const QString& pattern) {
     return formatNumber(number, pattern);
 }
 
-bool isNumberType(int typeId) {
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 QString Format(const QVariant& value, const QString& pattern) {
@@ -838,7 +819,7 @@ QString Format(const QVariant& value, const QString& pattern) {
     default:
         break;
     }
-    if (isNumberType(value.typeId()))
+    if (IsNumberType(value.typeId()))
         return formatNumberWith(value.toDouble(), pattern);
 
     const QString text = value.toString();

@@ -6,28 +6,6 @@ namespace despachos {
 
 namespace {
 
-bool isNumberType(int typeId) {
-    switch (typeId) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Char:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isDigitIn(QChar c, int base) {
     const char16_t u = c.unicode();
     if (u >= u'0' && u <= u'9')
@@ -50,7 +28,8 @@ double wholeNumber(const QString& text, qsizetype start, int base) {
 double ToNumber(const QVariant& value) {
     if (!value.isValid() || value.isNull())
         return 0.0;
-    if (isNumberType(value.typeId())) {
+    // Yes/no counts as the number it stands for.
+    if (value.typeId() == QMetaType::Bool || IsNumberType(value.typeId())) {
         const double number = value.toDouble();
         return std::isfinite(number) ? number : 0.0;
     }
@@ -129,6 +108,27 @@ QString PadText(const QVariant& value, int width, const QString& side) {
         return text;
     const QString padding(width - text.size(), u' ');
     return side == u"D" ? text + padding : padding + text;
+}
+
+bool IsNumberType(int typeId) {
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Char:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ListContains(const QString& list, const QString& item) {

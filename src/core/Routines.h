@@ -14,6 +14,10 @@ namespace despachos {
 // gives 0, so "1,250.50" is 1250.5, "12 cajas" 12, "1 000" 1000 and "abc" 0.
 double ToNumber(const QVariant& value);
 
+// Whether values of the type are numbers (integers of every size, floating point). A yes/no value
+// is not: a window shows it as text.
+bool IsNumberType(int typeId);
+
 // The replacement when the value is NULL, else the value.
 QVariant NullTo(const QVariant& value, const QVariant& replacement);
 
