@@ -87,11 +87,7 @@ fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
     fields->addRow(QStringLiteral("Contraseña:"), tClave);
     fields->addRow(QStringLiteral("Empresa:"), IdConexion);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cEmpresas);
-    buttons->addStretch();
-    buttons->addWidget(cLogIn);
-    buttons->addWidget(cSalir);
+    QHBoxLayout* buttons = ButtonRow({cEmpresas}, {cLogIn, cSalir});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 16, 20, 16);

@@ -54,10 +54,7 @@ frmCat_ConexionesData::frmCat_ConexionesData(QWidget* parent) : AppWindow(parent
     fields->addRow(QStringLiteral("WS2:"), WS2);
     fields->addRow(QStringLiteral("WebService:"), WebService);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
+    QHBoxLayout* buttons = ButtonRow({}, {btActualizar, btRegresar});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);

@@ -8,6 +8,7 @@
 #include "core/UiSeam.h"
 #include "platform/BusyCursor.h"
 #include "platform/KeyFilters.h"
+#include "platform/WindowParts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -38,10 +39,8 @@ frmSys_Password::frmSys_Password(QWidget* parent) : AppWindow(parent) {
     cAnterior = passwordBox(this, QStringLiteral("cAnterior"));
     cActual = passwordBox(this, QStringLiteral("cActual"));
     cActual2 = passwordBox(this, QStringLiteral("cActual2"));
-    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
 
     auto* fields = new QFormLayout;
     fields->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -49,10 +48,7 @@ frmSys_Password::frmSys_Password(QWidget* parent) : AppWindow(parent) {
     fields->addRow(QStringLiteral("NUEVA CLAVE:"), cActual);
     fields->addRow(QStringLiteral("VERIFICAR CLAVE:"), cActual2);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
+    QHBoxLayout* buttons = ButtonRow({}, {btActualizar, btRegresar});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 18, 18, 14);

@@ -54,11 +54,7 @@ frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent) : AppWindow(parent) {
     cEliminar = CommandButton(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
     cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
     cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* command : {cNuevo, cModificar, cEliminar, cImprimir})
-        buttons->addWidget(command);
-    buttons->addStretch();
-    buttons->addWidget(cSalida);
+    QHBoxLayout* buttons = ButtonRow({cNuevo, cModificar, cEliminar, cImprimir}, {cSalida});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

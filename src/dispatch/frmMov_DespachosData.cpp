@@ -98,11 +98,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     Label6->setObjectName(QStringLiteral("Label6"));
     cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
     cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Label6);
-    buttons->addStretch();
-    buttons->addWidget(cImprimir);
-    buttons->addWidget(cSalida);
+    QHBoxLayout* buttons = ButtonRow({Label6}, {cImprimir, cSalida});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);

@@ -106,10 +106,7 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     fields->addRow(QStringLiteral("Descripcion:"), Descripcion);
     fields->addRow(QStringLiteral("Notas:"), Notas);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
+    QHBoxLayout* buttons = ButtonRow({}, {btActualizar, btRegresar});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 14);

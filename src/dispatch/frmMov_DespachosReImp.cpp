@@ -63,10 +63,7 @@ frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent
     range->addWidget(cFiltrar);
     range->addStretch();
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cImprimir);
-    buttons->addWidget(cSalida);
+    QHBoxLayout* buttons = ButtonRow({}, {cImprimir, cSalida});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -86,10 +83,6 @@ frmMov_DespachosReImp& frmMov_DespachosReImp::instance() {
 }
 
 void frmMov_DespachosReImp::onOpening() {
-    prepareOpening();
-}
-
-void frmMov_DespachosReImp::prepareOpening() {
     const QDate today = ServerNow().date();
     fDel->setDate(today);
     fAl->setDate(today);

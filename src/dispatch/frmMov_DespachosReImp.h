@@ -28,12 +28,10 @@ public:
     void imprimir();
 
 protected:
+    // Each opening starts on today's range with an empty list.
     void onOpening() override;
 
 private:
-    // Each opening starts on today's range with an empty list.
-    void prepareOpening();
-
     QDateEdit* fDel = nullptr;
     QDateEdit* fAl = nullptr;
     QPushButton* cFiltrar = nullptr;

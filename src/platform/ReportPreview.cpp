@@ -3,6 +3,7 @@
 #include "core/UiSeam.h"
 #include "platform/ReportPageView.h"
 #include "platform/ReportRenderer.h"
+#include "platform/WindowParts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -76,8 +77,7 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     m_progress->setObjectName(QStringLiteral("pbAvance"));
     m_progress->setTextVisible(false);
     m_progress->setMaximumWidth(240);
-    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
-    m_cancel->setObjectName(QStringLiteral("cCancelar"));
+    m_cancel = CommandButton(this, QStringLiteral("cCancelar"), QStringLiteral("Cancelar"));
     connect(m_cancel, &QPushButton::clicked, this, &ReportPreview::cancelRun);
 
     auto* statusRow = new QHBoxLayout;

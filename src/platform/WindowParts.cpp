@@ -2,6 +2,7 @@
 
 #include "platform/KeyFilters.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -14,6 +15,16 @@ QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& 
     // Enter on the button presses it, in every window, with or without form navigation.
     onKey(button, Qt::Key_Return, [button] { button->click(); });
     return button;
+}
+
+QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& trailing) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* widget : leading)
+        row->addWidget(widget);
+    row->addStretch();
+    for (QWidget* widget : trailing)
+        row->addWidget(widget);
+    return row;
 }
 
 QLabel* Banner(QWidget* parent, const QString& text) {

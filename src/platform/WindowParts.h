@@ -5,8 +5,10 @@
 //     cImprimir = CommandButton(this, "cImprimir", "Imprimir");
 //     layout->addWidget(Banner(this, " Generación de Despacho"));
 
+#include <QList>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -16,6 +18,9 @@ namespace despachos {
 // A named push button. Enter presses it when it has the focus (Space too, as any button); it
 // never acts as a default button pressed by Enter elsewhere in the window.
 QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& caption);
+
+// The row of a window's buttons: `leading` on the left, `trailing` on the right.
+QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
 
 // The heading band across the top of a window (named "lblBanner").
 QLabel* Banner(QWidget* parent, const QString& text);

@@ -8,6 +8,7 @@
 #include "platform/InvoiceMarksSource.h"
 #include "platform/KeyFilters.h"
 #include "platform/ReportList.h"
+#include "platform/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -32,14 +33,9 @@ frmCon_Rutas::frmCon_Rutas(QWidget* parent) : AppWindow(parent) {
     lvData->setColumnHidden(ColIdRuta, true);
     lvData->setColumnWidth(ColRuta, 160);
 
-    btActualizar = new QPushButton(QStringLiteral("Grabar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
+    QHBoxLayout* buttons = ButtonRow({}, {btActualizar, btRegresar});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);

@@ -1,6 +1,7 @@
 #include "reports/frmRep_Estadistica.h"
 
 #include "core/SharedImageList.h"
+#include "platform/WindowParts.h"
 #include "reports/DateBox.h"
 
 #include <QDate>
@@ -23,16 +24,15 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     A = CreateDateBox(this, QStringLiteral("A"));
     De->setDate(QDate::currentDate());
     A->setDate(QDate::currentDate());
-    Cubo = new QPushButton(QStringLiteral("Cargar Cubo"), this);
-    Cubo->setObjectName(QStringLiteral("Cubo"));
+    Cubo = CommandButton(this, QStringLiteral("Cubo"), QStringLiteral("Cargar Cubo"));
     Exportar = new QToolButton(this);
     Exportar->setObjectName(QStringLiteral("Exportar"));
     Exportar->setToolTip(QStringLiteral("Exportar a Excel"));
     Exportar->setIcon(QIcon(QPixmap::fromImage(sharedImageList().image(SharedImageList::Chart))));
     Exportar->setIconSize(QSize(24, 24));
     Exportar->setAutoRaise(true);
-    PrintPreviewButton = new QPushButton(QStringLiteral("Print Preview"), this);
-    PrintPreviewButton->setObjectName(QStringLiteral("PrintPreviewButton"));
+    PrintPreviewButton =
+        CommandButton(this, QStringLiteral("PrintPreviewButton"), QStringLiteral("Print Preview"));
 
     auto* period = new QHBoxLayout;
     period->setSpacing(8);

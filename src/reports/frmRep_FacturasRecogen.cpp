@@ -2,6 +2,7 @@
 
 #include "core/DbRoutines.h"
 #include "platform/BusyCursor.h"
+#include "platform/WindowParts.h"
 #include "reports/DateBox.h"
 #include "reports/arRep_FacturasRecogen2.h"
 
@@ -24,10 +25,8 @@ frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(pare
     cbTipo->addItems(arRep_FacturasRecogen2::Types());
     fInicial = CreateDateBox(this, QStringLiteral("fInicial"));
     fFinal = CreateDateBox(this, QStringLiteral("fFinal"));
-    cImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    cImprimir->setObjectName(QStringLiteral("cImprimir"));
-    cSalida = new QPushButton(QStringLiteral("Salida"), this);
-    cSalida->setObjectName(QStringLiteral("cSalida"));
+    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
 
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
@@ -41,10 +40,7 @@ frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(pare
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cImprimir);
-    buttons->addWidget(cSalida);
+    QHBoxLayout* buttons = ButtonRow({}, {cImprimir, cSalida});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -63,10 +59,6 @@ frmRep_FacturasRecogen& frmRep_FacturasRecogen::instance() {
 }
 
 void frmRep_FacturasRecogen::onOpening() {
-    prepareOpening();
-}
-
-void frmRep_FacturasRecogen::prepareOpening() {
     cbTipo->setCurrentIndex(0);
     const QDate today = ServerNow().date();
     fInicial->setDate(today);

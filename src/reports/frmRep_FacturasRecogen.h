@@ -24,12 +24,10 @@ public:
     void imprimir();
 
 protected:
+    // Each opening starts on the first type and today's date in both pickers.
     void onOpening() override;
 
 private:
-    // Each opening starts on the first type and today's date in both pickers.
-    void prepareOpening();
-
     QComboBox* cbTipo = nullptr;
     QDateEdit* fInicial = nullptr;
     QDateEdit* fFinal = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/DbRoutines.h"
 #include "platform/BusyCursor.h"
+#include "platform/WindowParts.h"
 #include "reports/DateBox.h"
 #include "reports/arRep_TiemposEntrega.h"
 
@@ -19,10 +20,8 @@ frmRep_TiemposEntrega::frmRep_TiemposEntrega(QWidget* parent) : AppWindow(parent
 
     fInicial = CreateDateBox(this, QStringLiteral("fInicial"));
     fFinal = CreateDateBox(this, QStringLiteral("fFinal"));
-    cImprimir = new QPushButton(QStringLiteral("Imprimir"), this);
-    cImprimir->setObjectName(QStringLiteral("cImprimir"));
-    cSalida = new QPushButton(QStringLiteral("Salida"), this);
-    cSalida->setObjectName(QStringLiteral("cSalida"));
+    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
 
     auto* range = new QHBoxLayout;
     range->setSpacing(10);
@@ -32,10 +31,7 @@ frmRep_TiemposEntrega::frmRep_TiemposEntrega(QWidget* parent) : AppWindow(parent
     range->addWidget(new QLabel(QStringLiteral("FECHA FINAL:"), this));
     range->addWidget(fFinal, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cImprimir);
-    buttons->addWidget(cSalida);
+    QHBoxLayout* buttons = ButtonRow({}, {cImprimir, cSalida});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 14, 14, 14);
@@ -54,10 +50,6 @@ frmRep_TiemposEntrega& frmRep_TiemposEntrega::instance() {
 }
 
 void frmRep_TiemposEntrega::onOpening() {
-    prepareOpening();
-}
-
-void frmRep_TiemposEntrega::prepareOpening() {
     const QDate today = ServerNow().date();
     fInicial->setDate(QDate(today.year(), today.month(), 1));
     fFinal->setDate(today);

@@ -23,12 +23,10 @@ public:
     void imprimir();
 
 protected:
+    // Each opening starts on the first day of the current month and today.
     void onOpening() override;
 
 private:
-    // Each opening starts on the first day of the current month and today.
-    void prepareOpening();
-
     QDateEdit* fInicial = nullptr;
     QDateEdit* fFinal = nullptr;
     QPushButton* cImprimir = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/GridFilter.h"
 #include "platform/KeyFilters.h"
 #include "platform/LookupRequest.h"
+#include "platform/WindowParts.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -81,14 +82,9 @@ zFiltro::zFiltro(QWidget* parent) : AppWindow(parent) {
     SSTab1->addTab(textPage, QStringLiteral("Filtros"));
     SSTab1->addTab(checkPage, QStringLiteral("Filtros"));
 
-    btActualizar = new QPushButton(QStringLiteral("Filtrar"), this);
-    btActualizar->setObjectName(QStringLiteral("btActualizar"));
-    btRegresar = new QPushButton(QStringLiteral("Salir"), this);
-    btRegresar->setObjectName(QStringLiteral("btRegresar"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btActualizar);
-    buttons->addWidget(btRegresar);
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Filtrar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
+    QHBoxLayout* buttons = ButtonRow({}, {btActualizar, btRegresar});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
