@@ -32,25 +32,6 @@ QString permissionCall(const QString& code, const QString& user) {
            QStringLiteral("', @Especial=''");
 }
 
-// Counts the events of one type a window receives.
-class EventCounter : public QObject {
-public:
-    EventCounter(QObject* target, QEvent::Type type, int* count) : m_type(type), m_count(count) {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == m_type)
-            ++*m_count;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    int* m_count;
-};
-
 class MenuTest : public AccessTest {
 protected:
     void TearDown() override {

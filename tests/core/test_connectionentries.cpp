@@ -1,3 +1,4 @@
+#include "FileTestSupport.h"
 #include "core/ConnectionEntry.h"
 
 #include <QFile>
@@ -5,21 +6,10 @@
 #include <gtest/gtest.h>
 
 using namespace despachos;
+using despachos::test::fileBytes;
+using despachos::test::writeFile;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 ConnectionEntry entry(const QString& name, const QString& server, const QString& webService = "0") {
     ConnectionEntry e;
@@ -53,10 +43,10 @@ TEST_F(ConnectionEntriesTest, NoFileGivesNoEntries) {
 }
 
 TEST_F(ConnectionEntriesTest, ReadsTheExampleFile) {
-    writeBytes(path(),
-               "[GENERAL]\r\nCONEXIONES=2\r\n[CONEXION1]\r\nNOMBRE=CENTRAL\r\nSERVER=SRV01\r\n"
-               "DATABASE=BrevaliaOne\r\nWS1=\r\nWS2=\r\nWEBSERVICE=0\r\n[CONEXION2]\r\nNOMBRE=PRUEBAS\r\n"
-               "SERVER=SRV02\\PRUEBAS\r\nDATABASE=BrevaliaOne\r\nWS1=a\r\nWS2=b\r\nWEBSERVICE=1\r\n");
+    writeFile(path(),
+              "[GENERAL]\r\nCONEXIONES=2\r\n[CONEXION1]\r\nNOMBRE=CENTRAL\r\nSERVER=SRV01\r\n"
+              "DATABASE=BrevaliaOne\r\nWS1=\r\nWS2=\r\nWEBSERVICE=0\r\n[CONEXION2]\r\nNOMBRE=PRUEBAS\r\n"
+              "SERVER=SRV02\\PRUEBAS\r\nDATABASE=BrevaliaOne\r\nWS1=a\r\nWS2=b\r\nWEBSERVICE=1\r\n");
     const QList<ConnectionEntry> entries = LoadConnectionEntries(path());
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0].Number, 1);
@@ -73,8 +63,8 @@ TEST_F(ConnectionEntriesTest, ReadsTheExampleFile) {
 }
 
 TEST_F(ConnectionEntriesTest, MissingSectionGivesAnEmptyEntry) {
-    writeBytes(path(), "[GENERAL]\nCONEXIONES=3\n[CONEXION1]\nNOMBRE=UNO\nSERVER=S1\n"
-                       "[CONEXION2]\nNOMBRE=DOS\nSERVER=S2\n");
+    writeFile(path(), "[GENERAL]\nCONEXIONES=3\n[CONEXION1]\nNOMBRE=UNO\nSERVER=S1\n"
+                      "[CONEXION2]\nNOMBRE=DOS\nSERVER=S2\n");
     const QList<ConnectionEntry> withDefault = LoadConnectionEntries(path(), "0");
     ASSERT_EQ(withDefault.size(), 3);
     EXPECT_EQ(withDefault[2].Number, 3);
@@ -104,7 +94,7 @@ TEST_F(ConnectionEntriesTest, CountThatIsNoWholeNumber) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
-        writeBytes(path(), QByteArray("[GENERAL]\nCONEXIONES=") + c.count + "\n[CONEXION1]\nNOMBRE=UNO\n");
+        writeFile(path(), QByteArray("[GENERAL]\nCONEXIONES=") + c.count + "\n[CONEXION1]\nNOMBRE=UNO\n");
         const QList<ConnectionEntry> entries = LoadConnectionEntries(path());
         EXPECT_EQ(entries.size(), c.entries);
         if (!entries.isEmpty()) {
@@ -116,7 +106,7 @@ TEST_F(ConnectionEntriesTest, CountThatIsNoWholeNumber) {
 TEST_F(ConnectionEntriesTest, SavingIntoANewFile) {
     ASSERT_TRUE(
         SaveConnectionEntries(path(), {entry("CENTRAL", "SRV01"), entry("PRUEBAS", "SRV02\\PRUEBAS", "1")}));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(fileBytes(path()),
               QByteArray("[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV01\nDATABASE=BrevaliaOne\n"
                          "WS1=CENTRAL-ws1\nWS2=CENTRAL-ws2\nWEBSERVICE=0\n"
                          "[CONEXION2]\nNOMBRE=PRUEBAS\nSERVER=SRV02\\PRUEBAS\nDATABASE=BrevaliaOne\n"
@@ -125,9 +115,9 @@ TEST_F(ConnectionEntriesTest, SavingIntoANewFile) {
 }
 
 TEST_F(ConnectionEntriesTest, SavingTwoOverFourLeavesSectionsThreeAndFour) {
-    writeBytes(path(), FourEntries);
+    writeFile(path(), FourEntries);
     ASSERT_TRUE(SaveConnectionEntries(path(), {entry("DOS", "S2"), entry("UNO", "S1")}));
-    const QByteArray after = readBytes(path());
+    const QByteArray after = fileBytes(path());
     const qsizetype third = FourEntries.indexOf("[CONEXION3]");
     EXPECT_TRUE(after.endsWith(FourEntries.mid(third))) << after.constData();
     EXPECT_TRUE(after.startsWith("[GENERAL]\nCONEXIONES=2\n[CONEXION1]\nNOMBRE=DOS\nSERVER=S2\n"))
@@ -142,10 +132,10 @@ TEST_F(ConnectionEntriesTest, SavingTwoOverFourLeavesSectionsThreeAndFour) {
 
 TEST_F(ConnectionEntriesTest, SavingKeepsOtherSectionsByteForByte) {
     const QByteArray planner = "[PLANNER]\r\nURL=https://ejemplo/v1\r\nAUTHORIZATION=clave\r\n; nota\r\n";
-    writeBytes(path(), "[GENERAL]\r\nCONEXIONES=1\r\nIDIOMA=es\r\n" + planner +
-                           "[CONEXION1]\r\nNOMBRE=X\r\nSERVER=Y\r\nEXTRA=queda\r\n");
+    writeFile(path(), "[GENERAL]\r\nCONEXIONES=1\r\nIDIOMA=es\r\n" + planner +
+                          "[CONEXION1]\r\nNOMBRE=X\r\nSERVER=Y\r\nEXTRA=queda\r\n");
     ASSERT_TRUE(SaveConnectionEntries(path(), {entry("CENTRAL", "SRV01")}));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(fileBytes(path()),
               "[GENERAL]\r\nCONEXIONES=1\r\nIDIOMA=es\r\n" + planner +
                   "[CONEXION1]\r\nNOMBRE=CENTRAL\r\nSERVER=SRV01\r\nEXTRA=queda\r\nDATABASE=BrevaliaOne\r\n"
                   "WS1=CENTRAL-ws1\r\nWS2=CENTRAL-ws2\r\nWEBSERVICE=0\r\n");
@@ -165,18 +155,18 @@ TEST_F(ConnectionEntriesTest, SavedEntriesReadBack) {
 }
 
 TEST_F(ConnectionEntriesTest, SavingNoEntriesWritesACountOfZero) {
-    writeBytes(path(), FourEntries);
+    writeFile(path(), FourEntries);
     ASSERT_TRUE(SaveConnectionEntries(path(), {}));
     EXPECT_TRUE(LoadConnectionEntries(path()).isEmpty());
     QByteArray expected = FourEntries;
     expected.replace("CONEXIONES=4", "CONEXIONES=0");
-    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(fileBytes(path()), expected);
 }
 
 TEST_F(ConnectionEntriesTest, FailedSaveLeavesTheFileWhole) {
-    writeBytes(m_dir.filePath("archivo"), "no folder");
+    writeFile(m_dir.filePath("archivo"), "no folder");
     EXPECT_FALSE(SaveConnectionEntries(m_dir.filePath("archivo/Orbe.ini"), {entry("A", "B")}));
-    EXPECT_EQ(readBytes(m_dir.filePath("archivo")), QByteArray("no folder"));
+    EXPECT_EQ(fileBytes(m_dir.filePath("archivo")), QByteArray("no folder"));
 }
 
 TEST(SettingsFilePath, ProgramFolderOrEnvironment) {

@@ -1,3 +1,4 @@
+#include "FileTestSupport.h"
 #include "core/IniFile.h"
 
 #include <QDir>
@@ -6,21 +7,10 @@
 #include <gtest/gtest.h>
 
 using namespace despachos;
+using despachos::test::fileBytes;
+using despachos::test::writeFile;
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing>");
-    return file.readAll();
-}
 
 class IniFileTest : public ::testing::Test {
 protected:
@@ -73,24 +63,24 @@ TEST_F(IniFileTest, ReadsValuesAsThePrivateProfileFunctionsDo) {
     };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        writeBytes(path(), c.content);
+        writeFile(path(), c.content);
         EXPECT_EQ(ReadSetting(path(), c.section, c.key, QStringLiteral("def")), c.expected);
     }
 }
 
 TEST_F(IniFileTest, MissingOrEmptyFileGivesTheDefault) {
     EXPECT_EQ(ReadSetting(path(QStringLiteral("none.ini")), "GENERAL", "CONEXIONES", "0"), "0");
-    writeBytes(path(), QByteArray());
+    writeFile(path(), QByteArray());
     EXPECT_EQ(ReadSetting(path(), "GENERAL", "CONEXIONES", "0"), "0");
     EXPECT_EQ(ReadSetting(m_dir.path(), "GENERAL", "CONEXIONES", "0"), "0"); // a folder, not a file
 }
 
 TEST_F(IniFileTest, WritingCreatesFileSectionAndKey) {
     ASSERT_TRUE(WriteSetting(path(), "GENERAL", "CONEXIONES", "2"));
-    EXPECT_EQ(readBytes(path()), QByteArray("[GENERAL]\nCONEXIONES=2\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[GENERAL]\nCONEXIONES=2\n"));
     ASSERT_TRUE(WriteSetting(path(), "CONEXION1", "NOMBRE", "CENTRAL"));
     ASSERT_TRUE(WriteSetting(path(), "GENERAL", "OTRA", "x"));
-    EXPECT_EQ(readBytes(path()),
+    EXPECT_EQ(fileBytes(path()),
               QByteArray("[GENERAL]\nCONEXIONES=2\nOTRA=x\n[CONEXION1]\nNOMBRE=CENTRAL\n"));
 }
 
@@ -105,29 +95,29 @@ TEST_F(IniFileTest, ReplacingAValueKeepsEveryOtherByte) {
                               "  basura sin igual\r\n"
                               "[GENERAL]\r\n"
                               "CONEXIONES=99\r\n";
-    writeBytes(path(), before);
+    writeFile(path(), before);
     ASSERT_TRUE(WriteSetting(path(), "General", "CONEXIONES", "3"));
     QByteArray expected = before;
     expected.replace("conexiones = 2", "conexiones = 3");
-    EXPECT_EQ(readBytes(path()), expected);
+    EXPECT_EQ(fileBytes(path()), expected);
 }
 
 TEST_F(IniFileTest, NewKeyGoesAfterTheSectionsLastLine) {
-    writeBytes(path(), "[A]\r\nX=1\r\n\r\n[B]\r\nY=2");
+    writeFile(path(), "[A]\r\nX=1\r\n\r\n[B]\r\nY=2");
     ASSERT_TRUE(WriteSetting(path(), "a", "Z", "3"));
     ASSERT_TRUE(WriteSetting(path(), "B", "W", "4"));
-    EXPECT_EQ(readBytes(path()), QByteArray("[A]\r\nX=1\r\nZ=3\r\n\r\n[B]\r\nY=2\r\nW=4\r\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[A]\r\nX=1\r\nZ=3\r\n\r\n[B]\r\nY=2\r\nW=4\r\n"));
 }
 
 TEST_F(IniFileTest, LineBreaksInAValueAreStoredAsSpaces) {
     ASSERT_TRUE(WriteSetting(path(), "S", "K", "uno\r\ndos\ntres\rcuatro"));
-    EXPECT_EQ(readBytes(path()), QByteArray("[S]\nK=uno  dos tres cuatro\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[S]\nK=uno  dos tres cuatro\n"));
     EXPECT_EQ(ReadSetting(path(), "S", "K", "def"), "uno  dos tres cuatro");
 }
 
 TEST_F(IniFileTest, SingleByteTextRoundTrips) {
     ASSERT_TRUE(WriteSetting(path(), "S", "NOMBRE", QStringLiteral("Año Niño")));
-    EXPECT_EQ(readBytes(path()), QByteArray("[S]\nNOMBRE=A\xF1o Ni\xF1o\n"));
+    EXPECT_EQ(fileBytes(path()), QByteArray("[S]\nNOMBRE=A\xF1o Ni\xF1o\n"));
     EXPECT_EQ(ReadSetting(path(), "S", "NOMBRE", "def"), QStringLiteral("Año Niño"));
     // Outside the code page a character cannot be kept.
     ASSERT_TRUE(WriteSetting(path(), "S", "NOMBRE", QStringLiteral("5\u20AC")));
@@ -137,7 +127,7 @@ TEST_F(IniFileTest, SingleByteTextRoundTrips) {
 TEST_F(IniFileTest, LongValueIsWrittenWholeAndReadCut) {
     const QString value(300, u'z');
     ASSERT_TRUE(WriteSetting(path(), "S", "K", value));
-    EXPECT_EQ(readBytes(path()), "[S]\nK=" + value.toLatin1() + "\n");
+    EXPECT_EQ(fileBytes(path()), "[S]\nK=" + value.toLatin1() + "\n");
     EXPECT_EQ(ReadSetting(path(), "S", "K", "def"), value.left(254));
 }
 
@@ -149,13 +139,13 @@ TEST_F(IniFileTest, FailedWriteLeavesNothingBehind) {
     EXPECT_TRUE(QFileInfo(folder).isDir());
 
     // A file standing where the folder should be.
-    writeBytes(path(QStringLiteral("archivo")), "no folder");
+    writeFile(path(QStringLiteral("archivo")), "no folder");
     EXPECT_FALSE(WriteSetting(path(QStringLiteral("archivo/Orbe.ini")), "S", "K", "v"));
-    EXPECT_EQ(readBytes(path(QStringLiteral("archivo"))), QByteArray("no folder"));
+    EXPECT_EQ(fileBytes(path(QStringLiteral("archivo"))), QByteArray("no folder"));
 }
 
 TEST_F(IniFileTest, WriteLeavesNoTemporaryFile) {
-    writeBytes(path(), "[S]\nK=1\n");
+    writeFile(path(), "[S]\nK=1\n");
     ASSERT_TRUE(WriteSetting(path(), "S", "K", "2"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Orbe.ini"});
 }

@@ -50,25 +50,6 @@ protected:
     }
 };
 
-// Counts the events of one type a window receives.
-class EventCounter : public QObject {
-public:
-    EventCounter(QObject* target, QEvent::Type type, int* count) : m_type(type), m_count(count) {
-        target->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == m_type)
-            ++*m_count;
-        return false;
-    }
-
-private:
-    QEvent::Type m_type;
-    int* m_count;
-};
-
 class AppWindowTest : public ::testing::Test {
 protected:
     void TearDown() override {

@@ -6,6 +6,7 @@
 // test, so each test starts with windows created anew.
 
 #include "DemoDatabase.h"
+#include "FileTestSupport.h"
 #include "QtPrinters.h"
 #include "RecordingBackend.h"
 #include "ScriptedUi.h"
@@ -82,16 +83,24 @@ inline int findRow(const QTreeWidget* list, int column, const QString& text) {
     return -1;
 }
 
-inline QByteArray fileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+// Counts the events of one type a window receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QObject* target, QEvent::Type type, int* count) : m_type(type), m_count(count) {
+        target->installEventFilter(this);
+    }
 
-inline void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    int* m_count;
+};
 
 // Every row of a report-style list, its columns joined with "|".
 inline QStringList listRows(const QTreeWidget* list) {
