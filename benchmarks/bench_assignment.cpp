@@ -8,6 +8,7 @@
 // is built once in a folder of its own and removed at the end. DESPACHOS_BENCH_DB names an
 // existing suite database to use instead; the centre whose list is nearest 20,000 rows is taken.
 
+#include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "dispatch/frmMov_DespachosAdd.h"
@@ -165,19 +166,8 @@ void BM_AssignmentTextFilter(benchmark::State& state) {
     ColumnFilter filter;
     // One customer's name: a filter that hides nearly every row, the slow case for a view.
     filter.text = grid.text(grid.rowCount() / 2, ColCliente).trimmed();
-    int shown = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        grid.showAllRows();
-        ClearFilterMarks(grid);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        ApplyColumnFilter(grid, ColCliente, filter);
-        QCoreApplication::processEvents();
-        shown = grid.visibleRowCount();
-    }
+    despachos::bench::timeColumnFilter(state, grid, ColCliente, filter);
     state.counters["rows"] = double(grid.rowCount());
-    state.counters["shown"] = shown;
     window->close();
 }
 BENCHMARK(BM_AssignmentTextFilter)->Unit(benchmark::kMillisecond);
@@ -185,12 +175,6 @@ BENCHMARK(BM_AssignmentTextFilter)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete &frmMov_DespachosAdd::instance();
-    return 0;
+    return despachos::bench::runBenchmarks<QApplication>(argc, argv,
+                                                         [] { delete &frmMov_DespachosAdd::instance(); });
 }

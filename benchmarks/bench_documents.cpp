@@ -5,6 +5,7 @@
 // - the delivery times report exported as a spreadsheet;
 // - the status layout over 100,000 rows fed directly, with the size of its page model.
 
+#include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "platform/ReportPreview.h"
@@ -198,11 +199,5 @@ BENCHMARK(BM_StatusLayoutRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return despachos::bench::runBenchmarks<QApplication>(argc, argv);
 }

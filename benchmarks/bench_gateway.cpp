@@ -1,6 +1,7 @@
 // The gateway on the embedded demo database: one small procedure call the way a window makes
 // it (open, run, read, close), and reading a large result.
 
+#include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "suitedb/SuiteDb.h"
@@ -124,11 +125,5 @@ BENCHMARK(ReadHundredThousandRows)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return despachos::bench::runBenchmarks<QCoreApplication>(argc, argv);
 }

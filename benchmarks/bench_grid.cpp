@@ -4,6 +4,7 @@
 //   sized, and the view brought up to date;
 // - a text filter on the customer column, with the view brought up to date.
 
+#include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "platform/CheckGrid.h"
@@ -92,29 +93,12 @@ void BM_TextFilter(benchmark::State& state) {
     ColumnFilter filter;
     // One customer in ten: a filter that hides most rows, the slow case for a view.
     filter.text = QStringLiteral("1 TIENDA");
-    int shown = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        model.showAllRows();
-        ClearFilterMarks(model);
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-        ApplyColumnFilter(model, ColCliente, filter);
-        QCoreApplication::processEvents();
-        shown = model.visibleRowCount();
-    }
-    state.counters["shown"] = shown;
+    despachos::bench::timeColumnFilter(state, model, ColCliente, filter);
 }
 BENCHMARK(BM_TextFilter)->Arg(Invoices)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return despachos::bench::runBenchmarks<QApplication>(argc, argv);
 }

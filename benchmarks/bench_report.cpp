@@ -4,6 +4,7 @@
 // - laying out 10,000 rows and writing them as PDF;
 // - laying out 100,000 rows, with the page model's size.
 
+#include "BenchSupport.h"
 #include "platform/Report.h"
 #include "platform/ReportRenderer.h"
 
@@ -167,11 +168,5 @@ BENCHMARK(BM_LayoutOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return despachos::bench::runBenchmarks<QGuiApplication>(argc, argv);
 }
