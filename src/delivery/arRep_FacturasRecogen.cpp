@@ -19,6 +19,14 @@ constexpr int Row = 280;
 const QColor White(0xFFFFFF);
 const QColor Silver(0xC0C0C0);
 
+// The product lines of the invoice; the quantity stands at the right.
+constexpr ReportColumn Lines[] = {
+    {"CODIGO", "IDARTICULO", 0, 1800, "", false, false, "hCodigo"},
+    {"ARTICULO", "ARTICULO", 1800, 4900, "", false, false, "hArticulo"},
+    {"PRESENTACION", "PRESENTACION", 6800, 2200, "", false, false, "hPresentacion"},
+    {"CANTIDAD", "CANTIDAD", 9000, 1800, "#,##0.00", false, true, "hCantidad"},
+};
+
 } // namespace
 
 arRep_FacturasRecogen::arRep_FacturasRecogen() {
@@ -27,12 +35,7 @@ arRep_FacturasRecogen::arRep_FacturasRecogen() {
     // ---- Report header (first page): company and title.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    AddCompanyHeading(header, 120, 9200);
-    header
-        .addLabel(QStringLiteral("lReporte"), QStringLiteral("HOJA DE ENTREGA DE PRODUCTOS"),
-                  {1600, 600, 9200, 340})
-        .setBold()
-        .setPointSize(11);
+    AddCompanyHeading(header, 120, 600, 9200, QStringLiteral("HOJA DE ENTREGA DE PRODUCTOS"));
 
     // ---- Every page: the invoice, its customer and date, the column headings.
     ReportSection& top = pageHeader();
@@ -58,39 +61,13 @@ arRep_FacturasRecogen::arRep_FacturasRecogen() {
     top.addField(QStringLiteral("CLIENTE"), QStringLiteral("CLIENTE"), {1100, 60 + Line, 9700, Line})
         .setPointSize(9);
     const int headings = 60 + 3 * Line;
-    top.addLabel(QStringLiteral("hCodigo"), QStringLiteral("CODIGO"), {0, headings, 1800, Line})
-        .setBold()
-        .setPointSize(9);
-    top.addLabel(QStringLiteral("hArticulo"), QStringLiteral("ARTICULO"), {1800, headings, 4900, Line})
-        .setBold()
-        .setPointSize(9);
-    top.addLabel(QStringLiteral("hPresentacion"), QStringLiteral("PRESENTACION"),
-                 {6800, headings, 2200, Line})
-        .setBold()
-        .setPointSize(9);
-    top.addLabel(QStringLiteral("hCantidad"), QStringLiteral("CANTIDAD"), {9000, headings, 1800, Line})
-        .setBold()
-        .setPointSize(9)
-        .setAlignment(Qt::AlignRight);
+    AddColumnHeadings(top, Lines, headings, Line, 9);
     top.addLine(QStringLiteral("lnEncabezado"), 0, headings + Line + 20, Width, headings + Line + 20);
 
     // ---- One band per product line over a shaded background.
     detail().setHeight(Row);
     detail().addShape(QStringLiteral("shBack"), {0, 0, Width, Row}, White);
-    detail()
-        .addField(QStringLiteral("IDARTICULO"), QStringLiteral("IDARTICULO"), {0, 20, 1800, Row - 20})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("ARTICULO"), QStringLiteral("ARTICULO"), {1800, 20, 4900, Row - 20})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("PRESENTACION"), QStringLiteral("PRESENTACION"), {6800, 20, 2200, Row - 20})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("CANTIDAD"), QStringLiteral("CANTIDAD"), {9000, 20, 1800, Row - 20},
-                  QStringLiteral("#,##0.00"))
-        .setPointSize(9)
-        .setAlignment(Qt::AlignRight);
+    AddColumnFields(detail(), Lines, 20, Row - 20, 9);
 
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();

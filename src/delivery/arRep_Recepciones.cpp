@@ -17,17 +17,8 @@ constexpr int Row = 260;
 const QColor White(0xFFFFFF);
 const QColor Grey(0xE0E0E0);
 
-struct Column {
-    const char* heading;
-    const char* column;
-    int left;
-    int width;
-    const char* format;
-    bool grows; // long texts wrap and make the band taller
-};
-
 // Customer and notes take the widest columns.
-constexpr Column Columns[] = {
+constexpr ReportColumn Columns[] = {
     {"SERIE", "SERIE", 0, 900, "", false},
     {"NUMERO", "NUMERO_F", 950, 1200, "", false},
     {"FECHA", "FECHA", 2250, 1300, "dd-mmm-yyyy", false},
@@ -45,12 +36,7 @@ arRep_Recepciones::arRep_Recepciones() {
     // ---- Report header: company, title, the trip number in its box, the column headings (once).
     ReportSection& header = reportHeader();
     header.setHeight(2000);
-    AddCompanyHeading(header, 120, 9000);
-    header
-        .addLabel(QStringLiteral("lReporte"), QStringLiteral("RECEPCION DE DOCUMENTOS DE DESPACHOS"),
-                  {1600, 600, 9000, 340})
-        .setBold()
-        .setPointSize(11);
+    AddCompanyHeading(header, 120, 600, 9000, QStringLiteral("RECEPCION DE DOCUMENTOS DE DESPACHOS"));
     header.addBox(QStringLiteral("bxNumero"), {Width - 2400, 0, 2400, 1200});
     header.addLabel(QStringLiteral("lNumero"), QStringLiteral("NUMERO"), {Width - 2400, 60, 2400, 280})
         .setBold()
@@ -61,13 +47,7 @@ arRep_Recepciones::arRep_Recepciones() {
         .setBold()
         .setPointSize(24)
         .setAlignment(Qt::AlignHCenter);
-    for (const Column& column : Columns) {
-        header
-            .addLabel(QStringLiteral("h") + QLatin1String(column.column), QLatin1String(column.heading),
-                      {column.left, 1640, column.width, 280})
-            .setBold()
-            .setPointSize(9);
-    }
+    AddColumnHeadings(header, Columns, 1640, 280, 9);
     header.addLine(QStringLiteral("lnEncabezado"), 0, 1940, Width, 1940);
 
     // The headings are not repeated on later pages.
@@ -76,13 +56,7 @@ arRep_Recepciones::arRep_Recepciones() {
     // ---- One band per invoice over a shaded background.
     detail().setHeight(Row);
     detail().addShape(QStringLiteral("shBack"), {0, 0, Width, Row}, Grey);
-    for (const Column& column : Columns) {
-        detail()
-            .addField(QLatin1String(column.column), QLatin1String(column.column),
-                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
-            .setPointSize(9)
-            .setCanGrow(column.grows);
-    }
+    AddColumnFields(detail(), Columns, 20, Row - 20, 9);
 
     // ---- Every page: date of the report, user, page n of m, above a rule.
     ReportSection& footer = pageFooter();

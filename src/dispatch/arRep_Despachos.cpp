@@ -15,6 +15,14 @@ constexpr int Margin = 720;
 constexpr int Width = 10800; // letter upright between the margins
 constexpr int Line = 280;    // height of one line of text
 
+// The product lines of an invoice, under its delivery data; the quantity stands at the right.
+constexpr ReportColumn Products[] = {
+    {"CODIGO", "IDARTICULO", 0, 1800, "", false, false, "hCodigo"},
+    {"ARTICULO", "ARTICULO", 1800, 4900, "", false, false, "hArticulo"},
+    {"PRESENTACION", "PRESENTACION", 6800, 2200, "", false, false, "hPresentacion"},
+    {"CANTIDAD", "CANTIDAD", 9000, 1800, "#,##0.00", false, true, "hCantidad"},
+};
+
 // Caption and value of one labelled line; the caption in bold.
 void addLabelled(ReportSection& section, const QString& captionName, const QString& caption,
                  const QString& column, int left, int top, int captionWidth, int valueWidth,
@@ -31,12 +39,7 @@ arRep_Despachos::arRep_Despachos() {
     // ---- Report header: company, title, the trip number in its box, the trip's lines.
     ReportSection& header = reportHeader();
     header.setHeight(3240);
-    AddCompanyHeading(header, 120, 6500);
-    header
-        .addLabel(QStringLiteral("lReporte"), QStringLiteral("DESPACHOS DE PRODUCTOS"),
-                  {1600, 600, 6500, 340})
-        .setBold()
-        .setPointSize(11);
+    AddCompanyHeading(header, 120, 600, 6500, QStringLiteral("DESPACHOS DE PRODUCTOS"));
     header.addBox(QStringLiteral("bxNumero"), {8400, 0, 2400, 1200});
     header.addLabel(QStringLiteral("lNumero"), QStringLiteral("NUMERO"), {8400, 60, 2400, 280})
         .setBold()
@@ -84,39 +87,12 @@ arRep_Despachos::arRep_Despachos() {
         ->setRect({1700, 120 + 3 * Line, 9100, 2 * Line})
         .setWordWrap(true);
     const int headings = 120 + 5 * Line + 60;
-    invoice.addLabel(QStringLiteral("hCodigo"), QStringLiteral("CODIGO"), {0, headings, 1800, Line})
-        .setBold()
-        .setPointSize(9);
-    invoice.addLabel(QStringLiteral("hArticulo"), QStringLiteral("ARTICULO"), {1800, headings, 4900, Line})
-        .setBold()
-        .setPointSize(9);
-    invoice
-        .addLabel(QStringLiteral("hPresentacion"), QStringLiteral("PRESENTACION"),
-                  {6800, headings, 2200, Line})
-        .setBold()
-        .setPointSize(9);
-    invoice.addLabel(QStringLiteral("hCantidad"), QStringLiteral("CANTIDAD"), {9000, headings, 1800, Line})
-        .setBold()
-        .setPointSize(9)
-        .setAlignment(Qt::AlignRight);
+    AddColumnHeadings(invoice, Products, headings, Line, 9);
     invoice.addLine(QStringLiteral("lnEncabezado"), 0, headings + Line + 20, Width, headings + Line + 20);
 
     // ---- One line per product.
     detail().setHeight(260);
-    detail()
-        .addField(QStringLiteral("IDARTICULO"), QStringLiteral("IDARTICULO"), {0, 0, 1800, 260})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("ARTICULO"), QStringLiteral("ARTICULO"), {1800, 0, 4900, 260})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("PRESENTACION"), QStringLiteral("PRESENTACION"), {6800, 0, 2200, 260})
-        .setPointSize(9);
-    detail()
-        .addField(QStringLiteral("CANTIDAD"), QStringLiteral("CANTIDAD"), {9000, 0, 1800, 260},
-                  QStringLiteral("#,##0.00"))
-        .setPointSize(9)
-        .setAlignment(Qt::AlignRight);
+    AddColumnFields(detail(), Products, 0, 260, 9);
 
     groupFooter().setHeight(200);
     groupFooter().addLine(QStringLiteral("lnFactura"), 0, 100, Width, 100);

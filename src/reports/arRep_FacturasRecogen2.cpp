@@ -20,17 +20,8 @@ const QColor White(0xFFFFFF);
 const QColor Silver(0xC0C0C0);
 const QColor Grey(0xE0E0E0);
 
-struct Column {
-    const char* heading;
-    const char* column;
-    int left;
-    int width;
-    const char* format;
-    bool grows; // long texts wrap and make the band taller
-};
-
 // Customer name and notes take the widest columns.
-constexpr Column Columns[] = {
+constexpr ReportColumn Columns[] = {
     {"NUMERO", "NUMERO", 0, 1000, "", false},
     {"FECHA", "FECHA", 1050, 1100, "dd-mmm-yyyy", false},
     {"CODIGO", "IDCLIENTE", 2200, 900, "", false},
@@ -51,36 +42,19 @@ arRep_FacturasRecogen2::arRep_FacturasRecogen2() {
     // ---- Report header (first page): company, the fixed title, range and type.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    AddCompanyHeading(header, 60, 9000);
-    header
-        .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE FACTURAS DE RECOGEN"),
-                  {1600, 500, 9000, 340})
-        .setBold()
-        .setPointSize(11);
+    AddCompanyHeading(header, 60, 500, 9000, QStringLiteral("REPORTE DE FACTURAS DE RECOGEN"));
     header.addLabel(QStringLiteral("lRangos"), QString(), {1600, 880, 9000, 260}).setPointSize(9);
     header.addLabel(QStringLiteral("lTipo"), QString(), {1600, 1160, 9000, 260}).setBold().setPointSize(9);
 
     // ---- Every page: the column headings with a rule beneath.
     pageHeader().setHeight(360);
-    for (const Column& column : Columns) {
-        pageHeader()
-            .addLabel(QStringLiteral("h") + QLatin1String(column.column), QLatin1String(column.heading),
-                      {column.left, 20, column.width, 260})
-            .setBold()
-            .setPointSize(8);
-    }
+    AddColumnHeadings(pageHeader(), Columns, 20, 260, 8);
     pageHeader().addLine(QStringLiteral("lnEncabezado"), 0, 320, Width, 320);
 
     // ---- One band per invoice over a shaded background.
     detail().setHeight(Row);
     detail().addShape(QStringLiteral("shBack"), {0, 0, Width, Row}, Grey);
-    for (const Column& column : Columns) {
-        detail()
-            .addField(QLatin1String(column.column), QLatin1String(column.column),
-                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
-            .setPointSize(8)
-            .setCanGrow(column.grows);
-    }
+    AddColumnFields(detail(), Columns, 20, Row - 20, 8);
 
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();

@@ -26,38 +26,26 @@ constexpr int Row = 260;
 constexpr QRgb White = 0xFFFFFF;
 constexpr QRgb Silver = 0xC0C0C0;
 
-struct Column {
-    const char* column;
-    int left;
-    int width;
-    const char* format;
-    bool right;
-};
-
-constexpr Column Columns[] = {
-    {"FACTURA", 0, 1300, "", false},
-    {"IDCLIENTE", 1350, 1000, "", false},
-    {"TNOMBRE", 2400, 4100, "", false},
-    {"FECHA", 6550, 1100, "dd-mmm-yy", false},
-    {"ENTREGA", 7700, 1100, "dd-mmm-yy", false},
-    {"DIAS", 8850, 900, "", true},
-    {"PESO_ESTIMADO", 9800, 1700, "#,##0.00", true},
+// The fields, without headings of their own: see Headings.
+constexpr ReportColumn Columns[] = {
+    {nullptr, "FACTURA", 0, 1300},
+    {nullptr, "IDCLIENTE", 1350, 1000},
+    {nullptr, "TNOMBRE", 2400, 4100},
+    {nullptr, "FECHA", 6550, 1100, "dd-mmm-yy"},
+    {nullptr, "ENTREGA", 7700, 1100, "dd-mmm-yy"},
+    {nullptr, "DIAS", 8850, 900, "", false, true},
+    {nullptr, "PESO_ESTIMADO", 9800, 1700, "#,##0.00", false, true},
 };
 
 // The headings stand on the left edges of their columns, so that the spreadsheet puts each one
 // above its values; "CLIENTE" spans customer code and name.
-struct Heading {
-    const char* name;
-    const char* text;
-    int left;
-    int width;
-    bool right;
-};
-
-constexpr Heading Headings[] = {
-    {"hFactura", "FACTURA", 0, 1300, false}, {"hCliente", "CLIENTE", 1350, 5150, false},
-    {"hFecha", "FECHA", 6550, 1100, false},  {"hEntrega", "ENTREGA", 7700, 1100, false},
-    {"hDias", "DIAS", 8850, 900, true},      {"hPeso", "PESO EST. Kg.", 9800, 1700, true},
+constexpr ReportColumn Headings[] = {
+    {"FACTURA", nullptr, 0, 1300, "", false, false, "hFactura"},
+    {"CLIENTE", nullptr, 1350, 5150, "", false, false, "hCliente"},
+    {"FECHA", nullptr, 6550, 1100, "", false, false, "hFecha"},
+    {"ENTREGA", nullptr, 7700, 1100, "", false, false, "hEntrega"},
+    {"DIAS", nullptr, 8850, 900, "", false, true, "hDias"},
+    {"PESO EST. Kg.", nullptr, 9800, 1700, "", false, true, "hPeso"},
 };
 
 } // namespace
@@ -70,12 +58,7 @@ arRep_TiemposEntrega::arRep_TiemposEntrega() {
     // ---- Report header: company, title, range, the note, and the hidden run mark.
     ReportSection& header = reportHeader();
     header.setHeight(1600);
-    AddCompanyHeading(header, 60, 9900);
-    header
-        .addLabel(QStringLiteral("lReporte"), QStringLiteral("REPORTE DE TIEMPOS DE ENTREGA"),
-                  {1600, 500, 9900, 340})
-        .setBold()
-        .setPointSize(11);
+    AddCompanyHeading(header, 60, 500, 9900, QStringLiteral("REPORTE DE TIEMPOS DE ENTREGA"));
     header.addLabel(QStringLiteral("lRangos"), QString(), {1600, 880, 9900, 260}).setPointSize(9);
     header
         .addLabel(QStringLiteral("lNota"),
@@ -86,25 +69,12 @@ arRep_TiemposEntrega::arRep_TiemposEntrega() {
 
     // ---- Every page (once in the export): the column headings with a rule beneath.
     pageHeader().setHeight(360);
-    for (const Heading& heading : Headings) {
-        pageHeader()
-            .addLabel(QLatin1String(heading.name), QLatin1String(heading.text),
-                      {heading.left, 20, heading.width, 260})
-            .setBold()
-            .setPointSize(8)
-            .setAlignment(heading.right ? Qt::AlignRight : Qt::AlignLeft);
-    }
+    AddColumnHeadings(pageHeader(), Headings, 20, 260, 8);
     pageHeader().addLine(QStringLiteral("lnEncabezado"), 0, 320, Width, 320);
 
     // ---- One band per invoice; its background alternates (see onBeforeDetail).
     detail().setHeight(Row);
-    for (const Column& column : Columns) {
-        detail()
-            .addField(QLatin1String(column.column), QLatin1String(column.column),
-                      {column.left, 20, column.width, Row - 20}, QLatin1String(column.format))
-            .setPointSize(8)
-            .setAlignment(column.right ? Qt::AlignRight : Qt::AlignLeft);
-    }
+    AddColumnFields(detail(), Columns, 20, Row - 20, 8);
 
     // ---- Every page: date of the report, user, page n of m.
     ReportSection& footer = pageFooter();
