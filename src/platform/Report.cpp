@@ -17,22 +17,6 @@ namespace {
 constexpr int TwipsPerPoint = 20;
 constexpr int TwipsPerScreenPixel = 15; // 96 pixels to the inch
 
-bool isNumber(const QVariant& value) {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool paints(const QColor& color) {
     return color.isValid() && color.alpha() > 0;
 }
@@ -542,7 +526,7 @@ QString Report::fieldText(ReportControl& control, const ReportRow& row, quint16*
     if (control.m_columnIndex == -1)
         control.m_columnIndex = m_columns.value(control.column().toCaseFolded(), -2);
     const QVariant value = row.value(control.m_columnIndex);
-    if (isNumber(value))
+    if (IsNumberType(value.typeId()))
         *flags |= ReportDrawItem::Numeric;
     return Format(value, control.format());
 }
