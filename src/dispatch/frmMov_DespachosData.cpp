@@ -33,16 +33,6 @@ QString weight(const QVariant& value) {
     return Format(value, WeightPattern);
 }
 
-QLabel* valueLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 // Entries 0 and 1 of an open-trips submenu: the title and a separator; they do nothing.
 QList<QAction*> startEntries(QMenu* menu) {
     QAction* title = menu->addAction(QStringLiteral("Despachos Abiertos"));
@@ -56,13 +46,13 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     setObjectName(QStringLiteral("frmMov_DespachosData"));
     setWindowTitle(QStringLiteral("Despachos"));
 
-    Numero = valueLabel(this, QStringLiteral("Numero"));
-    Fecha = valueLabel(this, QStringLiteral("Fecha"));
-    Piloto = valueLabel(this, QStringLiteral("Piloto"));
-    Vehiculo = valueLabel(this, QStringLiteral("Vehiculo"));
-    Descripcion = valueLabel(this, QStringLiteral("Descripcion"));
-    MAXIMO = valueLabel(this, QStringLiteral("MAXIMO"));
-    ACTUAL = valueLabel(this, QStringLiteral("ACTUAL"));
+    Numero = ValueLabel(this, QStringLiteral("Numero"));
+    Fecha = ValueLabel(this, QStringLiteral("Fecha"));
+    Piloto = ValueLabel(this, QStringLiteral("Piloto"));
+    Vehiculo = ValueLabel(this, QStringLiteral("Vehiculo"));
+    Descripcion = ValueLabel(this, QStringLiteral("Descripcion"));
+    MAXIMO = ValueLabel(this, QStringLiteral("MAXIMO"));
+    ACTUAL = ValueLabel(this, QStringLiteral("ACTUAL"));
     MAXIMO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ACTUAL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 

@@ -7,8 +7,8 @@
 #include "platform/BusyCursor.h"
 #include "platform/KeyFilters.h"
 #include "platform/ReportList.h"
+#include "platform/WindowParts.h"
 
-#include <QFont>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,34 +22,17 @@ enum LineColumn { ColCantidad, ColPeso, ColCodigo, ColArticulo, ColBodega };
 
 const QString AmountPattern = QStringLiteral("##,##0.00");
 
-QLabel* headerLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    QFont bold = label->font();
-    bold.setBold(true);
-    label->setFont(bold);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-void alignAmounts(ReportList* list, int row) {
-    if (QTreeWidgetItem* item = list->topLevelItem(row)) {
-        item->setTextAlignment(ColCantidad, Qt::AlignRight | Qt::AlignVCenter);
-        item->setTextAlignment(ColPeso, Qt::AlignRight | Qt::AlignVCenter);
-    }
-}
-
 } // namespace
 
 frmMov_DespachosDetalle::frmMov_DespachosDetalle(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosDetalle"));
     setWindowTitle(QStringLiteral("Detalle de Factura"));
 
-    Serie = headerLabel(this, QStringLiteral("Serie"));
-    Numero = headerLabel(this, QStringLiteral("Numero"));
-    Cliente = headerLabel(this, QStringLiteral("Cliente"));
-    Emitida = headerLabel(this, QStringLiteral("Emitida"));
-    Entrega = headerLabel(this, QStringLiteral("Entrega"));
+    Serie = ValueLabel(this, QStringLiteral("Serie"));
+    Numero = ValueLabel(this, QStringLiteral("Numero"));
+    Cliente = ValueLabel(this, QStringLiteral("Cliente"));
+    Emitida = ValueLabel(this, QStringLiteral("Emitida"));
+    Entrega = ValueLabel(this, QStringLiteral("Entrega"));
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
@@ -117,12 +100,11 @@ void frmMov_DespachosDetalle::cargar() {
     for (; !rows.eof(); rows.moveNext()) {
         const QVariant lineCantidad = rows.value(QStringLiteral("CANTIDAD"));
         const QVariant lineNeto = rows.value(QStringLiteral("NETO"));
-        const int row = lvData->addRow(
+        lvData->addRow(
             {Format(lineCantidad, AmountPattern), Format(lineNeto, AmountPattern),
              rows.text(QStringLiteral("IDARTICULO")),
              rows.text(QStringLiteral("ARTICULO")) + u' ' + rows.text(QStringLiteral("PRESENTACION")),
              rows.text(QStringLiteral("BODEGA"))});
-        alignAmounts(lvData, row);
         cantidad += ToNumber(lineCantidad);
         neto += ToNumber(lineNeto);
     }
@@ -133,9 +115,8 @@ void frmMov_DespachosDetalle::cargar() {
     if (!complete)
         return;
     lvData->addRow({QString(), QString(), QString(), QString(), QString()});
-    const int totals = lvData->addRow({Format(cantidad, AmountPattern), Format(neto, AmountPattern),
-                                       QString(), QStringLiteral("...TOTALES..."), QString()});
-    alignAmounts(lvData, totals);
+    lvData->addRow({Format(cantidad, AmountPattern), Format(neto, AmountPattern), QString(),
+                    QStringLiteral("...TOTALES..."), QString()});
     lvData->setFocus(Qt::OtherFocusReason);
 }
 

@@ -27,6 +27,16 @@ QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& tr
     return row;
 }
 
+QLabel* ValueLabel(QWidget* parent, const QString& name) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
 QLabel* Banner(QWidget* parent, const QString& text) {
     auto* banner = new QLabel(text, parent);
     banner->setObjectName(QStringLiteral("lblBanner"));

@@ -22,6 +22,9 @@ QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& 
 // The row of a window's buttons: `leading` on the left, `trailing` on the right.
 QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
 
+// A named label that shows a value (not a caption): bold, and its text can be selected and copied.
+QLabel* ValueLabel(QWidget* parent, const QString& name);
+
 // The heading band across the top of a window (named "lblBanner").
 QLabel* Banner(QWidget* parent, const QString& text);
 
