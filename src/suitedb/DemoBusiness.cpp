@@ -370,7 +370,7 @@ public:
 
     std::string date(int day) const {
         const std::chrono::year_month_day ymd(m_today + std::chrono::days(day));
-        char text[16];
+        char text[64];
         std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                       static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
         return text;
@@ -381,7 +381,7 @@ public:
             minutes = minutes * m_nowMinutes / (24 * 60);
         }
         minutes = std::clamp(minutes, 0, 24 * 60 - 1);
-        char time[24];
+        char time[64];
         std::snprintf(time, sizeof time, " %02d:%02d:00.000", minutes / 60, minutes % 60);
         return date(day) + time;
     }
@@ -528,7 +528,7 @@ private:
                  {m_days.at(-30, 15 * 60)});
         int driverIndex = 0;
         for (const DriverRow& driver : kDrivers) {
-            char born[16];
+            char born[64];
             std::snprintf(born, sizeof born, "%04d-%02d-%02d", driver.birthYear, driverIndex % 12 + 1,
                           driverIndex * 7 % 28 + 1);
             ++driverIndex;
@@ -591,7 +591,7 @@ private:
             for (int i = 0; i < kCustomersPerUnit; ++i) {
                 Customer customer;
                 const int number = unit * kCustomersPerUnit + i + 1;
-                char id[16];
+                char id[64];
                 std::snprintf(id, sizeof id, "C%05d", number);
                 customer.id = id;
                 customer.unit = unit;
@@ -609,15 +609,15 @@ private:
                     customer.address = std::to_string(street) + "a. CALLE " + numbers(30, 75) + ", ZONA " +
                                        std::to_string(zone % 6 + 1) + ", " + city.name;
                 }
-                char phone[16];
+                char phone[64];
                 std::snprintf(phone, sizeof phone, "%s%02d-%04d", city.phonePrefix, m_random.between(10, 99),
                               m_random.between(0, 9999));
-                char nit[16];
+                char nit[64];
                 std::snprintf(nit, sizeof nit, "%07d-%d", m_random.between(1000000, 9999999),
                               m_random.between(0, 9));
                 const int opens = m_random.between(7, 9) * 60;
-                char open[24];
-                char close[24];
+                char open[64];
+                char close[64];
                 std::snprintf(open, sizeof open, "1900-01-01 %02d:00:00.000", opens / 60);
                 std::snprintf(close, sizeof close, "1900-01-01 %02d:00:00.000",
                               opens / 60 + m_random.between(5, 9));
