@@ -3,8 +3,8 @@
 // What the benchmark programs share: their main() with the Qt application they need (on the
 // offscreen platform unless QT_QPA_PLATFORM says otherwise), and the timing of a column filter.
 
-#include "platform/CheckGridModel.h"
-#include "platform/GridFilter.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/GridFilter.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

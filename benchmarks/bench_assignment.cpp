@@ -12,11 +12,11 @@
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "dispatch/frmMov_DespachosAdd.h"
-#include "platform/CheckGrid.h"
-#include "platform/CheckGridModel.h"
-#include "platform/DropDown.h"
-#include "platform/GridFilter.h"
 #include "suitedb/SuiteDb.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/DropDown.h"
+#include "widgets/GridFilter.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,12 +8,12 @@
 #include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportRenderer.h"
-#include "platform/ReportXlsExport.h"
-#include "reports/arRep_FacturasRecogen2.h"
-#include "reports/arRep_TiemposEntrega.h"
+#include "documents/arRep_FacturasRecogen2.h"
+#include "documents/arRep_TiemposEntrega.h"
+#include "printing/ReportRenderer.h"
+#include "printing/ReportXlsExport.h"
 #include "suitedb/SuiteDb.h"
+#include "widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -7,9 +7,9 @@
 #include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "dispatch/frmMov_DespachosAdd.h"
-#include "platform/CheckGrid.h"
-#include "platform/CheckGridModel.h"
-#include "platform/GridFilter.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/GridFilter.h"
 
 #include <QApplication>
 #include <QDateTime>

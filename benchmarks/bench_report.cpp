@@ -5,8 +5,8 @@
 // - laying out 100,000 rows, with the page model's size.
 
 #include "BenchSupport.h"
-#include "platform/Report.h"
-#include "platform/ReportRenderer.h"
+#include "printing/Report.h"
+#include "printing/ReportRenderer.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

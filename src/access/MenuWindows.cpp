@@ -1,7 +1,7 @@
 #include "access/MenuWindows.h"
 
 #include "access/frmSys_Password.h"
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 #include <QHash>
 

@@ -2,19 +2,21 @@
 
 #include "access/frmCat_Conexiones.h"
 #include "access/frmMenu.h"
+#include "core/BusyCursor.h"
 #include "core/CompanySettings.h"
 #include "core/ConnectionEntry.h"
 #include "core/DbGateway.h"
+#include "core/DbScope.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
 #include "core/Sql.h"
+#include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
 #include "core/VersionCheck.h"
-#include "platform/BusyCursor.h"
-#include "platform/DropDown.h"
-#include "platform/KeyFilters.h"
-#include "platform/WindowParts.h"
+#include "widgets/DropDown.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/WindowParts.h"
 
 #include <QFormLayout>
 #include <QFrame>
@@ -185,17 +187,12 @@ bool fLogin::iniciarSesion() {
     QString userName;
     bool reset = false;
     {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QStringLiteral("S"), 10))
+        DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"), 10);
+        if (!scope)
             return false;
-        RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetUsuarios @Opcion='03', @IdUsuario='") +
-                                       SqlText(user) + QStringLiteral("', @Contrasena='") +
-                                       SqlText(password) + QStringLiteral("', @Modulo='Compras'"));
-        if (!rows.ok()) {
-            gateway.CloseDb();
+        RowSet rows = scope.query(UsuariosCalls::CheckLogin(user, password));
+        if (!rows.ok())
             return false;
-        }
         if (rows.eof()) {
             // No answer at all is no permission to go in.
             refusal = QStringLiteral("La base de datos no respondió a la validación del usuario. "
@@ -205,8 +202,6 @@ bool fLogin::iniciarSesion() {
             userName = rows.text(QStringLiteral("Usuario"));
             reset = ToNumber(rows.value(QStringLiteral("ResetPassword"))) == 1;
         }
-        rows.close();
-        gateway.CloseDb();
     }
     if (!refusal.isEmpty()) {
         ShowError(refusal);

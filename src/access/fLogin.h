@@ -6,7 +6,7 @@
 // the user, password and connection given on the command line the login happens by itself each
 // time the window becomes active.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QLabel;
 class QLineEdit;

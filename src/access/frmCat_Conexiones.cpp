@@ -5,7 +5,7 @@
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
-#include "platform/KeyFilters.h"
+#include "widgets/KeyFilters.h"
 
 #include <QAction>
 #include <QHeaderView>

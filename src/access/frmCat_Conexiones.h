@@ -5,7 +5,7 @@
 // and only after a change.
 
 #include "core/ConnectionEntry.h"
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 #include <QPointer>
 

@@ -3,8 +3,8 @@
 #include "access/frmCat_Conexiones.h"
 #include "core/Routines.h"
 #include "core/UiSeam.h"
-#include "platform/KeyFilters.h"
-#include "platform/WindowParts.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/WindowParts.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

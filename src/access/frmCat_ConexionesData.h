@@ -4,7 +4,7 @@
 // "M"). "Grabar" writes it into the list window's grid; nothing reaches the file from here.
 
 #include "core/ConnectionEntry.h"
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 #include <QPointer>
 

@@ -1,17 +1,18 @@
 #include "access/frmMenu.h"
 
 #include "access/MenuWindows.h"
-#include "core/DbGateway.h"
+#include "core/BusyCursor.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
 #include "core/Sql.h"
 #include "core/StartUp.h"
+#include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
-#include "platform/BusyCursor.h"
-#include "platform/KeyFilters.h"
-#include "platform/ReportList.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ReportList.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -50,19 +51,6 @@ QLabel* caption(const QString& text, QWidget* parent) {
     font.setBold(true);
     label->setFont(font);
     return label;
-}
-
-// Runs one menu call that answers nothing (the favourites), opening and closing the connection.
-void runMenuCommand(const QString& text) {
-    BusyCursor busy;
-    ExecCommand(text);
-}
-
-// Ids are spliced bare into the favourite calls: anything but a whole number stays out.
-bool isWholeNumber(const QString& text) {
-    bool whole = false;
-    text.toLongLong(&whole);
-    return whole;
 }
 
 } // namespace
@@ -217,15 +205,10 @@ void frmMenu::actualizarReloj() {
 void frmMenu::cargarMenu() {
     lvMenu->clearRows();
     {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (gateway.OpenDb(QString(), 0)) {
-            RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'"));
-            for (; !rows.eof(); rows.moveNext())
-                lvMenu->addRow({rows.text(QStringLiteral("IdMenu")), rows.text(QStringLiteral("Nombre"))});
-            rows.close();
-            gateway.CloseDb();
-        }
+        DbScope scope;
+        RowSet rows = scope.query(MenuCalls::Folders());
+        for (; !rows.eof(); rows.moveNext())
+            lvMenu->addRow({rows.text(QStringLiteral("IdMenu")), rows.text(QStringLiteral("Nombre"))});
     }
     lvMenu->addRow({Favourites, QStringLiteral("Favoritos")});
     // Folders keep no row selected until the user picks one.
@@ -240,16 +223,11 @@ void frmMenu::cargarMenu() {
 
 void frmMenu::mostrarOpciones(const QString& commandText) {
     lvOpciones->clearRows();
-    BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    RowSet rows = gateway.RunQuery(commandText);
+    DbScope scope;
+    RowSet rows = scope.query(commandText);
     for (; !rows.eof(); rows.moveNext())
         lvOpciones->addRow({rows.text(QStringLiteral("IdTabla")), rows.text(QStringLiteral("IdMenu")),
                             rows.text(QStringLiteral("Nombre"))});
-    rows.close();
-    gateway.CloseDb();
 }
 
 void frmMenu::abrirCarpeta(int row) {
@@ -257,18 +235,14 @@ void frmMenu::abrirCarpeta(int row) {
         return;
     const QString folder = lvMenu->rowText(row);
     const RunContext& context = runContext();
-    mostrarOpciones(QStringLiteral("Exec nuvGetMenu @Opcion = 'B', @IdPadre = '") + SqlText(folder) +
-                    QStringLiteral("', @IdUsuario='") + SqlText(context.UserCode) +
-                    QStringLiteral("', @IdModulo = 'ID'"));
+    mostrarOpciones(MenuCalls::FolderOptions(folder, context.UserCode));
     if (folder == QLatin1String("DA"))
         lvOpciones->addRow({QStringLiteral("0"), PasswordCode, QStringLiteral("Cambiar Clave de Acceso")});
     m_listedFolder = folder;
 }
 
 void frmMenu::buscar() {
-    mostrarOpciones(QStringLiteral("Exec nuvGetMenu @Opcion = 'C', @Consulta = '") +
-                    SqlText(Consulta->text()) + QStringLiteral("', @IdModulo = '") +
-                    SqlText(runContext().ModuleId) + u'\'');
+    mostrarOpciones(MenuCalls::SearchOptions(Consulta->text(), runContext().ModuleId));
     // Search results are options, never favourites, whatever folder is selected.
     m_listedFolder.clear();
 }
@@ -311,22 +285,19 @@ void frmMenu::agregarFavorito() {
     const int row = lvOpciones->currentRow();
     if (row < 0)
         return;
-    const QString id = lvOpciones->text(row, OptionId);
-    if (!isWholeNumber(id))
-        return;
-    runMenuCommand(QStringLiteral("Exec nuvSetMenu @Opcion='A', @IdUsuario='") +
-                   SqlText(runContext().UserCode) + QStringLiteral("', @IdTabla=") + id);
+    // Ids are sent bare: anything but a whole number stays out.
+    if (const std::optional<qint64> id = WholeNumber(lvOpciones->text(row, OptionId)))
+        ExecCommand(MenuCalls::AddFavourite(runContext().UserCode, *id));
 }
 
 void frmMenu::eliminarFavorito() {
     const int row = lvOpciones->currentRow();
     if (row < 0)
         return;
-    const QString id = lvOpciones->text(row, OptionId);
+    const std::optional<qint64> id = WholeNumber(lvOpciones->text(row, OptionId));
     lvOpciones->removeRow(row);
-    if (!isWholeNumber(id))
-        return;
-    runMenuCommand(QStringLiteral("Exec nuvSetMenu @Opcion='B', @IdTabla=") + id);
+    if (id)
+        ExecCommand(MenuCalls::RemoveFavourite(*id));
 }
 
 void frmMenu::onActivated() {

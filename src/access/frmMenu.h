@@ -6,7 +6,7 @@
 // again when it closes. The user keeps favourites in the folder "FV". Closing the menu ends the
 // program.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QLabel;
 class QLineEdit;

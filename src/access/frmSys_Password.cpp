@@ -1,14 +1,15 @@
 #include "access/frmSys_Password.h"
 
 #include "core/DbGateway.h"
+#include "core/DbScope.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/StartUp.h"
+#include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
-#include "platform/BusyCursor.h"
-#include "platform/KeyFilters.h"
-#include "platform/WindowParts.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/WindowParts.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -97,22 +98,15 @@ void frmSys_Password::grabar() {
     RunContext& context = runContext();
     bool changed = false;
     {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
+        DbScope scope;
+        if (!scope)
             return;
-        RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvSetUsuarios @IDUSUARIO='") +
-                                       SqlText(context.UserCode) + QStringLiteral("', @CLAVE='") +
-                                       SqlText(cAnterior->text()) + QStringLiteral("', @NUEVA='") +
-                                       SqlText(replacement) + QStringLiteral("', @OPCION='02'"));
-        if (!rows.ok()) {
-            gateway.CloseDb();
+        RowSet rows =
+            scope.query(UsuariosCalls::ChangePassword(context.UserCode, cAnterior->text(), replacement));
+        if (!rows.ok())
             return;
-        }
         // No answer row counts as a refusal: nothing says the password was changed.
         changed = !rows.eof() && ToNumber(rows.value(QStringLiteral("ERROR"))) != 0;
-        rows.close();
-        gateway.CloseDb();
     }
     if (!changed) {
         ShowError(QStringLiteral("CLAVE ACTUAL INVALIDA"));

@@ -3,7 +3,7 @@
 // "Cambiar Clave": the logged user changes their own password. Opened from the main menu (option
 // "ZZZ"); when the login asked for a password reset, leaving without a change ends the program.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QLineEdit;
 class QPushButton;

@@ -9,11 +9,10 @@
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
-#include "platform/WidgetUi.h"
-#include "reports/ReportWindows.h"
 #include "reports/frmRep_Estadistica.h"
 #include "reports/frmRep_FacturasRecogen.h"
 #include "reports/frmRep_TiemposEntrega.h"
+#include "widgets/WidgetUi.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -49,7 +48,6 @@ int main(int argc, char** argv) {
     context.ProgramFolder = QCoreApplication::applicationDirPath();
     ReadCommandLine(ArgumentText(QCoreApplication::arguments()), context);
     registerMenuWindows();
-    RegisterReportWindows();
 
     fLogin& login = fLogin::instance();
     login.setWindowTitle(LoginTitle(context));

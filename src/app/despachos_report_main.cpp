@@ -3,21 +3,23 @@
 // pickup handover sheet, the delivery status report and the delivery times report (also as a
 // spreadsheet). The company name and logo come from SYSDATA, the user code goes in the footer.
 
+#include "core/CompanySettings.h"
 #include "core/DbGateway.h"
+#include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
-#include "delivery/arRep_FacturasRecogen.h"
-#include "delivery/arRep_Recepciones.h"
-#include "dispatch/arRep_Despachos.h"
-#include "platform/ReportRenderer.h"
-#include "platform/ReportXlsExport.h"
-#include "reports/arRep_FacturasRecogen2.h"
-#include "reports/arRep_TiemposEntrega.h"
+#include "documents/arRep_Despachos.h"
+#include "documents/arRep_FacturasRecogen.h"
+#include "documents/arRep_FacturasRecogen2.h"
+#include "documents/arRep_Recepciones.h"
+#include "documents/arRep_TiemposEntrega.h"
+#include "printing/ReportRenderer.h"
+#include "printing/ReportXlsExport.h"
 
-#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
@@ -149,39 +151,6 @@ QDate dateArgument(const QString& text) {
     return ParseDate(text);
 }
 
-// The company's name and logo, as the login would load them, without touching anything else.
-bool loadCompany() {
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return false;
-    RowSet rows = gateway.RunQuery(QStringLiteral("SELECT * FROM SYSDATA"));
-    if (!rows.ok()) {
-        gateway.CloseDb();
-        return false;
-    }
-    if (rows.eof()) {
-        gateway.CloseDb();
-        ShowError(
-            QStringLiteral("La base de datos no tiene los datos de la empresa (SYSDATA sin registro)."));
-        return false;
-    }
-    RunContext& context = runContext();
-    context.CompanyName = rows.text(QStringLiteral("NOMCORP"));
-    context.LogoIndex = rows.value(QStringLiteral("LOGO_INDEX")).toInt();
-    const QVariant logo = rows.value(QStringLiteral("LOGO"));
-    if (!logo.isNull()) {
-        QImage picture;
-        if (picture.loadFromData(logo.toByteArray())) {
-            constexpr int LogoPosition = SharedImageList::BuiltInCount + 1;
-            sharedImageList().add(LogoPosition, QStringLiteral("OX"), picture);
-            context.LogoIndex = LogoPosition;
-        }
-    }
-    rows.close();
-    gateway.CloseDb();
-    return true;
-}
-
 int writePdf(const Report& report, const QString& path) {
     QString error;
     if (!ReportRenderer::savePdf(report.document(), path, report.title(), &error))
@@ -265,8 +234,11 @@ int run(const QStringList& arguments) {
     context.ProgramFolder = QDir::currentPath();
     context.MainConnectionString = connectionTextFor(options.value(QStringLiteral("source")).trimmed());
     context.UserCode = options.value(QStringLiteral("user")).trimmed();
-    if (!loadCompany())
-        return DatabaseFailed;
+    {
+        DbScope scope(DbScope::Cursor::Unchanged);
+        if (!scope || !ReadCompanyRow(scope))
+            return DatabaseFailed;
+    }
 
     const QString kind = QLatin1String(document->name);
     std::unique_ptr<Report> report;
@@ -322,12 +294,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("despachos-report"));
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("despachos-report"));
     BatchUi batchUi;
     setUi(&batchUi);
-    const int result = run(QApplication::arguments().mid(1));
-    db().CloseDb();
+    const int result = run(QGuiApplication::arguments().mid(1));
     setUi(nullptr);
     return result;
 }

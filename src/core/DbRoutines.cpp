@@ -1,55 +1,42 @@
 #include "core/DbRoutines.h"
 
-#include "core/DbGateway.h"
-#include "core/Sql.h"
+#include "core/DbScope.h"
+#include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
 
 namespace despachos {
 
 bool ExecCommand(const QString& text) {
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return false;
-    const bool done = gateway.RunCommand(text);
-    gateway.CloseDb();
-    return done;
+    return DbScope().command(text);
 }
 
 QDateTime ServerNow() {
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return QDateTime::currentDateTime();
-    RowSet rows = gateway.RunQuery(QStringLiteral("SELECT GETDATE() AS FECHA"));
     QDateTime now;
-    if (rows.ok() && !rows.eof())
-        now = rows.value(QStringLiteral("FECHA")).toDateTime();
-    rows.close();
-    gateway.CloseDb();
+    {
+        DbScope scope;
+        RowSet rows = scope.query(SystemCalls::ServerClock());
+        if (rows.ok() && !rows.eof())
+            now = rows.value(QStringLiteral("FECHA")).toDateTime();
+    }
     return now.isValid() ? now : QDateTime::currentDateTime();
 }
 
 bool CheckPermission(const QString& optionCode, const QString& userCode, bool silent,
                      const QString& special) {
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return false;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvPermisos @USUARIO='") + SqlText(userCode) +
-                                   QStringLiteral("', @IDMENU='") + SqlText(optionCode) +
-                                   QStringLiteral("', @Especial='") + SqlText(special) + u'\'');
-    if (!rows.ok()) {
-        gateway.CloseDb();
-        return false;
-    }
     qlonglong flag = 0;
-    if (!rows.eof()) {
-        const QVariant value = rows.value(QStringLiteral("ERROR"));
-        bool whole = false;
-        flag = value.toLongLong(&whole);
-        if (!whole)
-            flag = qRound64(value.toDouble());
+    {
+        DbScope scope;
+        RowSet rows = scope.query(UsuariosCalls::Permission(userCode, optionCode, special));
+        if (!rows.ok())
+            return false;
+        if (!rows.eof()) {
+            const QVariant value = rows.value(QStringLiteral("ERROR"));
+            bool whole = false;
+            flag = value.toLongLong(&whole);
+            if (!whole)
+                flag = qRound64(value.toDouble());
+        }
     }
-    rows.close();
-    gateway.CloseDb();
     if (flag == 0) {
         if (!silent)
             ui().message(

@@ -42,6 +42,8 @@ public:
         Route,
         BuiltInCount = Route
     };
+    // Where the login puts the logo stored in the company row.
+    static constexpr int StoredLogo = BuiltInCount + 1;
 
     SharedImageList();
 

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace despachos {
 
@@ -14,5 +15,10 @@ QString SqlText(const QString& value);
 QString SqlDate(const QDate& date);
 // A number written bare: point as decimal mark, no thousands separator.
 QString SqlNumber(double value);
+
+// A text read from a list or a label (an id, an invoice or trip number) as the whole number a
+// call may carry bare: an optional minus and digits, blanks around them allowed. Anything else
+// gives no number, so that no text read back from the screen can change a command.
+std::optional<qint64> WholeNumber(const QString& text);
 
 } // namespace despachos

@@ -1,8 +1,9 @@
 #include "core/VersionCheck.h"
 
-#include "core/DbGateway.h"
+#include "core/DbScope.h"
 #include "core/RunContext.h"
 #include "core/StartUp.h"
+#include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
 
 #include <QDir>
@@ -10,18 +11,17 @@
 namespace despachos {
 
 bool VersionCheck(const QString& typedUser, const QString& typedPassword, int connectionPosition) {
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return false;
-    RowSet rows = gateway.RunQuery(QStringLiteral("SELECT IDVER FROM SYSDATA"));
-    if (!rows.ok()) {
-        gateway.CloseDb();
-        return false;
+    QString serverVersion;
+    {
+        DbScope scope;
+        if (!scope)
+            return false;
+        RowSet rows = scope.query(SystemCalls::RequiredVersion());
+        if (!rows.ok())
+            return false;
+        // No company row or no version: nothing says the program is outdated.
+        serverVersion = rows.eof() ? QString() : rows.text(QStringLiteral("IDVER"));
     }
-    // No company row or no version: nothing says the program is outdated.
-    const QString serverVersion = rows.eof() ? QString() : rows.text(QStringLiteral("IDVER"));
-    rows.close();
-    gateway.CloseDb();
 
     const RunContext& context = runContext();
     if (serverVersion.isEmpty() || !ServerVersionIsNewer(serverVersion, context.ProgramVersion))

@@ -1,15 +1,15 @@
 #include "dispatch/DispatchPrinting.h"
 
-#include "core/DbGateway.h"
 #include "core/DbRoutines.h"
+#include "core/DespachosCalls.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
-#include "dispatch/arRep_Despachos.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosData.h"
-#include "platform/AppWindow.h"
-#include "platform/BusyCursor.h"
+#include "documents/arRep_Despachos.h"
+#include "widgets/AppWindow.h"
+#include "widgets/ReportPreview.h"
 
 #include <QPointer>
 
@@ -31,32 +31,27 @@ void giveBackAfterSheet(const QPointer<AppWindow>& window) {
 
 } // namespace
 
-QString PrintMarkCommand(const QString& numero) {
-    return QStringLiteral("Exec nuvSetDespachos @OPCION='E', @USUARIO='") + SqlText(runContext().UserCode) +
-           QStringLiteral("', @NUMERO=") + numero;
-}
-
 bool PrintTrip(AppWindow* window, const QString& numero) {
     const MessageAnswer answer =
         ui().message(QStringLiteral("AL IMPRIMIR EL DESPACHO, NO PODRA MODIFICARLO. DESEA PROCEDER?"),
                      QStringLiteral("PROCEDER?"), MessageIcon::Question, MessageButtons::YesNo);
     if (answer != MessageAnswer::Yes)
         return false;
-    bool isNumber = false;
-    const int trip = numero.trimmed().toInt(&isNumber);
-    if (!isNumber)
+    const std::optional<qint64> trip = WholeNumber(numero);
+    if (!trip)
         return false;
 
     // A trip the database did not mark is not printed as if it were.
-    if (BusyCursor busy; !ExecCommand(PrintMarkCommand(QString::number(trip))))
+    if (!ExecCommand(DespachosCalls::MarkPrinted(runContext().UserCode, *trip)))
         return false;
 
     // Disabled before the sheet is asked for: when its rows cannot be read the sheet closes at
-    // once and gives the windows back before ShowDispatchSheet returns.
+    // once and gives the windows back before the preview opens.
     QPointer<AppWindow> caller = window;
     if (window)
         window->setEnabled(false);
-    ShowDispatchSheet(trip, false, [caller] { giveBackAfterSheet(caller); });
+    ReportPreview::open(arRep_Despachos::Prepare(int(*trip), false),
+                        [caller] { giveBackAfterSheet(caller); });
     return true;
 }
 

@@ -21,7 +21,4 @@ class AppWindow;
 // print mark was refused (the database's text has been shown).
 bool PrintTrip(AppWindow* window, const QString& numero);
 
-// The print-mark call of a trip.
-QString PrintMarkCommand(const QString& numero);
-
 } // namespace despachos

@@ -1,22 +1,24 @@
 #include "dispatch/frmMov_DespachosAdd.h"
 
-#include "core/DbGateway.h"
+#include "core/BusyCursor.h"
+#include "core/CatalogCalls.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
+#include "core/DespachosBeeCalls.h"
+#include "core/DespachosCalls.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
+#include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
-#include "platform/BusyCursor.h"
-#include "platform/CheckGrid.h"
-#include "platform/CheckGridModel.h"
-#include "platform/DropDown.h"
-#include "platform/FilterTarget.h"
-#include "platform/GridFilter.h"
-#include "platform/KeyFilters.h"
-#include "platform/LookupRequest.h"
-#include "platform/Tag.h"
-#include "platform/WindowParts.h"
-#include "platform/WindowRegistry.h"
+#include "lookups/zFiltro.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/DropDown.h"
+#include "widgets/GridFilter.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
 
 #include <QAction>
 #include <QFont>
@@ -208,8 +210,8 @@ bool frmMov_DespachosAdd::onClosing() {
 }
 
 void frmMov_DespachosAdd::abrir() {
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
-             QStringLiteral("nuvGetDespachosCD @Opcion='05'"), false, QString(), QString());
+    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
+             false, QString(), QString());
     SetTag(idCD, QString());
     GetDataDes();
     vsData->setFocus(Qt::OtherFocusReason);
@@ -238,14 +240,13 @@ void frmMov_DespachosAdd::GetDataDes() {
     // Every row comes back: no header may still claim a filter.
     ClearFilterMarks(model);
     showingCentreList(true);
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='E', @IdCD=") +
-                                   SqlNumber(TagNumber(idCD)));
-    model.loadRows(rows, QStringLiteral("COLOR"));
-    rows.close();
-    gateway.CloseDb();
+    {
+        DbScope scope(DbScope::Cursor::Unchanged);
+        if (!scope)
+            return;
+        RowSet rows = scope.query(DespachosCalls::PendingInvoices(qint64(TagNumber(idCD))));
+        model.loadRows(rows, QStringLiteral("COLOR"));
+    }
     vsData->autoSizeColumns();
     cursorOnFirstRow();
 }
@@ -260,15 +261,14 @@ void frmMov_DespachosAdd::verCliente() {
     BusyCursor busy;
     model.clearRows();
     ClearFilterMarks(model);
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='N', @IdCliente='") +
-                                   SqlText(customer) + u'\'');
-    // The customer list has no centre columns and no colours: those cells stay empty.
-    model.loadRows(rows);
-    rows.close();
-    gateway.CloseDb();
+    {
+        DbScope scope(DbScope::Cursor::Unchanged);
+        if (!scope)
+            return;
+        RowSet rows = scope.query(DespachosCalls::CustomerPendingInvoices(customer));
+        // The customer list has no centre columns and no colours: those cells stay empty.
+        model.loadRows(rows);
+    }
     cursorOnFirstRow();
 }
 
@@ -283,36 +283,32 @@ void frmMov_DespachosAdd::verDetalle() {
     openChild(&detail);
 }
 
-QString frmMov_DespachosAdd::addCommand(bool planner, const QString& serie, const QString& numero,
-                                        const QString& target) const {
-    if (planner) {
-        return QStringLiteral("Exec nuvSetDespachosBee @OPCION=2, @SERIE='") + SqlText(serie) +
-               QStringLiteral("', @NUMERO=") + numero + QStringLiteral(", @IdCarga=") + target +
-               QStringLiteral(",@IdUsuario='") + SqlText(runContext().UserCode) + u'\'';
-    }
-    return QStringLiteral("Exec nuvSetDespachos @OPCION='C', @SERIE='") + SqlText(serie) +
-           QStringLiteral("', @NUMERO_F=") + numero + QStringLiteral(", @NUMERO=") + target;
-}
-
 void frmMov_DespachosAdd::agregar() {
     CheckGridModel& model = grid();
     const QList<int> marked = model.checkedRows(ColSeleccionar);
     if (!marked.isEmpty()) {
         const bool planner = Parametro->text() == PlannerMode;
-        QString target;
-        if (AppWindow* owner = opener()) {
-            if (planner) {
-                target = Tag(owner);
-            } else if (const auto* numero = owner->findChild<QLabel*>(QStringLiteral("Numero"))) {
-                target = numero->text();
-            }
-        }
+        const AppWindow* owner = opener();
+        const std::optional<qint64> target =
+            WholeNumber(planner ? (owner ? Tag(owner) : QString()) : m_despacho);
+        // Without a trip or a load to go to, nothing is sent and the marks stay.
+        if (!target)
+            return;
         BusyCursor busy;
         for (int row : marked) {
+            const QString serie = model.text(row, ColSerie);
+            const std::optional<qint64> numero = WholeNumber(model.text(row, ColNumero));
             // A refusal has been shown by the gateway. The window stays with the invoices not
             // added still marked, so that nothing is lost and nothing is sent twice.
-            if (!ExecCommand(addCommand(planner, model.text(row, ColSerie), model.text(row, ColNumero),
-                                        target.trimmed())))
+            if (!numero) {
+                ShowError(QStringLiteral("La factura %1 %2 no tiene un numero valido.")
+                              .arg(serie, model.text(row, ColNumero)));
+                return;
+            }
+            const QString call =
+                planner ? DespachosBeeCalls::AddInvoice(serie, *numero, *target, runContext().UserCode)
+                        : DespachosCalls::AddInvoice(serie, *numero, *target);
+            if (!ExecCommand(call))
                 return;
             model.setChecked(row, ColSeleccionar, false);
         }
@@ -331,26 +327,20 @@ void frmMov_DespachosAdd::marcarTodas() {
 void frmMov_DespachosAdd::asignarRuta() {
     // The grid gets the focus back when the route window closes.
     vsData->setFocus(Qt::OtherFocusReason);
-    if (AppWindow* routes = registeredWindow(QStringLiteral("frmCon_Rutas")))
-        openChild(routes);
+    openChild(&frmCon_Rutas::instance());
 }
 
 void frmMov_DespachosAdd::filtros(int row, int column, const QPoint& globalPosition) {
-    FilterTarget& target = filterTarget();
-    target.FilterColumn = column;
-    target.FilterRow = row;
+    m_filterColumn = column;
+    m_filterRow = row;
     if (grid().rowCount() > 0)
         mnFiltros->popup(globalPosition);
 }
 
 void frmMov_DespachosAdd::aplicarFiltro() {
-    FilterTarget& target = filterTarget();
-    target.FilterGrid = vsData;
-    lookupRequest().CallerForm = this;
     vsData->setFocus(Qt::OtherFocusReason);
     // The dialog itself starts its text with the cell the filter was asked on.
-    if (AppWindow* dialog = registeredWindow(QStringLiteral("zFiltro")))
-        openChild(dialog);
+    zFiltro::Filtrar(this, {vsData, m_filterColumn, m_filterRow});
 }
 
 void frmMov_DespachosAdd::limpiarFiltros() {

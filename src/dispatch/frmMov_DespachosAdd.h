@@ -1,12 +1,13 @@
 #pragma once
 
 // "Agregar Facturas a Despacho": the invoices of a distribution centre that wait for delivery,
-// to be marked and added with Enter to the trip of the window that opened it (the trip contents,
-// whose `Numero` label holds the trip), or, when `Parametro` reads "Bee", to the planner load of
-// the window that opened it (the load's id in that window's Tag):
+// to be marked and added with Enter to the trip the opener hands over (the trip contents), or,
+// when `Parametro` reads "Bee", to the planner load of the window that opened it (the load's id
+// in that window's Tag):
 //
 //     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-//     add.setParametro("Bee");        // planner loads only; trips leave it empty
+//     add.setDespacho(numero());      // trips
+//     add.setParametro("Bee");        // planner loads
 //     openChild(&add);
 //
 // The list can be narrowed to one customer (F2), by column filters (right button: the filter
@@ -15,9 +16,9 @@
 // InvoiceMarksSource and reloads the list with GetDataDes). Each opening starts afresh;
 // coming back from those windows keeps marks and filters.
 
-#include "platform/AppWindow.h"
-#include "platform/CheckGridModel.h"
-#include "platform/InvoiceMarksSource.h"
+#include "dispatch/InvoiceMarksSource.h"
+#include "widgets/AppWindow.h"
+#include "widgets/CheckGridModel.h"
 
 #include <QList>
 
@@ -69,6 +70,8 @@ public:
     // The mode, written before the window is shown: "Bee" for a planner load. Closing the window
     // empties it again.
     void setParametro(const QString& text);
+    // The trip the marked invoices go to, in trip mode; written before the window is shown.
+    void setDespacho(const QString& numero) { m_despacho = numero; }
 
 protected:
     void onOpening() override;
@@ -95,9 +98,6 @@ private:
     void showingCentreList(bool centre);
     // The cursor on the first data row, ready for marking.
     void cursorOnFirstRow();
-    // The command that adds one invoice, in the window's mode; `target` is the trip or the load.
-    QString addCommand(bool planner, const QString& serie, const QString& numero,
-                       const QString& target) const;
 
     CheckGridModel& grid() const;
 
@@ -111,6 +111,10 @@ private:
     QPushButton* cRuta = nullptr;
     QMenu* mnFiltros = nullptr;
     QList<QAction*> mnSubFiltros;
+    QString m_despacho;
+    // The cell the filter menu was asked on.
+    int m_filterRow = -1;
+    int m_filterColumn = -1;
 };
 
 } // namespace despachos

@@ -1,19 +1,21 @@
 #include "dispatch/frmMov_DespachosCon.h"
 
-#include "core/DbGateway.h"
+#include "core/BusyCursor.h"
+#include "core/CatalogCalls.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "dispatch/DispatchPrinting.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/frmMov_DespachosNew.h"
-#include "platform/BusyCursor.h"
-#include "platform/DropDown.h"
-#include "platform/KeyFilters.h"
-#include "platform/ReportList.h"
-#include "platform/Tag.h"
-#include "platform/WindowParts.h"
+#include "widgets/DropDown.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ReportList.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -85,8 +87,8 @@ frmMov_DespachosCon& frmMov_DespachosCon::instance() {
 
 void frmMov_DespachosCon::onOpening() {
     // Each opening starts on centre 0: nothing chosen in the selector.
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
-             QStringLiteral("nuvGetDespachosCD @Opcion='05'"), true, QStringLiteral("N"), QString());
+    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
+             true, QStringLiteral("N"), QString());
 }
 
 void frmMov_DespachosCon::onActivated() {
@@ -96,12 +98,10 @@ void frmMov_DespachosCon::onActivated() {
 
 void frmMov_DespachosCon::listar() {
     const QString selected = selectedTrip();
-    BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
+    DbScope scope;
+    if (!scope)
         return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='C', @IDCD=") +
-                                   SqlNumber(TagNumber(idCD)));
+    RowSet rows = scope.query(DespachosCalls::TripsToPrepare(qint64(TagNumber(idCD))));
     lvData->clearRows();
     for (; rows.ok() && !rows.eof(); rows.moveNext()) {
         const int row =
@@ -113,8 +113,6 @@ void frmMov_DespachosCon::listar() {
         if (!selected.isEmpty() && lvData->rowText(row) == selected)
             lvData->selectRow(row);
     }
-    rows.close();
-    gateway.CloseDb();
 }
 
 QString frmMov_DespachosCon::selectedTrip() const {
@@ -140,8 +138,8 @@ void frmMov_DespachosCon::eliminar() {
     if (ui().message(QStringLiteral("Desea eliminar el despacho seleccionado"), QStringLiteral("Eliminar?"),
                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    BusyCursor busy;
-    ExecCommand(QStringLiteral("Exec nuvSetDespachos @Opcion = '01', @Numero=") + selectedTrip());
+    if (const std::optional<qint64> numero = WholeNumber(selectedTrip()))
+        ExecCommand(DespachosCalls::DeleteTrip(*numero));
     listar();
 }
 

@@ -5,7 +5,7 @@
 // its invoices (the contents window), deleted, or printed: printing marks the trip printed,
 // after which it can no longer be modified, and shows its dispatch sheet.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QPushButton;
 

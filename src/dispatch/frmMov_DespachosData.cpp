@@ -1,18 +1,20 @@
 #include "dispatch/frmMov_DespachosData.h"
 
+#include "core/BusyCursor.h"
 #include "core/DbGateway.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "dispatch/DispatchPrinting.h"
 #include "dispatch/frmMov_DespachosAdd.h"
-#include "platform/BusyCursor.h"
-#include "platform/KeyFilters.h"
-#include "platform/ReportList.h"
-#include "platform/Tag.h"
-#include "platform/WindowParts.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ReportList.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -136,6 +138,10 @@ QString frmMov_DespachosData::numero() const {
     return Numero->text();
 }
 
+std::optional<qint64> frmMov_DespachosData::trip() const {
+    return WholeNumber(numero());
+}
+
 void frmMov_DespachosData::setNumero(const QString& numero) {
     Numero->setText(numero);
 }
@@ -155,10 +161,8 @@ void frmMov_DespachosData::refrescar() {
 void frmMov_DespachosData::leerEncabezado() {
     for (QLabel* label : {Fecha, Piloto, Vehiculo, Descripcion, MAXIMO, ACTUAL})
         label->clear();
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='D', @NUMERO=") + numero());
+    DbScope scope;
+    RowSet rows = scope.query(DespachosCalls::TripHeader(trip().value_or(0)));
     // A trip the database does not know leaves the header empty.
     if (rows.ok() && !rows.eof()) {
         Fecha->setText(Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")));
@@ -168,25 +172,21 @@ void frmMov_DespachosData::leerEncabezado() {
         MAXIMO->setText(weight(rows.value(QStringLiteral("MAXIMO"))) + QStringLiteral(" Kg"));
         ACTUAL->setText(weight(rows.value(QStringLiteral("Peso"))) + QStringLiteral(" Kg"));
     }
-    rows.close();
-    gateway.CloseDb();
 }
 
 void frmMov_DespachosData::leerFacturas() {
     const int selected = lvData->currentRow();
     lvData->clearRows();
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
-        return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='F', @NUMERO=") + numero());
-    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-        lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
-                        Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
-                        rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
-                        rows.text(QStringLiteral("TipoPago"))});
+    {
+        DbScope scope;
+        RowSet rows = scope.query(DespachosCalls::TripInvoices(trip().value_or(0)));
+        for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+            lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
+                            Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
+                            rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
+                            rows.text(QStringLiteral("TipoPago"))});
+        }
     }
-    rows.close();
-    gateway.CloseDb();
     // After a removal the cursor stays where it was, on the invoice that took the removed one's place.
     if (selected > 0)
         lvData->selectRow(std::min(selected, lvData->rowCount() - 1));
@@ -207,8 +207,7 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
     std::unique_ptr<DbConnection> connection = openConnection(options, QStringLiteral("main"), &error);
     if (!connection)
         return;
-    RowSet rows =
-        connection->execute(QStringLiteral("Exec nuvgetDespachos @OPCION='J', @NUMERO=") + numero(), &error);
+    RowSet rows = connection->execute(DespachosCalls::OtherOpenTrips(trip().value_or(0)), &error);
     const QString date = Fecha->text();
     for (; rows.ok() && !rows.eof(); rows.moveNext()) {
         const QString caption =
@@ -221,6 +220,9 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
             PadText(weight(rows.value(QStringLiteral("MAXIMO"))), 12, QStringLiteral("I")) +
             QStringLiteral(" Kg.");
         const QString destino = rows.text(QStringLiteral("NUMERO"));
+        // A trip number the database gave in some other form cannot be a destination.
+        if (!WholeNumber(destino))
+            continue;
         QAction* enviar = mnEnviarMenu->addAction(caption);
         SetTag(enviar, destino);
         connect(enviar, &QAction::triggered, this, [this, destino] { enviarA(destino); });
@@ -233,7 +235,9 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
 }
 
 void frmMov_DespachosData::agregarFacturas() {
-    openChild(&frmMov_DespachosAdd::instance());
+    frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+    add.setDespacho(numero());
+    openChild(&add);
 }
 
 bool frmMov_DespachosData::selectedInvoice(QString* serie, QString* numero) const {
@@ -250,9 +254,11 @@ void frmMov_DespachosData::eliminarFactura() {
     QString factura;
     if (!selectedInvoice(&serie, &factura))
         return;
-    BusyCursor busy;
-    ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='K', @SERIE='") + SqlText(serie) +
-                QStringLiteral("', @NUMERO=") + numero() + QStringLiteral(", @NUMERO_F=") + factura);
+    const std::optional<qint64> numero = trip();
+    const std::optional<qint64> invoice = WholeNumber(factura);
+    if (!numero || !invoice)
+        return;
+    ExecCommand(DespachosCalls::RemoveInvoice(serie, *numero, *invoice));
     leerEncabezado();
     leerFacturas();
 }
@@ -262,10 +268,12 @@ void frmMov_DespachosData::enviarA(const QString& destino) {
     QString factura;
     if (!selectedInvoice(&serie, &factura))
         return;
-    BusyCursor busy;
-    ExecCommand(QStringLiteral("Exec nuvSetDespachos @OPCION='H', @NUMERO_F=") + factura +
-                QStringLiteral(", @SERIE='") + SqlText(serie) + QStringLiteral("', @NUMERO=") + numero() +
-                QStringLiteral(", @NUMERO_D=") + destino);
+    const std::optional<qint64> numero = trip();
+    const std::optional<qint64> invoice = WholeNumber(factura);
+    const std::optional<qint64> target = WholeNumber(destino);
+    if (!numero || !invoice || !target)
+        return;
+    ExecCommand(DespachosCalls::MoveInvoice(*invoice, serie, *numero, *target));
     refrescar();
 }
 

@@ -15,10 +15,11 @@
 //
 // However it closes, the dispatch console is given back, enabled and focused.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 #include <QList>
 #include <QPointer>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -41,6 +42,8 @@ public:
     // The trip the window shows: the text of its `Numero` label.
     QString numero() const;
     void setNumero(const QString& numero);
+    // The trip's number as the calls carry it; none when the label holds no whole number.
+    std::optional<qint64> trip() const;
 
     // Header, invoices and the open-trips menus, afresh from the database.
     void refrescar();

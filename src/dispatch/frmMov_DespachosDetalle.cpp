@@ -1,13 +1,13 @@
 #include "dispatch/frmMov_DespachosDetalle.h"
 
-#include "core/DbGateway.h"
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/Sql.h"
-#include "platform/BusyCursor.h"
-#include "platform/KeyFilters.h"
-#include "platform/ReportList.h"
-#include "platform/WindowParts.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ReportList.h"
+#include "widgets/WindowParts.h"
 
 #include <QGridLayout>
 #include <QHeaderView>
@@ -89,14 +89,15 @@ void frmMov_DespachosDetalle::onActivated() {
 
 void frmMov_DespachosDetalle::cargar() {
     lvData->clearRows();
-    BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
+    const std::optional<qint64> numero = WholeNumber(Numero->text());
+    if (!numero)
         return;
-    RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='O', @SERIE='") +
-                                   SqlText(Serie->text()) + QStringLiteral("', @NUMERO=") + Numero->text());
     double cantidad = 0;
     double neto = 0;
+    DbScope scope;
+    if (!scope)
+        return;
+    RowSet rows = scope.query(DespachosCalls::InvoiceLines(Serie->text(), *numero));
     for (; !rows.eof(); rows.moveNext()) {
         const QVariant lineCantidad = rows.value(QStringLiteral("CANTIDAD"));
         const QVariant lineNeto = rows.value(QStringLiteral("NETO"));
@@ -109,10 +110,7 @@ void frmMov_DespachosDetalle::cargar() {
         neto += ToNumber(lineNeto);
     }
     // A failed reading (already shown) gets no totals: they would claim an empty invoice.
-    const bool complete = rows.ok();
-    rows.close();
-    gateway.CloseDb();
-    if (!complete)
+    if (!rows.ok())
         return;
     lvData->addRow({QString(), QString(), QString(), QString(), QString()});
     lvData->addRow({Format(cantidad, AmountPattern), Format(neto, AmountPattern), QString(),

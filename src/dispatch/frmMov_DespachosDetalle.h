@@ -10,7 +10,7 @@
 //
 // The lines are read afresh every time the window becomes active; Esc anywhere closes it.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QLabel;
 

@@ -1,29 +1,27 @@
 #include "dispatch/frmMov_DespachosNew.h"
 
-#include "core/DbGateway.h"
+#include "core/BusyCursor.h"
+#include "core/CatalogCalls.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosData.h"
-#include "dispatch/zConsultas.h"
-#include "platform/BusyCursor.h"
-#include "platform/DropDown.h"
-#include "platform/KeyFilters.h"
-#include "platform/LookupRequest.h"
-#include "platform/Tag.h"
-#include "platform/WindowParts.h"
+#include "lookups/LookupBox.h"
+#include "widgets/DropDown.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,18 +29,6 @@
 namespace despachos {
 
 namespace {
-
-const QColor LookupBackground(255, 192, 128);
-
-QLineEdit* lookupBox(QWidget* parent, const QString& name, const QString& toolTip) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setToolTip(toolTip);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, LookupBackground);
-    box->setPalette(palette);
-    return box;
-}
 
 QLabel* valueLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
@@ -68,11 +54,12 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
 
     Numero = valueLabel(this, QStringLiteral("Numero"));
     Fecha = valueLabel(this, QStringLiteral("Fecha"));
-    Piloto = lookupBox(this, QStringLiteral("Piloto"),
-                       QStringLiteral("Presione Doble Click o F1 para selecionar un piloto."));
-    Vehiculo = lookupBox(this, QStringLiteral("Vehiculo"),
-                         QStringLiteral("Presione Doble Click o F1 para selecionar un vehiculo."));
-    IdRuta = lookupBox(this, QStringLiteral("IdRuta"), QString());
+    // The driver and the vehicle come only from the lookup; the route's name can be typed over.
+    Piloto = new LookupBox(this, QStringLiteral("Piloto"), LookupCode::Drivers, LookupBox::PickOnly);
+    Piloto->setToolTip(QStringLiteral("Presione Doble Click o F1 para selecionar un piloto."));
+    Vehiculo = new LookupBox(this, QStringLiteral("Vehiculo"), LookupCode::Vehicles, LookupBox::PickOnly);
+    Vehiculo->setToolTip(QStringLiteral("Presione Doble Click o F1 para selecionar un vehiculo."));
+    IdRuta = new LookupBox(this, QStringLiteral("IdRuta"), LookupCode::Routes, LookupBox::Typed);
     idCD = new DropDown(this);
     idCD->setObjectName(QStringLiteral("idCD"));
     Descripcion = new QLineEdit(this);
@@ -85,12 +72,6 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
     btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
 
-    // The driver and the vehicle come only from the lookup: nothing typed, pasted or deleted
-    // reaches them.
-    Piloto->setReadOnly(true);
-    Vehiculo->setReadOnly(true);
-    for (QLineEdit* box : {Piloto, Vehiculo, IdRuta})
-        box->installEventFilter(this);
     installKeyRule(Descripcion, KeyRule::UpperCase);
     installKeyRule(Notas, KeyRule::UpperCase);
 
@@ -145,62 +126,19 @@ void frmMov_DespachosNew::onOpening() {
 }
 
 void frmMov_DespachosNew::cargar() {
-    for (QLineEdit* box : {Piloto, Vehiculo, IdRuta}) {
-        box->clear();
-        SetTag(box, QString());
-    }
+    for (LookupBox* box : {Piloto, Vehiculo, IdRuta})
+        box->clearChoice();
     Descripcion->clear();
     Notas->clear();
     Numero->setText(QStringLiteral(" Auto..."));
     Fecha->clear();
 
     BusyCursor busy;
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"),
-             QStringLiteral("nuvGetDespachosCD @Opcion='05'"), false, QString(), QString());
+    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
+             false, QString(), QString());
     m_saved = false;
     Fecha->setText(Format(ServerNow(), QStringLiteral("dd-MMM-yyyy HH:MM:SS AMPM")));
     Piloto->setFocus(Qt::OtherFocusReason);
-}
-
-bool frmMov_DespachosNew::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (!box)
-        return AppWindow::eventFilter(watched, event);
-    const qint16 code = box == Piloto ? 33 : box == Vehiculo ? 34 : 27;
-    if (type == QEvent::MouseButtonDblClick) {
-        consultar(code, box);
-        return true;
-    }
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
-        return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (box == IdRuta) {
-        // The route is looked up when F1 is let go; typed text only changes the name shown.
-        if (type == QEvent::KeyRelease && key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
-            consultar(code, box);
-            return true;
-        }
-        return false;
-    }
-    // Driver and vehicle: F1 opens the lookup, Tab still leaves the box, every other key is
-    // dropped (Enter and Esc have been taken by the form before they get here).
-    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-        return false;
-    if (type == QEvent::KeyPress && key->key() == Qt::Key_F1 && !key->isAutoRepeat())
-        consultar(code, box);
-    return true;
-}
-
-void frmMov_DespachosNew::consultar(qint16 code, QLineEdit* box) {
-    if (!isEnabled())
-        return;
-    LookupRequest& request = lookupRequest();
-    request.Code = code;
-    request.ReturnMode = QStringLiteral("TAG");
-    request.CallerForm = this;
-    request.TargetBox = box;
-    openChild(&zConsultas::instance());
 }
 
 bool frmMov_DespachosNew::validar() {
@@ -216,7 +154,7 @@ bool frmMov_DespachosNew::validar() {
         showCheck(QStringLiteral("INGRESE UNA DESCRIPCION VALIDA"), Descripcion);
         return false;
     }
-    if (TagNumber(IdRuta) == 0) {
+    if (IdRuta->key() == 0) {
         ShowError(QStringLiteral("Debe seleccionar una ruta"));
         IdRuta->setFocus(Qt::OtherFocusReason);
         return false;
@@ -230,47 +168,30 @@ bool frmMov_DespachosNew::validar() {
 }
 
 void frmMov_DespachosNew::avisarPiloto() {
-    QString warning;
-    {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
-            return;
-        RowSet rows = gateway.RunQuery(QStringLiteral("Exec nuvGetPilotos @Opcion='C', @IdPiloto=") +
-                                       SqlNumber(TagNumber(Piloto)));
-        if (!rows.eof())
-            warning = rows.text(QStringLiteral("Error"));
-        rows.close();
-        gateway.CloseDb();
-    }
+    const QString warning =
+        DbScope().firstText(PilotosCalls::DriverRemarks(Piloto->key()), QStringLiteral("Error"));
     if (!warning.isEmpty())
         ShowError(warning);
 }
 
 QString frmMov_DespachosNew::guardar() {
-    const QString command =
-        QStringLiteral("Exec nuvSetDespachos @OPCION='B', ") + QStringLiteral("@IDPILOTO=") +
-        SqlNumber(TagNumber(Piloto)) + QStringLiteral(", ") + QStringLiteral("@IDVEHICULO=") +
-        SqlNumber(TagNumber(Vehiculo)) + QStringLiteral(", ") + QStringLiteral("@DESCRIPCION='") +
-        SqlText(Descripcion->text()) + QStringLiteral("', ") + QStringLiteral("@IdRuta=") +
-        SqlNumber(TagNumber(IdRuta)) + QStringLiteral(",") + QStringLiteral("@NOTAS='") +
-        SqlText(Notas->toPlainText()) + QStringLiteral("', ") + QStringLiteral("@USUARIO='") +
-        SqlText(runContext().UserCode) + QStringLiteral("'") + QStringLiteral(",@IdCD=") +
-        SqlNumber(TagNumber(idCD));
-
+    const QString command = DespachosCalls::CreateTrip({.idPiloto = Piloto->key(),
+                                                        .idVehiculo = Vehiculo->key(),
+                                                        .descripcion = Descripcion->text(),
+                                                        .idRuta = IdRuta->key(),
+                                                        .notas = Notas->toPlainText(),
+                                                        .usuario = runContext().UserCode,
+                                                        .idCD = qint64(TagNumber(idCD))});
     bool answered = false;
     QString numero;
     {
-        BusyCursor busy;
-        DbGateway& gateway = db();
-        if (!gateway.OpenDb(QString(), 0))
+        DbScope scope;
+        if (!scope)
             return QString();
-        RowSet rows = gateway.RunQuery(command);
+        RowSet rows = scope.query(command);
         if (!rows.eof())
             numero = rows.text(QStringLiteral("NUMERO")).trimmed();
         answered = rows.ok();
-        rows.close();
-        gateway.CloseDb();
     }
     // A refusal of the database has been shown by the gateway; a save that answers no number
     // cannot be handed to the contents window and is not taken for a success.

@@ -10,7 +10,7 @@
 //
 // Closed without a save, the editor gives the console back, enabled and focused.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,6 +20,7 @@ class QPushButton;
 namespace despachos {
 
 class DropDown;
+class LookupBox;
 
 class frmMov_DespachosNew : public AppWindow {
     Q_OBJECT
@@ -41,13 +42,10 @@ public:
 protected:
     void onOpening() override;
     bool onClosing() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Each opening starts on an empty trip: no choices, the centres afresh, the server's time.
     void cargar();
-    // The lookup dialog for `code`, handing its choice to `box`.
-    void consultar(qint16 code, QLineEdit* box);
     // The first check that fails tells the user and focuses its box; true when all pass.
     bool validar();
     // The database's remarks on the chosen driver; never stops the save.
@@ -57,9 +55,9 @@ private:
 
     QLabel* Numero = nullptr;
     QLabel* Fecha = nullptr;
-    QLineEdit* Piloto = nullptr;
-    QLineEdit* Vehiculo = nullptr;
-    QLineEdit* IdRuta = nullptr;
+    LookupBox* Piloto = nullptr;
+    LookupBox* Vehiculo = nullptr;
+    LookupBox* IdRuta = nullptr;
     DropDown* idCD = nullptr;
     QLineEdit* Descripcion = nullptr;
     QPlainTextEdit* Notas = nullptr;

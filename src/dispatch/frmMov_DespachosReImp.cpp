@@ -1,44 +1,31 @@
 #include "dispatch/frmMov_DespachosReImp.h"
 
-#include "core/DbGateway.h"
 #include "core/DbRoutines.h"
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Sql.h"
-#include "dispatch/arRep_Despachos.h"
-#include "platform/BusyCursor.h"
-#include "platform/ReportList.h"
-#include "platform/WindowParts.h"
+#include "documents/arRep_Despachos.h"
+#include "widgets/DateBox.h"
+#include "widgets/ReportList.h"
+#include "widgets/ReportPreview.h"
+#include "widgets/WindowParts.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace despachos {
 
-namespace {
-
-QDateEdit* dateBox(QWidget* parent, const QString& name) {
-    auto* box = new QDateEdit(parent);
-    box->setObjectName(name);
-    // English month abbreviations whatever the machine's locale, as every date of the program.
-    box->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
-    box->setDisplayFormat(QStringLiteral("dd-MMM-yyyy"));
-    box->setCalendarPopup(true);
-    return box;
-}
-
-} // namespace
-
 frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosReImp"));
     setWindowTitle(QStringLiteral("Re Impresion de Despachos"));
 
-    fDel = dateBox(this, QStringLiteral("fDel"));
-    fAl = dateBox(this, QStringLiteral("fAl"));
+    fDel = CreateDateBox(this, QStringLiteral("fDel"));
+    fAl = CreateDateBox(this, QStringLiteral("fAl"));
     cFiltrar = CommandButton(this, QStringLiteral("cFiltrar"), QStringLiteral("Filtrar"));
     cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
     cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
@@ -90,17 +77,12 @@ void frmMov_DespachosReImp::onOpening() {
 }
 
 void frmMov_DespachosReImp::filtrar() {
-    BusyCursor busy;
-    DbGateway& gateway = db();
-    if (!gateway.OpenDb(QString(), 0))
+    DbScope scope;
+    if (!scope)
         return;
-    RowSet rows =
-        gateway.RunQuery(QStringLiteral("Exec nuvGetDespachos @OPCION='M', @FDEL='") + SqlDate(fDel->date()) +
-                         QStringLiteral("', @FAL='") + SqlDate(fAl->date()) + u'\'');
-    if (!rows.ok()) {
-        gateway.CloseDb();
+    RowSet rows = scope.query(DespachosCalls::PrintedTrips(fDel->date(), fAl->date()));
+    if (!rows.ok())
         return;
-    }
     lvData->clearRows();
     for (; !rows.eof(); rows.moveNext()) {
         lvData->addRow({rows.text(QStringLiteral("NUMERO")),
@@ -108,8 +90,6 @@ void frmMov_DespachosReImp::filtrar() {
                         rows.text(QStringLiteral("PILOTO")), rows.text(QStringLiteral("VEHICULO")),
                         rows.text(QStringLiteral("DESCRIPCION"))});
     }
-    rows.close();
-    gateway.CloseDb();
 }
 
 void frmMov_DespachosReImp::imprimir() {
@@ -121,7 +101,7 @@ void frmMov_DespachosReImp::imprimir() {
     if (!number)
         return;
     // The window stays as it is: a reprint stores nothing and gives nothing back.
-    ShowDispatchSheet(numero, true);
+    ReportPreview::open(arRep_Despachos::Prepare(numero, true));
 }
 
 } // namespace despachos

@@ -4,7 +4,7 @@
 // dispatch sheet of any of them again, marking nothing. The reprint goes to paper only for users
 // who hold "DI0" (the sheet itself sees to that).
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QDateEdit;
 class QPushButton;

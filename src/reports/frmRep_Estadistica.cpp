@@ -1,8 +1,8 @@
 #include "reports/frmRep_Estadistica.h"
 
 #include "core/SharedImageList.h"
-#include "platform/WindowParts.h"
-#include "reports/DateBox.h"
+#include "widgets/DateBox.h"
+#include "widgets/WindowParts.h"
 
 #include <QDate>
 #include <QDateEdit>

@@ -3,7 +3,7 @@
 // "Puntaje de Despachos": the statistics view of the main menu (option "DR2"). It offers a
 // period and its buttons; dispatch scoring is not settled yet, so none of them does anything.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QDateEdit;
 class QPushButton;

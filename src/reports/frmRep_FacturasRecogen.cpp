@@ -1,10 +1,11 @@
 #include "reports/frmRep_FacturasRecogen.h"
 
+#include "core/BusyCursor.h"
 #include "core/DbRoutines.h"
-#include "platform/BusyCursor.h"
-#include "platform/WindowParts.h"
-#include "reports/DateBox.h"
-#include "reports/arRep_FacturasRecogen2.h"
+#include "documents/arRep_FacturasRecogen2.h"
+#include "widgets/DateBox.h"
+#include "widgets/ReportPreview.h"
+#include "widgets/WindowParts.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -68,7 +69,8 @@ void frmRep_FacturasRecogen::onOpening() {
 void frmRep_FacturasRecogen::imprimir() {
     BusyCursor busy;
     // The range is not checked: a later initial date gives an empty report.
-    ShowDeliveryStatusReport(cbTipo->currentText(), fInicial->date(), fFinal->date());
+    ReportPreview::open(
+        arRep_FacturasRecogen2::Prepare(cbTipo->currentText(), fInicial->date(), fFinal->date()));
 }
 
 } // namespace despachos

@@ -3,7 +3,7 @@
 // "Reporte de Facturas de Recogen" (menu option "DR0"): prints the delivery status report of a
 // type and a range of dates. The window stays usable while the report is shown.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QComboBox;
 class QDateEdit;

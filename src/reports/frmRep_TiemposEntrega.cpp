@@ -1,10 +1,11 @@
 #include "reports/frmRep_TiemposEntrega.h"
 
+#include "core/BusyCursor.h"
 #include "core/DbRoutines.h"
-#include "platform/BusyCursor.h"
-#include "platform/WindowParts.h"
-#include "reports/DateBox.h"
-#include "reports/arRep_TiemposEntrega.h"
+#include "documents/arRep_TiemposEntrega.h"
+#include "widgets/DateBox.h"
+#include "widgets/ReportPreview.h"
+#include "widgets/WindowParts.h"
 
 #include <QDateEdit>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ void frmRep_TiemposEntrega::onOpening() {
 void frmRep_TiemposEntrega::imprimir() {
     BusyCursor busy;
     // The range is not checked: a later initial date gives an empty report.
-    ShowDeliveryTimesReport(fInicial->date(), fFinal->date());
+    ReportPreview::open(arRep_TiemposEntrega::Prepare(fInicial->date(), fFinal->date()));
 }
 
 } // namespace despachos

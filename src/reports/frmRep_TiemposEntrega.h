@@ -3,7 +3,7 @@
 // "Tiempos de Entrega" (menu option "DR1"): prints the delivery times report of a range of dates;
 // its preview exports the report to a spreadsheet. The window stays usable while it is shown.
 
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 class QDateEdit;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include "access/frmCat_Conexiones.h"
 #include "access/frmCat_ConexionesData.h"
 #include "core/ConnectionEntry.h"
-#include "platform/DropDown.h"
+#include "widgets/DropDown.h"
 
 #include <QAction>
 #include <QCheckBox>

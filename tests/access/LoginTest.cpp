@@ -5,8 +5,8 @@
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "core/StartUp.h"
-#include "platform/DropDown.h"
-#include "platform/ReportList.h"
+#include "widgets/DropDown.h"
+#include "widgets/ReportList.h"
 
 #include <QLineEdit>
 #include <QPushButton>

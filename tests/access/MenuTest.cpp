@@ -5,8 +5,8 @@
 #include "core/Format.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
-#include "platform/ReportList.h"
 #include "reports/frmRep_Estadistica.h"
+#include "widgets/ReportList.h"
 
 #include <QAction>
 #include <QDate>

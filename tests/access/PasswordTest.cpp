@@ -4,7 +4,7 @@
 #include "access/frmSys_Password.h"
 #include "core/RunContext.h"
 #include "core/StartUp.h"
-#include "platform/ReportList.h"
+#include "widgets/ReportList.h"
 
 #include <QLineEdit>
 #include <QPushButton>

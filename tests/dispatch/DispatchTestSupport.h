@@ -8,8 +8,7 @@
 #include "WindowTestSupport.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosData.h"
-#include "platform/ReportList.h"
-#include "reports/ReportWindows.h"
+#include "widgets/ReportList.h"
 
 namespace despachos::test {
 
@@ -26,7 +25,6 @@ class DispatchTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        RegisterReportWindows();
         menu = new MenuStandIn;
         menu->show();
         ASSERT_TRUE(waitActive(menu));

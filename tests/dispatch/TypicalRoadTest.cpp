@@ -10,11 +10,11 @@
 #include "core/Format.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "dispatch/frmMov_DespachosNew.h"
-#include "dispatch/zConsultas.h"
-#include "platform/CheckGrid.h"
-#include "platform/CheckGridModel.h"
-#include "platform/DropDown.h"
-#include "platform/Tag.h"
+#include "lookups/zConsultas.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/DropDown.h"
+#include "widgets/Tag.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,17 +2,16 @@
 
 #include "WindowTestSupport.h"
 #include "core/Format.h"
+#include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
-#include "platform/CheckGrid.h"
-#include "platform/CheckGridModel.h"
-#include "platform/DbColor.h"
-#include "platform/DropDown.h"
-#include "platform/GridFilter.h"
-#include "platform/ReportList.h"
-#include "platform/Tag.h"
-#include "reports/ReportWindows.h"
-#include "reports/frmCon_Rutas.h"
-#include "reports/zFiltro.h"
+#include "lookups/zFiltro.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+#include "widgets/DbColor.h"
+#include "widgets/DropDown.h"
+#include "widgets/GridFilter.h"
+#include "widgets/ReportList.h"
+#include "widgets/Tag.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -76,7 +75,6 @@ class AddWindowTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        RegisterReportWindows();
         trip.Numero->setText("266");
         trip.show();
         ASSERT_TRUE(waitActive(&trip));
@@ -86,6 +84,7 @@ protected:
 
     frmMov_DespachosAdd& open(OpenerStandIn& opener) {
         frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+        add.setDespacho(opener.Numero->text());
         opener.openChild(&add);
         EXPECT_TRUE(waitActive(&add));
         return add;

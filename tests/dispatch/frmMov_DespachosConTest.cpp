@@ -1,7 +1,7 @@
 #include "DispatchTestSupport.h"
 #include "core/Format.h"
 #include "dispatch/frmMov_DespachosNew.h"
-#include "platform/DropDown.h"
+#include "widgets/DropDown.h"
 
 #include <QPushButton>
 

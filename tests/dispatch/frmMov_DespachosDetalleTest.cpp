@@ -1,7 +1,7 @@
 #include "dispatch/frmMov_DespachosDetalle.h"
 
 #include "WindowTestSupport.h"
-#include "platform/ReportList.h"
+#include "widgets/ReportList.h"
 
 #include <QApplication>
 #include <QLabel>

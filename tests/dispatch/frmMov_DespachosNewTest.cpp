@@ -3,10 +3,10 @@
 #include "WindowTestSupport.h"
 #include "core/RunContext.h"
 #include "dispatch/frmMov_DespachosData.h"
-#include "dispatch/zConsultas.h"
-#include "platform/DropDown.h"
-#include "platform/ReportList.h"
-#include "platform/Tag.h"
+#include "lookups/zConsultas.h"
+#include "widgets/DropDown.h"
+#include "widgets/ReportList.h"
+#include "widgets/Tag.h"
 
 #include <QApplication>
 #include <QFormLayout>

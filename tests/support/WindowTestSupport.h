@@ -10,7 +10,7 @@
 #include "QtPrinters.h"
 #include "RecordingBackend.h"
 #include "ScriptedUi.h"
-#include "platform/AppWindow.h"
+#include "widgets/AppWindow.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,0 +1,34 @@
+#include "core/DbScope.h"
+
+namespace despachos {
+
+DbScope::DbScope(Cursor cursor, const QString& cursorPlace, int timeoutSeconds, DbGateway& gateway)
+    : m_gateway(gateway) {
+    if (cursor == Cursor::Busy)
+        m_busy.emplace();
+    m_open = m_gateway.OpenDb(cursorPlace, timeoutSeconds);
+}
+
+DbScope::~DbScope() {
+    if (m_open)
+        m_gateway.CloseDb();
+}
+
+RowSet DbScope::query(const QString& text) {
+    return m_open ? m_gateway.RunQuery(text) : RowSet();
+}
+
+bool DbScope::command(const QString& text) {
+    return m_open && m_gateway.RunCommand(text);
+}
+
+QString DbScope::firstText(const QString& text, const QString& column) {
+    RowSet rows = query(text);
+    QString value;
+    if (rows.ok() && !rows.eof())
+        value = rows.text(column);
+    rows.close();
+    return value;
+}
+
+} // namespace despachos

@@ -1,0 +1,52 @@
+#pragma once
+
+// The main connection for the length of one window operation. The scope opens the connection
+// when it is made and closes it however the operation ends, early returns included; a failed
+// open has been shown with the driver's text and the scope tests false:
+//
+//     DbScope scope;                      // busy cursor while it lives
+//     if (!scope)
+//         return;
+//     RowSet rows = scope.query(DespachosCalls::TripsOfCentre(idCD));
+//     while (rows.ok() && !rows.eof()) { ...; rows.moveNext(); }
+//
+// Rows of a query are read inside the scope: a server-side cursor ends with the connection.
+// Commands and queries that fail show the database's text, as the gateway does.
+
+#include "core/BusyCursor.h"
+#include "core/DbGateway.h"
+
+#include <QString>
+#include <optional>
+
+namespace despachos {
+
+class DbScope {
+public:
+    enum class Cursor { Busy, Unchanged };
+
+    // The cursor place ("S": rows as they are read) and time-out are the gateway's; the login
+    // opens with its own, every other operation with the defaults. A program that holds a
+    // gateway of its own (despachos-report) passes it.
+    explicit DbScope(Cursor cursor = Cursor::Busy, const QString& cursorPlace = QString(),
+                     int timeoutSeconds = 0, DbGateway& gateway = db());
+    ~DbScope();
+    DbScope(const DbScope&) = delete;
+    DbScope& operator=(const DbScope&) = delete;
+
+    bool isOpen() const { return m_open; }
+    explicit operator bool() const { return m_open; }
+
+    // A scope that did not open answers an empty RowSet that is !ok() and a command that failed.
+    RowSet query(const QString& text);
+    bool command(const QString& text);
+    // The first row's column as text; empty text when the query failed or gave no rows.
+    QString firstText(const QString& text, const QString& column);
+
+private:
+    std::optional<BusyCursor> m_busy;
+    DbGateway& m_gateway;
+    bool m_open = false;
+};
+
+} // namespace despachos

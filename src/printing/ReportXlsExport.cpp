@@ -1,0 +1,92 @@
+#include "printing/ReportXlsExport.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace despachos {
+
+namespace {
+
+// A number as printed ("1,234.50", "-0.25") back to its value; the print uses a point and
+// thousands commas whatever the machine's locale.
+bool printedNumber(const QString& text, double* value) {
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    if (plain.isEmpty())
+        return false;
+    bool ok = false;
+    *value = QLocale::c().toDouble(plain, &ok);
+    return ok;
+}
+
+} // namespace
+
+XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString& sheetName, int* lines,
+                                   int* columns) {
+    std::set<qint32> lefts;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        for (const ReportDrawItem& item : document.items(page)) {
+            if (item.kind == ReportDrawItem::Text && !document.text(item).isEmpty())
+                lefts.insert(item.x);
+        }
+    }
+    std::map<qint32, int> columnOf;
+    for (qint32 left : lefts)
+        columnOf.emplace(left, int(columnOf.size()));
+
+    XlsWriter sheet(sheetName);
+    int row = 0;
+    for (int page = 0; page < document.pageCount(); ++page) {
+        // Lines of the page, top to bottom; each holds its texts by column.
+        std::map<qint32, std::map<int, std::vector<ReportDrawItem>>> pageLines;
+        for (const ReportDrawItem& item : document.items(page)) {
+            if (item.kind == ReportDrawItem::Text && !document.text(item).isEmpty())
+                pageLines[item.y][columnOf[item.x]].push_back(item);
+        }
+        for (const auto& [top, cells] : pageLines) {
+            Q_UNUSED(top);
+            for (const auto& [column, items] : cells) {
+                if (items.size() == 1 && (items.front().flags & ReportDrawItem::Numeric)) {
+                    double value = 0;
+                    const QString text = document.text(items.front());
+                    if (printedNumber(text, &value))
+                        sheet.setNumber(row, column, value);
+                    else
+                        sheet.setText(row, column, text);
+                    continue;
+                }
+                QStringList texts;
+                for (const ReportDrawItem& item : items)
+                    texts.append(document.text(item));
+                sheet.setText(row, column, texts.join(QLatin1Char(' ')));
+            }
+            ++row;
+        }
+    }
+    if (lines)
+        *lines = row;
+    if (columns)
+        *columns = int(columnOf.size());
+    return sheet;
+}
+
+bool ReportXlsExport::save(const ReportDocument& document, const QString& path, QString* error) {
+    int lines = 0;
+    int columns = 0;
+    const XlsWriter sheet = toSheet(document, QStringLiteral("Hoja1"), &lines, &columns);
+    if (lines > XlsWriter::MaxRows || columns > XlsWriter::MaxColumns) {
+        if (error)
+            *error =
+                QStringLiteral("El reporte tiene más filas o columnas de las que admite una hoja de Excel "
+                               "(%1 filas, %2 columnas).")
+                    .arg(XlsWriter::MaxRows)
+                    .arg(XlsWriter::MaxColumns);
+        return false;
+    }
+    return sheet.save(path, error);
+}
+
+} // namespace despachos

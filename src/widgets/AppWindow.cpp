@@ -1,0 +1,212 @@
+#include "widgets/AppWindow.h"
+
+#include "core/UiSeam.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace despachos {
+
+namespace {
+
+// The window of the program that is active, or was the last one active while the user works in
+// a message box or in another program. Message boxes and dialogs never take this place.
+QPointer<QWidget> g_current;
+
+bool isProgramWindow(const QWidget* widget) {
+    if (!widget->isWindow() || qobject_cast<const QDialog*>(widget))
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+} // namespace
+
+// Watches the activation of every window of the program, so that a take-over is recognised
+// whoever caused it (the window system, a click, the code) and windows that are not AppWindows
+// (a report preview) count as "another window" too.
+class ActivationTracker : public QObject {
+public:
+    using QObject::QObject;
+
+    static void ensureInstalled() {
+        static QPointer<ActivationTracker> instance;
+        if (!instance && qApp) {
+            instance = new ActivationTracker(qApp);
+            qApp->installEventFilter(instance);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::WindowActivate && type != QEvent::Hide) || !watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!isProgramWindow(window))
+            return false;
+        if (type == QEvent::Hide) {
+            // A window closed or hidden by the program gives up its place; a minimised one keeps it.
+            if (!event->spontaneous() && g_current == window)
+                g_current = nullptr;
+            return false;
+        }
+        auto* appWindow = qobject_cast<AppWindow*>(window);
+        if (!appWindow) {
+            g_current = window;
+            return false;
+        }
+        if (appWindow->isEnabled()) {
+            appWindow->takeOver();
+        } else if (AppWindow* front = appWindow->frontChild()) {
+            // A disabled window brought to the front sends the user to the window that keeps it disabled.
+            front->raise();
+            front->activateWindow();
+        }
+        return false;
+    }
+};
+
+AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    ActivationTracker::ensureInstalled();
+}
+
+AppWindow::~AppWindow() {
+    // Deleted while open: the opener must not stay disabled for good.
+    if (m_opener && isVisible() && !programEnding())
+        giveBackOpener();
+}
+
+void AppWindow::openChild(AppWindow* child, ChildMode mode) {
+    if (!child || child == this)
+        return;
+    if (child->isVisible() && child->m_opener == this) {
+        child->raise();
+        child->activateWindow();
+        return;
+    }
+    child->m_opener = this;
+    child->m_openedAs = mode;
+    // A reused window may have been left disabled when it last closed (a first print disables
+    // the window until its sheet is closed); it opens usable.
+    child->setEnabled(true);
+    if (mode != ChildMode::KeepOpenerEnabled) {
+        m_child = child;
+        m_focusBeforeChild = focusWidget();
+        setEnabled(false);
+    }
+    child->show();
+    child->raise();
+    child->activateWindow();
+    if (mode == ChildMode::HideOpener)
+        hide();
+}
+
+void AppWindow::passOpenerTo(AppWindow* successor) {
+    if (!successor || successor == this)
+        return;
+    AppWindow* opener = m_opener;
+    successor->m_opener = opener;
+    successor->m_openedAs = m_openedAs;
+    m_opener = nullptr;
+    if (opener && opener->m_child == this)
+        opener->m_child = successor;
+    successor->show();
+    successor->raise();
+    successor->activateWindow();
+}
+
+void AppWindow::reactivate() {
+    setEnabled(true);
+    if (isHidden())
+        show();
+    QTimer::singleShot(0, this, &AppWindow::comeBack);
+}
+
+void AppWindow::closeEvent(QCloseEvent* event) {
+    if (programEnding()) {
+        m_opened = false;
+        event->accept();
+        return;
+    }
+    // The child works for this window and gives the focus back to it: it closes first.
+    if (AppWindow* front = frontChild()) {
+        front->raise();
+        front->activateWindow();
+        event->ignore();
+        return;
+    }
+    if (!onClosing()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_opened = false;
+    // The close rules may have ended the program: then nobody is given back.
+    if (!programEnding())
+        giveBackOpener();
+    emit closed();
+}
+
+void AppWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous() && !m_opened) {
+        m_opened = true;
+        onOpening();
+    }
+    QWidget::showEvent(event);
+    // Shown by the program (not restored from the task bar): a take-over, even where the window
+    // system is slow or unwilling to activate new windows. Queued so that it runs once the window
+    // is on screen; the activation that follows is then not a second take-over.
+    if (!event->spontaneous())
+        QTimer::singleShot(0, this, &AppWindow::takeOver);
+}
+
+void AppWindow::takeOver() {
+    if (g_current == this || !isVisible() || !isEnabled())
+        return;
+    g_current = this;
+    onActivated();
+}
+
+void AppWindow::comeBack() {
+    if (!isVisible() || !isEnabled())
+        return;
+    raise();
+    activateWindow();
+    QWidget* focus = m_focusBeforeChild;
+    m_focusBeforeChild = nullptr;
+    // Otherwise the window system's activation focuses the window's own focus widget.
+    if (focus && focus->window() == this && focus->isEnabled() && focus->isVisibleTo(this))
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    takeOver();
+}
+
+void AppWindow::giveBackOpener() {
+    QPointer<AppWindow> opener = m_opener;
+    const ChildMode mode = m_openedAs;
+    m_opener = nullptr;
+    if (!opener)
+        return;
+    if (opener->m_child == this)
+        opener->m_child = nullptr;
+    // An opener that meanwhile opened another child stays as that child wants it.
+    if (opener->m_child)
+        return;
+    opener->setEnabled(true);
+    // Shown before this window disappears, so that the program never has no window on screen.
+    if (mode == ChildMode::HideOpener)
+        opener->show();
+    QTimer::singleShot(0, opener, &AppWindow::comeBack);
+}
+
+AppWindow* AppWindow::frontChild() const {
+    AppWindow* front = nullptr;
+    for (AppWindow* child = m_child; child && child->isVisible(); child = child->m_child)
+        front = child;
+    return front;
+}
+
+} // namespace despachos

@@ -1,0 +1,473 @@
+#include "widgets/ReportPreview.h"
+
+#include "core/UiSeam.h"
+#include "printing/ReportRenderer.h"
+#include "widgets/ReportPageView.h"
+#include "widgets/ReportPrinter.h"
+#include "widgets/WindowParts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace despachos {
+
+namespace {
+
+constexpr int TwipsPerInch = 1440;
+// Time given to the layout between two rounds of events, in milliseconds.
+constexpr int LayoutSlice = 40;
+
+struct ZoomChoice {
+    const char* caption;
+    ReportPreview::ZoomMode mode;
+    int percent;
+};
+
+constexpr ZoomChoice ZoomChoices[] = {
+    {"Ajustar ancho", ReportPreview::ZoomMode::FitWidth, 0},
+    {"Página completa", ReportPreview::ZoomMode::FitPage, 0},
+    {"50%", ReportPreview::ZoomMode::Percent, 50},
+    {"75%", ReportPreview::ZoomMode::Percent, 75},
+    {"100%", ReportPreview::ZoomMode::Percent, 100},
+    {"125%", ReportPreview::ZoomMode::Percent, 125},
+    {"150%", ReportPreview::ZoomMode::Percent, 150},
+    {"200%", ReportPreview::ZoomMode::Percent, 200},
+    {"300%", ReportPreview::ZoomMode::Percent, 300},
+};
+
+} // namespace
+
+ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_report(report ? std::move(report) : std::make_unique<Report>()) {
+    setObjectName(QStringLiteral("ReportPreview"));
+    setWindowTitle(m_report->title().isEmpty() ? QStringLiteral("Vista Preliminar") : m_report->title());
+    resize(1000, 800);
+
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setObjectName(QStringLiteral("tbHerramientas"));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    m_view = new ReportPageView;
+    m_view->setDocument(&m_report->document());
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("svPagina"));
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setWidget(m_view);
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lEstado"));
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(QStringLiteral("pbAvance"));
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(240);
+    m_cancel = CommandButton(this, QStringLiteral("cCancelar"), QStringLiteral("Cancelar"));
+    connect(m_cancel, &QPushButton::clicked, this, &ReportPreview::cancelRun);
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(6, 2, 6, 2);
+    statusRow->addWidget(m_status, 1);
+    statusRow->addWidget(m_progress);
+    statusRow->addWidget(m_cancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolbar);
+    layout->addWidget(m_scroll, 1);
+    layout->addLayout(statusRow);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(0);
+    connect(m_timer, &QTimer::timeout, this, &ReportPreview::continueRun);
+
+    buildToolbar();
+    m_report->toolbar().setChangedHandler([this] { syncToolbar(); });
+    // Deferred: both are asked for from inside the report's own events.
+    m_report->setPreviewHandlers(
+        [this] { QTimer::singleShot(0, this, [this] { start(); }); },
+        [this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); });
+    m_progress->hide();
+    m_cancel->hide();
+    updateStatus();
+}
+
+ReportPreview::~ReportPreview() {
+    m_timer->stop();
+    m_report->toolbar().setChangedHandler(nullptr);
+    m_report->setPreviewHandlers(nullptr, nullptr);
+    m_report->end();
+}
+
+ReportPreview* ReportPreview::open(std::unique_ptr<Report> report, std::function<void()> onClosed,
+                                   QWidget* parent) {
+    if (!report)
+        return nullptr;
+    if (onClosed)
+        report->setEndHandler(std::move(onClosed));
+    auto* preview = new ReportPreview(std::move(report), parent);
+    preview->setAttribute(Qt::WA_DeleteOnClose);
+    preview->show();
+    if (!preview->start())
+        return nullptr;
+    return preview;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Toolbar
+
+void ReportPreview::buildToolbar() {
+    m_actions.clear();
+    syncToolbar();
+}
+
+void ReportPreview::syncToolbar() {
+    const ReportToolbar& tools = m_report->toolbar();
+    QStyle* style = this->style();
+    for (size_t i = m_actions.size(); i < tools.tools().size(); ++i) {
+        const ReportToolbar::Tool& tool = tools.tools()[i];
+        QAction* action = nullptr;
+        if (tool.isSeparator()) {
+            action = m_toolbar->addSeparator();
+        } else if (tool.id == ReportToolbar::PageBox) {
+            auto* box = new QWidget;
+            auto* row = new QHBoxLayout(box);
+            row->setContentsMargins(4, 0, 4, 0);
+            m_pageBox = new QSpinBox;
+            m_pageBox->setObjectName(QStringLiteral("tPagina"));
+            m_pageBox->setRange(1, 1);
+            m_pageBox->setKeyboardTracking(false);
+            m_pageTotal = new QLabel;
+            m_pageTotal->setObjectName(QStringLiteral("lTotalPaginas"));
+            row->addWidget(m_pageBox);
+            row->addWidget(m_pageTotal);
+            connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
+            action = m_toolbar->addWidget(box);
+        } else if (tool.id == ReportToolbar::Zoom) {
+            m_zoomBox = new QComboBox;
+            m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+            for (const ZoomChoice& choice : ZoomChoices)
+                m_zoomBox->addItem(QString::fromUtf8(choice.caption));
+            connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+                if (index >= 0 && index < int(std::size(ZoomChoices)))
+                    setZoom(ZoomChoices[index].mode, ZoomChoices[index].percent);
+            });
+            action = m_toolbar->addWidget(m_zoomBox);
+        } else {
+            action = m_toolbar->addAction(tool.caption);
+            const QString id = tool.id;
+            if (id == ReportToolbar::Pdf) {
+                action->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+                connect(action, &QAction::triggered, this, &ReportPreview::savePdf);
+            } else if (id == ReportToolbar::Print) {
+                action->setShortcut(QKeySequence::Print);
+                connect(action, &QAction::triggered, this, &ReportPreview::print);
+            } else if (id == ReportToolbar::FirstPage) {
+                action->setIcon(style->standardIcon(QStyle::SP_MediaSkipBackward));
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
+                connect(action, &QAction::triggered, this, &ReportPreview::firstPage);
+            } else if (id == ReportToolbar::PreviousPage) {
+                action->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
+                action->setShortcut(QKeySequence(Qt::Key_PageUp));
+                connect(action, &QAction::triggered, this, &ReportPreview::previousPage);
+            } else if (id == ReportToolbar::NextPage) {
+                action->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
+                action->setShortcut(QKeySequence(Qt::Key_PageDown));
+                connect(action, &QAction::triggered, this, &ReportPreview::nextPage);
+            } else if (id == ReportToolbar::LastPage) {
+                action->setIcon(style->standardIcon(QStyle::SP_MediaSkipForward));
+                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
+                connect(action, &QAction::triggered, this, &ReportPreview::lastPage);
+            } else {
+                connect(action, &QAction::triggered, this, [this, id] { m_report->toolbar().trigger(id); });
+            }
+        }
+        action->setObjectName(tool.id);
+        m_actions.push_back(action);
+    }
+
+    const bool running = isRunning();
+    const int pages = pageCount();
+    for (size_t i = 0; i < m_actions.size(); ++i) {
+        const ReportToolbar::Tool& tool = tools.tools()[i];
+        QAction* action = m_actions[i];
+        action->setVisible(tool.visible);
+        if (tool.isSeparator())
+            continue;
+        bool enabled = tool.enabled;
+        if (tool.id == ReportToolbar::Print)
+            enabled = canPrint();
+        else if (tool.id == ReportToolbar::Pdf)
+            enabled = canSavePdf();
+        else if (tool.id == ReportToolbar::FirstPage || tool.id == ReportToolbar::PreviousPage)
+            enabled = enabled && m_page > 0;
+        else if (tool.id == ReportToolbar::NextPage || tool.id == ReportToolbar::LastPage)
+            enabled = enabled && m_page + 1 < pages;
+        else if (tool.id == ReportToolbar::PageBox)
+            enabled = enabled && pages > 0;
+        else if (tool.id != ReportToolbar::Zoom)
+            enabled = enabled && !running; // a layout's own tools wait for the run
+        if (tool.id != ReportToolbar::PageBox && tool.id != ReportToolbar::Zoom)
+            action->setText(tool.caption);
+        action->setEnabled(enabled);
+    }
+}
+
+QAction* ReportPreview::toolAction(const QString& id) const {
+    const auto& tools = m_report->toolbar().tools();
+    for (size_t i = 0; i < m_actions.size() && i < tools.size(); ++i) {
+        if (tools[i].id == id)
+            return m_actions[i];
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The run
+
+bool ReportPreview::start() {
+    m_timer->stop();
+    m_cancelled = false;
+    const bool started = m_report->start();
+    m_view->setDocument(&m_report->document());
+    if (!started) {
+        close();
+        return false;
+    }
+    setWindowTitle(m_report->title().isEmpty() ? QStringLiteral("Vista Preliminar") : m_report->title());
+    m_progress->setRange(0, std::max(0, m_report->rowCount()));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_cancel->show();
+    // The first page at once, so the user sees it without waiting for the rest.
+    const bool more = m_report->layoutNextPage();
+    m_page = 0;
+    applyZoom();
+    showPage(0);
+    if (more && m_report->isRunning())
+        m_timer->start();
+    else
+        runStopped();
+    return true;
+}
+
+bool ReportPreview::isRunning() const {
+    return m_report->isRunning();
+}
+
+void ReportPreview::continueRun() {
+    QElapsedTimer clock;
+    clock.start();
+    bool more = m_report->isRunning();
+    while (more && clock.elapsed() < LayoutSlice)
+        more = m_report->layoutNextPage();
+    if (more && m_report->isRunning()) {
+        m_progress->setValue(m_report->rowsDone());
+        updateStatus();
+        syncToolbar();
+        m_timer->start();
+    } else {
+        runStopped();
+    }
+}
+
+void ReportPreview::cancelRun() {
+    if (!isRunning())
+        return;
+    m_timer->stop();
+    m_report->cancel();
+    m_cancelled = true;
+    runStopped();
+}
+
+void ReportPreview::runStopped() {
+    m_timer->stop();
+    m_progress->hide();
+    m_cancel->hide();
+    m_view->update(); // the page count is known now
+    updateStatus();
+    syncToolbar();
+    if (m_report->isComplete())
+        emit runFinished();
+}
+
+void ReportPreview::updateStatus() {
+    const int pages = pageCount();
+    const bool running = isRunning();
+    if (m_pageBox) {
+        const QSignalBlocker blocker(m_pageBox);
+        m_pageBox->setRange(1, std::max(1, pages));
+        m_pageBox->setValue(m_page + 1);
+    }
+    if (m_pageTotal)
+        m_pageTotal->setText(
+            QStringLiteral("de %1%2").arg(pages).arg(running ? QStringLiteral("...") : QString()));
+    if (running)
+        m_status->setText(QStringLiteral("Preparando el reporte: %1 páginas").arg(pages));
+    else if (m_cancelled)
+        m_status->setText(QStringLiteral("Reporte cancelado: %1 páginas preparadas").arg(pages));
+    else
+        m_status->setText(QStringLiteral("Página %1 de %2").arg(pages > 0 ? m_page + 1 : 0).arg(pages));
+}
+
+void ReportPreview::closeEvent(QCloseEvent* event) {
+    m_timer->stop();
+    m_report->cancel();
+    m_report->end();
+    QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pages and zoom
+
+int ReportPreview::currentPage() const {
+    return m_page;
+}
+
+int ReportPreview::pageCount() const {
+    return m_report->document().pageCount();
+}
+
+void ReportPreview::showPage(int page) {
+    m_page = std::clamp(page, 0, std::max(0, pageCount() - 1));
+    m_view->setPage(m_page);
+    updateStatus();
+    syncToolbar();
+    emit pageShown(m_page);
+}
+
+void ReportPreview::firstPage() {
+    showPage(0);
+}
+
+void ReportPreview::previousPage() {
+    showPage(m_page - 1);
+}
+
+void ReportPreview::nextPage() {
+    showPage(m_page + 1);
+}
+
+void ReportPreview::lastPage() {
+    showPage(pageCount() - 1);
+}
+
+void ReportPreview::setZoom(ZoomMode mode, int percent) {
+    m_zoomMode = mode;
+    m_zoomPercent = std::clamp(percent, 10, 800);
+    if (m_zoomBox) {
+        for (int i = 0; i < int(std::size(ZoomChoices)); ++i) {
+            const ZoomChoice& choice = ZoomChoices[i];
+            if (choice.mode == mode && (mode != ZoomMode::Percent || choice.percent == m_zoomPercent)) {
+                const QSignalBlocker blocker(m_zoomBox);
+                m_zoomBox->setCurrentIndex(i);
+            }
+        }
+    }
+    applyZoom();
+}
+
+double ReportPreview::scale() const {
+    const QSize page = m_report->document().pageSize();
+    if (m_zoomMode == ZoomMode::Percent || page.isEmpty())
+        return m_zoomPercent / 100.0 * logicalDpiX() / double(TwipsPerInch);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const double width = std::max(50, m_scroll->viewport()->width() - 2 * ReportPageView::Gap - scrollBar);
+    const double height = std::max(50, m_scroll->viewport()->height() - 2 * ReportPageView::Gap);
+    const double fitWidth = width / page.width();
+    if (m_zoomMode == ZoomMode::FitWidth)
+        return fitWidth;
+    return std::min(fitWidth, height / page.height());
+}
+
+void ReportPreview::applyZoom() {
+    m_view->setScale(scale());
+}
+
+void ReportPreview::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_zoomMode != ZoomMode::Percent)
+        applyZoom();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Printing and PDF
+
+bool ReportPreview::canPrint() const {
+    return m_report->toolbar().isEnabled(ReportToolbar::Print) && !isRunning() && m_report->isComplete() &&
+           pageCount() > 0;
+}
+
+bool ReportPreview::canSavePdf() const {
+    return m_report->toolbar().isEnabled(ReportToolbar::Pdf) && !isRunning() && m_report->isComplete() &&
+           pageCount() > 0;
+}
+
+void ReportPreview::print() {
+    if (!canPrint())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageLayout(ReportRenderer::pageLayout(m_report->document()));
+    printer.setDocName(windowTitle());
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, pageCount());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!printTo(printer, &error))
+        ShowError(error);
+}
+
+bool ReportPreview::printTo(QPrinter& printer, QString* error) {
+    if (!canPrint()) {
+        if (error)
+            *error = QStringLiteral("El reporte no se puede imprimir.");
+        return false;
+    }
+    return PrintReport(m_report->document(), printer, error);
+}
+
+void ReportPreview::savePdf() {
+    if (!canSavePdf())
+        return;
+    const QString suggested = (m_report->title().isEmpty() ? QStringLiteral("Reporte") : m_report->title()) +
+                              QStringLiteral(".pdf");
+    QString name = ui().saveFileName(QStringLiteral("Guardar como PDF"), suggested,
+                                     QStringLiteral("Archivo PDF (*.pdf)"));
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        name += QLatin1String(".pdf");
+    QString error;
+    if (!savePdfTo(name, &error))
+        ShowError(error);
+}
+
+bool ReportPreview::savePdfTo(const QString& path, QString* error) {
+    if (!canSavePdf()) {
+        if (error)
+            *error = QStringLiteral("El reporte no se puede guardar como PDF.");
+        return false;
+    }
+    return ReportRenderer::savePdf(m_report->document(), path, windowTitle(), error);
+}
+
+} // namespace despachos

@@ -1,0 +1,122 @@
+#pragma once
+
+// The report preview window. It runs its report: the first page is laid out and shown at once,
+// the rest follows page by page while the window stays usable, with the progress and a
+// "Cancelar" button. Its toolbar (built from the report's ReportToolbar, so the layout can
+// disable printing or add buttons) saves as PDF, prints on a printer chosen in the print dialog,
+// pages through and zooms. Closing the window ends the report (its end event runs once).
+
+#include "printing/Report.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QPrinter;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QTimer;
+class QToolBar;
+
+namespace despachos {
+
+class ReportPageView;
+
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    enum class ZoomMode { FitWidth, FitPage, Percent };
+
+    explicit ReportPreview(std::unique_ptr<Report> report, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    // Shows a report the way the windows do: a preview that deletes itself when closed, shown and
+    // started:
+    //
+    //     ReportPreview::open(arRep_Despachos::Prepare(numero, false), [this] { comeBack(); });
+    //
+    // `onClosed` runs once when the preview closes: that is where the caller gets its windows back
+    // (a window that disables itself while the report is shown does so before calling, because
+    // `onClosed` runs before this returns when the rows cannot be read). Returns nullptr when
+    // there is no report, or when the run could not start (the message has been shown and the
+    // report has ended).
+    static ReportPreview* open(std::unique_ptr<Report> report, std::function<void()> onClosed = {},
+                               QWidget* parent = nullptr);
+
+    Report& report() const { return *m_report; }
+
+    // Starts (or restarts) the run. False when the rows could not be read: the message has been
+    // shown and the window closes, which ends the report.
+    bool start();
+    bool isRunning() const;
+    // Stops the run; the pages laid out so far can still be looked at.
+    void cancelRun();
+
+    // Pages count from 0.
+    int currentPage() const;
+    int pageCount() const;
+    void showPage(int page);
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+
+    void setZoom(ZoomMode mode, int percent = 100);
+    ZoomMode zoomMode() const { return m_zoomMode; }
+    // Screen pixels per twip at the current zoom.
+    double scale() const;
+
+    // Printing and PDF need the complete run.
+    bool canPrint() const;
+    bool canSavePdf() const;
+    // The print dialog, then the printer.
+    void print();
+    // The file-save dialog of the seam, then the file.
+    void savePdf();
+    bool printTo(QPrinter& printer, QString* error);
+    bool savePdfTo(const QString& path, QString* error);
+
+    // The toolbar action of a tool, by the tool's identifier (ReportToolbar).
+    QAction* toolAction(const QString& id) const;
+
+signals:
+    void pageShown(int page);
+    void runFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildToolbar();
+    void syncToolbar();
+    void continueRun();
+    void runStopped();
+    void updateStatus();
+    void applyZoom();
+
+    std::unique_ptr<Report> m_report;
+    QToolBar* m_toolbar = nullptr;
+    std::vector<QAction*> m_actions; // one per tool of the report's toolbar, in order
+    QSpinBox* m_pageBox = nullptr;
+    QLabel* m_pageTotal = nullptr;
+    QComboBox* m_zoomBox = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    ReportPageView* m_view = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QTimer* m_timer = nullptr;
+    int m_page = 0;
+    ZoomMode m_zoomMode = ZoomMode::FitWidth;
+    int m_zoomPercent = 100;
+    bool m_cancelled = false;
+};
+
+} // namespace despachos

@@ -1,0 +1,43 @@
+#include "widgets/ReportPrinter.h"
+
+#include "printing/ReportRenderer.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+
+namespace despachos {
+
+bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* error) {
+    if (document.pageCount() == 0) {
+        if (error)
+            *error = QStringLiteral("El reporte no tiene páginas que imprimir.");
+        return false;
+    }
+    printer.setFullPage(true);
+    printer.setPageLayout(ReportRenderer::pageLayout(document));
+    int from = 0;
+    int to = document.pageCount() - 1;
+    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+        from = std::clamp(printer.fromPage() - 1, 0, to);
+        to = std::clamp(printer.toPage() > 0 ? printer.toPage() - 1 : to, from, to);
+    }
+    // Drivers that cannot make copies themselves get the pages as many times.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        if (error)
+            *error = QStringLiteral("No se pudo iniciar la impresión.");
+        return false;
+    }
+    ReportRenderer::paintPages(painter, printer, document, from, to, copies);
+    painter.end();
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        if (error)
+            *error = QStringLiteral("La impresión no se completó.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace despachos

@@ -1,0 +1,306 @@
+#include "widgets/AppWindow.h"
+
+#include "ScriptedUi.h"
+#include "WidgetsTestSupport.h"
+#include "widgets/KeyFilters.h"
+
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+// A window with two text boxes and a "Salir" button, counting its take-overs and close rules.
+class TestWindow : public AppWindow {
+public:
+    explicit TestWindow(const QString& name) {
+        setObjectName(name);
+        setWindowTitle(name);
+        auto* layout = new QVBoxLayout(this);
+        first = new QLineEdit(this);
+        second = new QLineEdit(this);
+        exitButton = new QPushButton(QStringLiteral("Salir"), this);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(exitButton);
+        connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
+        resize(320, 200);
+    }
+
+    QLineEdit* first = nullptr;
+    QLineEdit* second = nullptr;
+    QPushButton* exitButton = nullptr;
+    int openings = 0;
+    int activations = 0;
+    int closings = 0;
+    bool allowClose = true;
+    std::function<void()> closingRule;
+
+protected:
+    void onOpening() override { ++openings; }
+    void onActivated() override { ++activations; }
+    bool onClosing() override {
+        ++closings;
+        if (closingRule)
+            closingRule();
+        return allowClose;
+    }
+};
+
+class AppWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (TestWindow* w : {&opener, &child, &successor})
+            w->hide();
+        settle();
+    }
+
+    // The opener on screen and active, the focus in its second box.
+    void showOpener() {
+        ASSERT_TRUE(showActive(&opener));
+        opener.second->setFocus();
+        settle();
+        ASSERT_EQ(QApplication::focusWidget(), opener.second);
+    }
+
+    void openChild(ChildMode mode = ChildMode::DisableOpener) {
+        opener.openChild(&child, mode);
+        ASSERT_TRUE(waitActive(&child));
+    }
+
+    // The opener has the focus back after the child closed.
+    void expectOpenerBack() {
+        EXPECT_TRUE(waitActive(&opener));
+        EXPECT_FALSE(child.isVisible());
+        EXPECT_TRUE(opener.isVisible());
+        EXPECT_TRUE(opener.isEnabled());
+        EXPECT_EQ(QApplication::activeWindow(), &opener);
+        EXPECT_EQ(QApplication::focusWidget(), opener.second);
+    }
+
+    ScopedScriptedUi ui;
+    TestWindow opener{QStringLiteral("frmOpener")};
+    TestWindow child{QStringLiteral("frmChild")};
+    TestWindow successor{QStringLiteral("frmSuccessor")};
+};
+
+TEST_F(AppWindowTest, FirstShowIsOneActivation) {
+    ASSERT_TRUE(showActive(&opener));
+    EXPECT_EQ(opener.activations, 1);
+}
+
+TEST_F(AppWindowTest, OpenerIsDisabledWhileTheChildIsOpen) {
+    showOpener();
+    openChild();
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_EQ(child.opener(), &opener);
+    EXPECT_EQ(QApplication::activeWindow(), &child);
+    EXPECT_EQ(child.activations, 1);
+    EXPECT_EQ(opener.activations, 1);
+}
+
+enum class CloseWay { Code, Escape, Button };
+
+class ChildCloseTest : public AppWindowTest, public ::testing::WithParamInterface<CloseWay> {};
+
+TEST_P(ChildCloseTest, OpenerIsEnabledFocusedAndActivatedOnce) {
+    showOpener();
+    openChild();
+    onKey(&child, Qt::Key_Escape, [this] { child.close(); });
+    switch (GetParam()) {
+    case CloseWay::Code:
+        child.close();
+        break;
+    case CloseWay::Escape:
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        break;
+    case CloseWay::Button:
+        QTest::mouseClick(child.exitButton, Qt::LeftButton);
+        break;
+    }
+    expectOpenerBack();
+    EXPECT_EQ(child.closings, 1);
+    EXPECT_EQ(child.opener(), nullptr);
+    // One take-over: the queued give-back and the window system's activation are the same one.
+    EXPECT_EQ(opener.activations, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ChildCloseTest,
+                         ::testing::Values(CloseWay::Code, CloseWay::Escape, CloseWay::Button));
+
+TEST_F(AppWindowTest, MessagesOfItsOwnAreNoActivation) {
+    showOpener();
+    ShowError(QStringLiteral("Ingrese codigo de usuario"));
+    settle();
+    EXPECT_EQ(opener.activations, 1);
+
+    // A real box over the window takes the activation away and gives it back.
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Error"),
+                                QStringLiteral("Ingrese su contraseña"), QMessageBox::Ok, &opener);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->show();
+    ASSERT_TRUE(waitActive(box));
+    EXPECT_NE(QApplication::activeWindow(), &opener);
+    box->accept();
+    // The window system gives the activation back to the box's window.
+    opener.activateWindow();
+    ASSERT_TRUE(waitActive(&opener));
+    EXPECT_EQ(opener.activations, 1);
+
+    // The same activation coming from another window of the program is a take-over.
+    ASSERT_TRUE(showActive(&successor));
+    opener.activateWindow();
+    ASSERT_TRUE(waitActive(&opener));
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, RefusedCloseKeepsTheOpenerDisabled) {
+    showOpener();
+    openChild();
+    child.allowClose = false;
+    EXPECT_FALSE(child.close());
+    settle();
+    EXPECT_TRUE(child.isVisible());
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_EQ(opener.activations, 1);
+
+    child.allowClose = true;
+    EXPECT_TRUE(child.close());
+    expectOpenerBack();
+}
+
+TEST_F(AppWindowTest, CloseRulesRunBeforeTheOpenerIsGivenBack) {
+    showOpener();
+    openChild();
+    bool openerWasEnabled = true;
+    child.closingRule = [&] { openerWasEnabled = opener.isEnabled(); };
+    child.close();
+    EXPECT_FALSE(openerWasEnabled);
+    expectOpenerBack();
+}
+
+TEST_F(AppWindowTest, HiddenOpenerIsShownAgain) {
+    showOpener();
+    openChild(ChildMode::HideOpener);
+    EXPECT_FALSE(opener.isVisible());
+    child.close();
+    expectOpenerBack();
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, OpenerKeptEnabledGetsTheFocusBack) {
+    showOpener();
+    openChild(ChildMode::KeepOpenerEnabled);
+    EXPECT_TRUE(opener.isEnabled());
+    child.close();
+    expectOpenerBack();
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, SuccessorGivesTheOpenerBack) {
+    showOpener();
+    openChild();
+    // The creation window saves, leaves the record's window in its place and closes.
+    child.closingRule = [this] { child.passOpenerTo(&successor); };
+    child.close();
+    ASSERT_TRUE(waitActive(&successor));
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_EQ(successor.opener(), &opener);
+    EXPECT_EQ(opener.activations, 1);
+
+    successor.close();
+    EXPECT_TRUE(waitActive(&opener));
+    EXPECT_TRUE(opener.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), opener.second);
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, DisabledOpenerBroughtForwardSendsTheUserToTheChild) {
+    showOpener();
+    openChild();
+    int openerActivated = 0;
+    EventCounter counter(&opener, QEvent::WindowActivate, &openerActivated);
+    opener.activateWindow();
+    settle();
+    EXPECT_EQ(openerActivated, 1);
+    EXPECT_TRUE(waitActive(&child));
+    EXPECT_EQ(opener.activations, 1);
+    EXPECT_EQ(child.activations, 1);
+}
+
+TEST_F(AppWindowTest, WindowShownAgainAfterClosingIsActivatedAgain) {
+    ASSERT_TRUE(showActive(&opener));
+    opener.close();
+    settle();
+    ASSERT_TRUE(showActive(&opener));
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, ReactivateGivesBackAWindowDisabledByHand) {
+    showOpener();
+    opener.setEnabled(false);
+    ASSERT_TRUE(showActive(&successor));
+    opener.reactivate();
+    EXPECT_TRUE(waitActive(&opener));
+    EXPECT_TRUE(opener.isEnabled());
+    EXPECT_EQ(opener.activations, 2);
+}
+
+TEST_F(AppWindowTest, AWindowWithItsChildOpenDoesNotCloseAndShowsTheChild) {
+    showOpener();
+    openChild();
+    ASSERT_TRUE(showActive(&successor));
+
+    EXPECT_FALSE(opener.close());
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_EQ(opener.closings, 0);
+    EXPECT_TRUE(waitActive(&child));
+
+    child.close();
+    expectOpenerBack();
+    EXPECT_TRUE(opener.close());
+}
+
+TEST_F(AppWindowTest, AChildLeftDisabledOpensUsableTheNextTime) {
+    showOpener();
+    openChild();
+    child.setEnabled(false);
+    child.close();
+    expectOpenerBack();
+
+    openChild();
+    EXPECT_TRUE(child.isEnabled());
+    EXPECT_FALSE(opener.isEnabled());
+}
+
+TEST_F(AppWindowTest, OpeningsAreTheFirstShowAndEveryShowAfterAClose) {
+    showOpener();
+    EXPECT_EQ(opener.openings, 1);
+    // Coming back from a child, or shown again after being hidden for one, is no opening.
+    openChild(ChildMode::HideOpener);
+    child.close();
+    ASSERT_TRUE(waitActive(&opener));
+    openChild();
+    child.close();
+    ASSERT_TRUE(waitActive(&opener));
+    EXPECT_EQ(opener.openings, 1);
+    EXPECT_EQ(child.openings, 2);
+    // A refused close keeps it open.
+    opener.allowClose = false;
+    opener.close();
+    opener.allowClose = true;
+    opener.hide();
+    opener.show();
+    EXPECT_EQ(opener.openings, 1);
+    opener.close();
+    opener.show();
+    EXPECT_EQ(opener.openings, 2);
+}
+
+} // namespace
+} // namespace despachos::test

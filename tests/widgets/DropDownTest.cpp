@@ -1,0 +1,195 @@
+#include "widgets/DropDown.h"
+
+#include "ScriptedUi.h"
+#include "core/DbGateway.h"
+#include "widgets/Tag.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+// Answers every command with the same rows and remembers what it was sent.
+class CannedBackend : public DbBackend {
+public:
+    QStringList columns{QStringLiteral("idCD"), QStringLiteral("CentroDespacho")};
+    QList<QVariantList> rows{
+        {1, QStringLiteral("Central; Zona 12")}, {2, QStringLiteral("Norte")}, {7, QVariant()}};
+    bool openFails = false;
+    bool queryFails = false;
+    QStringList commands;
+    int openConnections = 0;
+
+    std::unique_ptr<DbConnection> connect(const ConnectionOptions&, QString* error) override {
+        if (openFails) {
+            *error = QStringLiteral("[DBNETLIB]SQL Server does not exist or access denied.");
+            return nullptr;
+        }
+        return std::make_unique<Connection>(this);
+    }
+
+private:
+    class Connection : public DbConnection {
+    public:
+        explicit Connection(CannedBackend* backend) : m_backend(backend) { ++m_backend->openConnections; }
+        ~Connection() override { --m_backend->openConnections; }
+        RowSet execute(const QString& text, QString* error) override {
+            m_backend->commands.append(text);
+            if (m_backend->queryFails) {
+                *error = QStringLiteral("Could not find stored procedure 'nuvGetDespachosCD'.");
+                return RowSet();
+            }
+            return RowSet(m_backend->columns, m_backend->rows);
+        }
+
+    private:
+        CannedBackend* m_backend;
+    };
+};
+
+const QString Command = QStringLiteral("nuvGetDespachosCD @Opcion='05'");
+
+class FillListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        db().setBackend(&backend);
+        // A list that was filled and chosen before.
+        list.addEntry(QStringLiteral("Viejo"), QStringLiteral("9"));
+        list.setCurrentIndex(0);
+        SetTag(&list, QStringLiteral("9"));
+    }
+    void TearDown() override { db().setBackend(nullptr); }
+
+    bool fill(bool addBlank, const QString& blankKind) {
+        return FillList(&list, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), Command, addBlank,
+                        blankKind, QStringLiteral("(Todos)"));
+    }
+
+    ScopedScriptedUi ui;
+    CannedBackend backend;
+    DropDown list;
+};
+
+TEST_F(FillListTest, OneEntryPerRowInOrderWithTheKeyHidden) {
+    ASSERT_TRUE(fill(false, QString()));
+    EXPECT_EQ(backend.commands, QStringList{Command});
+    EXPECT_EQ(backend.openConnections, 0);
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("Central; Zona 12"));
+    EXPECT_EQ(list.key(0), QStringLiteral("1"));
+    EXPECT_EQ(list.itemText(1), QStringLiteral("Norte"));
+    EXPECT_EQ(list.key(1), QStringLiteral("2"));
+    EXPECT_EQ(list.itemText(2), QString());
+    EXPECT_EQ(list.key(2), QStringLiteral("7"));
+    EXPECT_EQ(list.currentIndex(), -1);
+    EXPECT_TRUE(list.currentText().isEmpty());
+    EXPECT_TRUE(list.currentKey().isEmpty());
+    EXPECT_TRUE(Tag(&list).isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+struct BlankCase {
+    QString kind;
+    QString key;
+};
+
+class FillListBlankTest : public FillListTest, public ::testing::WithParamInterface<BlankCase> {};
+
+TEST_P(FillListBlankTest, BlankEntryComesFirst) {
+    ASSERT_TRUE(fill(true, GetParam().kind));
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("(Todos)"));
+    EXPECT_EQ(list.key(0), GetParam().key);
+    EXPECT_EQ(list.key(1), QStringLiteral("1"));
+    EXPECT_EQ(list.currentIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FillListBlankTest,
+                         ::testing::Values(BlankCase{QStringLiteral("N"), QStringLiteral("0")},
+                                           BlankCase{QStringLiteral("S"), QString()},
+                                           BlankCase{QStringLiteral("n"), QString()},
+                                           BlankCase{QString(), QString()}));
+
+TEST_F(FillListTest, FillingIsNotAChoice) {
+    QSignalSpy changed(&list, &QComboBox::currentIndexChanged);
+    ASSERT_TRUE(fill(true, QStringLiteral("N")));
+    EXPECT_EQ(changed.count(), 0);
+}
+
+TEST_F(FillListTest, FailedOpenLeavesTheBlankEntry) {
+    backend.openFails = true;
+    EXPECT_FALSE(fill(true, QStringLiteral("N")));
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(list.key(0), QStringLiteral("0"));
+    EXPECT_EQ(list.currentIndex(), -1);
+    EXPECT_TRUE(Tag(&list).isEmpty());
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("[DBNETLIB]SQL Server does not exist or access denied.")});
+}
+
+TEST_F(FillListTest, FailedQueryLeavesTheListEmptyAndClosed) {
+    backend.queryFails = true;
+    EXPECT_FALSE(fill(false, QString()));
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(backend.openConnections, 0);
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("Could not find stored procedure 'nuvGetDespachosCD'.")});
+}
+
+TEST(DropDown, EntriesKeepHiddenColumns) {
+    DropDown list;
+    // The login list: six texts per connection, only the name shown.
+    const QStringList central{QStringLiteral("Central"),     QStringLiteral("SRV01"),
+                              QStringLiteral("BrevaliaOne"), QStringLiteral("ws1"),
+                              QStringLiteral("ws2"),         QStringLiteral("1")};
+    EXPECT_EQ(list.addEntry(central), 0);
+    EXPECT_EQ(list.addEntry(QStringLiteral("Pruebas"), QStringLiteral("SRV02")), 1);
+    EXPECT_EQ(list.itemText(0), QStringLiteral("Central"));
+    EXPECT_EQ(list.column(0, 5), QStringLiteral("1"));
+    EXPECT_EQ(list.column(0, 1), QStringLiteral("SRV01"));
+    EXPECT_EQ(list.key(1), QStringLiteral("SRV02"));
+    EXPECT_TRUE(list.column(1, 5).isEmpty());
+    EXPECT_TRUE(list.column(2, 0).isEmpty());
+    EXPECT_TRUE(list.key(-1).isEmpty());
+}
+
+TEST(DropDown, ChoosingByKey) {
+    DropDown list;
+    list.addEntry(QString(), QStringLiteral("0"));
+    list.addEntry(QStringLiteral("Norte"), QStringLiteral("2"));
+    EXPECT_TRUE(list.setCurrentKey(QStringLiteral("2")));
+    EXPECT_EQ(list.currentText(), QStringLiteral("Norte"));
+    EXPECT_EQ(list.currentKey(), QStringLiteral("2"));
+    EXPECT_FALSE(list.setCurrentKey(QStringLiteral("5")));
+    EXPECT_EQ(list.currentIndex(), -1);
+    EXPECT_TRUE(list.currentKey().isEmpty());
+}
+
+TEST(DropDown, TypingChoosesAnEntry) {
+    DropDown list;
+    list.addEntry(QStringLiteral("Central"), QStringLiteral("1"));
+    list.addEntry(QStringLiteral("Norte"), QStringLiteral("2"));
+    list.addEntry(QStringLiteral("Sur"), QStringLiteral("3"));
+    QSignalSpy activated(&list, &QComboBox::activated);
+    QTest::keyClicks(&list, QStringLiteral("n"));
+    EXPECT_EQ(list.currentKey(), QStringLiteral("2"));
+    EXPECT_EQ(activated.count(), 1);
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentKey(), QStringLiteral("3"));
+}
+
+TEST(TagProperty, EmptyTagCountsZero) {
+    DropDown list;
+    EXPECT_TRUE(Tag(&list).isEmpty());
+    EXPECT_EQ(TagNumber(&list), 0.0);
+    SetTag(&list, QStringLiteral("12"));
+    EXPECT_EQ(Tag(&list), QStringLiteral("12"));
+    EXPECT_EQ(list.property("Tag").toString(), QStringLiteral("12"));
+    EXPECT_EQ(TagNumber(&list), 12.0);
+    EXPECT_TRUE(Tag(nullptr).isEmpty());
+}
+
+} // namespace
+} // namespace despachos::test

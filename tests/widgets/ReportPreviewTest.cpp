@@ -1,0 +1,248 @@
+#include "widgets/ReportPreview.h"
+
+#include "../printing/ReportSample.h"
+#include "RecordingBackend.h"
+#include "ScriptedUi.h"
+#include "widgets/ReportPageView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPointer>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace despachos {
+namespace {
+
+using test::SampleReport;
+
+// Lets the preview go on with its run (and any deferred request) until `done` or a minute passes.
+template <typename Done> bool processUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 60000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
+
+struct PreviewFixture {
+    explicit PreviewFixture(int rows = 120, bool disablePrint = false) {
+        auto owned = std::make_unique<SampleReport>();
+        report = owned.get();
+        report->disablePrint = disablePrint;
+        report->setRows(test::sampleColumns(), test::manyRows(rows, 10));
+        report->setEndHandler([this] { ++ended; });
+        preview = std::make_unique<ReportPreview>(std::move(owned));
+        preview->show();
+    }
+    SampleReport* report = nullptr;
+    std::unique_ptr<ReportPreview> preview;
+    int ended = 0;
+};
+
+TEST(ReportPreview, ShowsTheFirstPageAtOnceAndTheRestAfterwards) {
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    // Only the first page is laid out when start returns; it is already on show.
+    EXPECT_TRUE(f.preview->isRunning());
+    EXPECT_EQ(f.preview->pageCount(), 1);
+    EXPECT_EQ(f.preview->currentPage(), 0);
+    EXPECT_FALSE(f.preview->toolAction(ReportToolbar::Print)->isEnabled());
+    EXPECT_FALSE(f.preview->toolAction(ReportToolbar::Pdf)->isEnabled());
+    auto* cancel = f.preview->findChild<QWidget*>("cCancelar");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    EXPECT_TRUE(f.report->isComplete());
+    EXPECT_GT(f.preview->pageCount(), 10);
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(f.preview->toolAction(ReportToolbar::Print)->isEnabled());
+    EXPECT_TRUE(f.preview->toolAction(ReportToolbar::Pdf)->isEnabled());
+    EXPECT_EQ(f.report->runEnds, 1);
+}
+
+TEST(ReportPreview, PagesThrough) {
+    PreviewFixture f;
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    const int pages = f.preview->pageCount();
+    ASSERT_GE(pages, 3);
+    QAction* previous = f.preview->toolAction(ReportToolbar::PreviousPage);
+    QAction* next = f.preview->toolAction(ReportToolbar::NextPage);
+    EXPECT_FALSE(previous->isEnabled());
+    next->trigger();
+    EXPECT_EQ(f.preview->currentPage(), 1);
+    EXPECT_TRUE(previous->isEnabled());
+    f.preview->toolAction(ReportToolbar::LastPage)->trigger();
+    EXPECT_EQ(f.preview->currentPage(), pages - 1);
+    EXPECT_FALSE(next->isEnabled());
+    f.preview->nextPage();
+    EXPECT_EQ(f.preview->currentPage(), pages - 1);
+    f.preview->toolAction(ReportToolbar::FirstPage)->trigger();
+    EXPECT_EQ(f.preview->currentPage(), 0);
+    f.preview->showPage(2);
+    auto* view = f.preview->findChild<ReportPageView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->page(), 2);
+}
+
+TEST(ReportPreview, ZoomsToPercentagesAndToTheWindow) {
+    PreviewFixture f(10);
+    ASSERT_TRUE(f.preview->start());
+    auto* view = f.preview->findChild<ReportPageView*>();
+    auto* scroll = f.preview->findChild<QScrollArea*>("svPagina");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    f.preview->setZoom(ReportPreview::ZoomMode::Percent, 100);
+    EXPECT_DOUBLE_EQ(view->scale(), f.preview->logicalDpiX() / 1440.0);
+    f.preview->setZoom(ReportPreview::ZoomMode::Percent, 200);
+    EXPECT_DOUBLE_EQ(view->scale(), 2 * f.preview->logicalDpiX() / 1440.0);
+    f.preview->setZoom(ReportPreview::ZoomMode::FitPage);
+    EXPECT_LE(view->width(), scroll->viewport()->width());
+    EXPECT_LE(view->height(), scroll->viewport()->height());
+    f.preview->setZoom(ReportPreview::ZoomMode::FitWidth);
+    EXPECT_LE(view->width(), scroll->viewport()->width());
+    EXPECT_GT(view->width(), scroll->viewport()->width() * 3 / 4);
+}
+
+TEST(ReportPreview, LayoutCanDisableThePrintTool) {
+    for (const bool disable : {true, false}) {
+        SCOPED_TRACE(disable);
+        PreviewFixture f(20, disable);
+        ASSERT_TRUE(f.preview->start());
+        ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+        EXPECT_EQ(f.preview->toolAction(ReportToolbar::Print)->isEnabled(), !disable);
+        EXPECT_EQ(f.preview->canPrint(), !disable);
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QTemporaryDir dir;
+        printer.setOutputFileName(dir.filePath("x.pdf"));
+        QString error;
+        EXPECT_EQ(f.preview->printTo(printer, &error), !disable);
+        EXPECT_EQ(QFile::exists(dir.filePath("x.pdf")), !disable);
+    }
+}
+
+TEST(ReportPreview, ClosingEndsTheReportOnce) {
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    EXPECT_TRUE(f.preview->isRunning());
+    f.preview->close(); // in the middle of the run
+    EXPECT_FALSE(f.report->isRunning());
+    EXPECT_EQ(f.report->reportEnds, 1);
+    EXPECT_EQ(f.ended, 1);
+    f.preview->close();
+    f.preview.reset();
+    EXPECT_EQ(f.ended, 1);
+}
+
+TEST(ReportPreview, DestroyingWithoutClosingStillEndsTheReport) {
+    int ended = 0;
+    {
+        auto report = std::make_unique<SampleReport>();
+        report->setRows(test::sampleColumns(), test::fourRows());
+        report->setEndHandler([&] { ++ended; });
+        ReportPreview preview(std::move(report));
+        ASSERT_TRUE(preview.start());
+    }
+    EXPECT_EQ(ended, 1);
+}
+
+TEST(ReportPreview, CancelStopsALongRun) {
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    f.preview->findChild<QPushButton*>("cCancelar")->click();
+    EXPECT_FALSE(f.preview->isRunning());
+    EXPECT_FALSE(f.report->isComplete());
+    EXPECT_EQ(f.preview->pageCount(), 1);
+    EXPECT_FALSE(f.preview->canPrint());
+    EXPECT_FALSE(f.preview->toolAction(ReportToolbar::Pdf)->isEnabled());
+    EXPECT_EQ(f.report->runEnds, 0);
+    EXPECT_EQ(f.ended, 0); // the preview stays open
+}
+
+TEST(ReportPreview, LayoutButtonRunsTheReportAgain) {
+    PreviewFixture f(20);
+    f.report->addExcel = true;
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    QAction* excel = f.preview->toolAction("excel");
+    ASSERT_NE(excel, nullptr);
+    EXPECT_EQ(excel->text(), "Excel");
+    EXPECT_TRUE(excel->isEnabled());
+    const int tools = f.report->toolbar().count();
+    f.preview->showPage(1);
+
+    excel->trigger();
+    ASSERT_TRUE(processUntil([&] { return f.report->runEnds == 2 && !f.preview->isRunning(); }));
+    EXPECT_EQ(f.report->excelClicks, 1);
+    EXPECT_EQ(f.report->toolbar().count(), tools); // still one "Excel" button
+    EXPECT_EQ(f.preview->currentPage(), 0);
+    EXPECT_EQ(f.ended, 0);
+}
+
+TEST(ReportPreview, LayoutCanCloseItsPreview) {
+    class Closing : public SampleReport {
+    protected:
+        void onRunEnd() override { closePreview(); }
+    };
+    auto owned = std::make_unique<Closing>();
+    owned->setRows(test::sampleColumns(), test::fourRows());
+    int ended = 0;
+    owned->setEndHandler([&] { ++ended; });
+    QPointer<ReportPreview> preview = ReportPreview::open(std::move(owned));
+    ASSERT_FALSE(preview.isNull());
+    ASSERT_TRUE(processUntil([&] { return preview.isNull(); }));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST(ReportPreview, SavesAsPdfWhereTheDialogSays) {
+    test::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    PreviewFixture f(20);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+
+    ui.setNextFileName(dir.filePath("recepcion"));
+    f.preview->toolAction(ReportToolbar::Pdf)->trigger();
+    QFile file(dir.filePath("recepcion.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_TRUE(test::pdfText(dir.filePath("recepcion.pdf")).contains("PAGINA:"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // A cancelled dialog writes nothing and says nothing.
+    f.preview->savePdf();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ReportPreview, FailedRowsShowTheErrorAndEndTheReport) {
+    test::ScopedScriptedUi ui;
+    test::ScopedRecordingGateway gateway;
+    gateway.failNextOpen("Login failed for user 'nuv'.");
+    auto owned = std::make_unique<SampleReport>();
+    owned->setDataSource("Data Source=nadie", "Exec nuvGetDespachos @NUMERO=1, @OPCION='I'");
+    int ended = 0;
+    owned->setEndHandler([&] { ++ended; });
+    EXPECT_EQ(ReportPreview::open(std::move(owned)), nullptr);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"Login failed for user 'nuv'."});
+    EXPECT_EQ(ended, 1);
+    QApplication::processEvents(); // the closed preview goes
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(
+        QApplication::topLevelWidgets().isEmpty() ||
+        std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                     [](QWidget* w) { return w->objectName() == "ReportPreview" && w->isVisible(); }));
+}
+
+} // namespace
+} // namespace despachos

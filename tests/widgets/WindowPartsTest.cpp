@@ -1,0 +1,46 @@
+#include "widgets/WindowParts.h"
+
+#include "WidgetsTestSupport.h"
+#include "widgets/KeyFilters.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+class CommandButtonTest : public ::testing::TestWithParam<bool> {};
+
+// With form navigation or without it, Enter on the focused button presses it exactly once, and
+// Enter in a text box presses no button.
+TEST_P(CommandButtonTest, EnterPressesTheFocusedButtonOnce) {
+    QWidget window;
+    auto* box = new QLineEdit(&window);
+    QPushButton* button = CommandButton(&window, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(box);
+    layout->addWidget(button);
+    if (GetParam())
+        installFormNavigation(&window);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    ASSERT_TRUE(showActive(&window));
+
+    EXPECT_EQ(button->objectName(), QStringLiteral("cImprimir"));
+    EXPECT_EQ(button->text(), QStringLiteral("Imprimir"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(clicks, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, CommandButtonTest, ::testing::Bool());
+
+} // namespace
+} // namespace despachos::test
