@@ -30,6 +30,8 @@ function(despachos_library name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # Every text that reaches Qt says how it is encoded (QStringLiteral, QLatin1String, u"...").
+    target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII)
     despachos_warnings(${name})
     despachos_autogen_on_file_list(${name} "${sources}")
 endfunction()

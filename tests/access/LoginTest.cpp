@@ -325,14 +325,23 @@ protected:
                             QStringLiteral(" -c ") + connection,
                         runContext());
     }
+
+    // A login given its user on the command line logs in as it is shown and hides itself: what
+    // comes up is the menu.
+    fLogin& showLoginThatLogsIn() {
+        fLogin& login = fLogin::instance();
+        login.show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return findMenu() && QApplication::activeWindow() == findMenu(); }));
+        settle();
+        return login;
+    }
 };
 
 TEST_F(AutoLoginTest, CommandLineLogsInWithoutTyping) {
     writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
                                                  {QStringLiteral("PRUEBAS"), QStringLiteral("0")}}));
     autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("1"));
-    fLogin& login = showLogin();
-    settle();
+    fLogin& login = showLoginThatLogsIn();
 
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
     ASSERT_FALSE(commands().isEmpty());
@@ -347,8 +356,7 @@ TEST_F(AutoLoginTest, PositionOutsideTheListKeepsTheFirstEntry) {
     writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
                                                  {QStringLiteral("PRUEBAS"), QStringLiteral("0")}}));
     autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("7"));
-    showLogin();
-    settle();
+    showLoginThatLogsIn();
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(runContext().ConnectionName, QStringLiteral("CENTRAL"));
 }

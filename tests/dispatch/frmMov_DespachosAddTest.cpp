@@ -13,6 +13,7 @@
 #include "widgets/ReportList.h"
 #include "widgets/Tag.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -380,6 +381,46 @@ TEST_F(AddWindowTest, EnterAddsEveryMarkedInvoiceHiddenOnesIncluded) {
     for (int at : marked)
         EXPECT_TRUE(onTrip(row(add, at), 266)) << qPrintable(row(add, at).numero);
     EXPECT_TRUE(ui.messages().isEmpty());
+    expectBackIn(trip, add);
+}
+
+TEST_F(AddWindowTest, AnInvoiceNumberThatIsNoNumberIsNeverSent) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    for (int at : {0, 1, 2})
+        grid.setChecked(at, ColSeleccionar, true);
+    // A text where the number belongs, as a tampered list would hold it.
+    grid.setText(1, ColNumero, "1, @NUMERO=999");
+    gateway.clearRecordings();
+
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266")});
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{"La factura " + row(add, 1).serie + " 1, @NUMERO=999 no tiene un numero valido."});
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), (QList<int>{1, 2}));
+    EXPECT_TRUE(add.isVisible());
+}
+
+TEST_F(AddWindowTest, TheGridModelsHoldUpUnderTheModelTesterThroughEveryList) {
+    frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+    QAbstractItemModelTester sourceTester(&model(add), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester viewTester(gridOf(add)->model(),
+                                        QAbstractItemModelTester::FailureReportingMode::Fatal);
+    open(trip);
+    ASSERT_EQ(model(add).rowCount(), 300);
+    pressKey(Qt::Key_F2);
+    EXPECT_GT(model(add).rowCount(), 0);
+    pressKey(Qt::Key_F5);
+    EXPECT_EQ(model(add).rowCount(), 300);
+    ColumnFilter filter;
+    filter.text = "FA";
+    EXPECT_GT(ApplyColumnFilter(model(add), ColSerie, filter), 0);
+    EXPECT_EQ(gridOf(add)->model()->rowCount(), model(add).visibleRowCount());
+    auto* centres = control<DropDown>(&add, "idCD");
+    centres->setCurrentIndex(1);
+    emit centres->activated(1);
+    EXPECT_EQ(model(add).hiddenRowCount(), 0);
+    pressKey(Qt::Key_Escape);
     expectBackIn(trip, add);
 }
 
