@@ -1,5 +1,9 @@
 #include "core/OdbcBackend.h"
 
+#include "core/ConnectionEntry.h"
+#include "core/IniFile.h"
+#include "core/RunContext.h"
+
 #include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -43,7 +47,12 @@ QVariantList readRow(const QSqlQuery& query, int columns) {
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) {
         QVariant v = query.value(i);
-        row.append(v.isNull() ? QVariant() : std::move(v));
+        if (v.isNull())
+            row.append(QVariant());
+        else if (v.typeId() == QMetaType::Bool) // a BIT: the windows read flags as 0 and 1
+            row.append(QVariant(qlonglong(v.toBool() ? 1 : 0)));
+        else
+            row.append(std::move(v));
     }
     return row;
 }
@@ -115,6 +124,8 @@ public:
         settlePendingRows();
         QSqlQuery query(QSqlDatabase::database(m_name, false));
         query.setForwardOnly(true);
+        // DECIMAL and NUMERIC as numbers, as the embedded database gives them, not as text.
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(text)) {
             if (error)
                 *error = serverText(query.lastError());
@@ -204,10 +215,28 @@ QString OdbcBackend::connectOptions(int timeoutSeconds) {
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds);
 }
 
+OdbcBackend::Timeouts OdbcBackend::timeoutsFor(int timeoutSeconds) {
+    if (timeoutSeconds > 0)
+        return {timeoutSeconds, timeoutSeconds};
+    const IniFile settings = IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
+    const auto seconds = [&settings](const char* key, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QStringLiteral("ODBC"), QLatin1String(key)).toInt(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    return {seconds("ConnectTimeout", DefaultLoginTimeout), seconds("QueryTimeout", DefaultQueryTimeout)};
+}
+
 std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
+    const Timeouts timeouts = timeoutsFor(options.timeoutSeconds);
+    // Without a time-out of the caller's, the connection options bound the log-in only; each
+    // command is bounded by the query time-out in the connection text.
+    const QString bounds = options.timeoutSeconds > 0
+                               ? connectOptions(options.timeoutSeconds)
+                               : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds);
     return connectQtSql(QStringLiteral("QODBC"),
-                        odbcConnectionText(dataSourceOf(options.connectionString), options.timeoutSeconds),
-                        connectOptions(options.timeoutSeconds), options.serverCursor, error);
+                        odbcConnectionText(dataSourceOf(options.connectionString), timeouts.querySeconds),
+                        bounds, options.serverCursor, error);
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,

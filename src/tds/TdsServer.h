@@ -42,6 +42,12 @@ public:
     // (0: never); take batches and never answer them.
     void setCutOffRows(int rows) { m_shared.cutOffRows = rows; }
     void setStallBatches(bool stall) { m_shared.stallBatches = stall; }
+    // The password the login must give (the program's own unless changed): a server whose
+    // login was changed under the program.
+    void setLoginPassword(const std::string& password) {
+        std::lock_guard lock(m_shared.mutex);
+        m_shared.password = password;
+    }
 
     static bool isLoopback(const std::string& host);
 

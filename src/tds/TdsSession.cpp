@@ -66,8 +66,9 @@ Bytes TdsSession::answerBatch(ServerShared& shared, const std::string& batch, bo
         }
         return out.data();
     }
-    // A procedure that writes before it answers sends the count of that statement first: the
-    // reason a client that takes the first result for the answer sees no rows.
+    // Every call is answered as a procedure that runs a statement before its answer would be:
+    // the count of that statement comes first, the classic reason a client that takes the first
+    // result for the answer sees no rows.
     if (isProcedure)
         out.done(Token::DoneInProc, DoneMore | DoneCount, Command::Insert, 1);
     if (!result.columns.empty()) {
@@ -109,7 +110,11 @@ bool TdsSession::login(const Message& message) {
         send(out.data());
         return false;
     }
-    const bool knownLogin = login->userName == LoginName && login->password == LoginPassword;
+    bool knownLogin = false;
+    {
+        std::lock_guard lock(m_shared.mutex);
+        knownLogin = login->userName == LoginName && login->password == m_shared.password;
+    }
     const bool knownDatabase =
         login->database.empty() || suitedb::CommandParser::sameName(login->database, DatabaseName);
     if (!knownLogin || !knownDatabase) {

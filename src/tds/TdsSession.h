@@ -27,6 +27,7 @@ struct ServerShared {
     std::mutex mutex; // one command at a time, as the embedded engine runs them
     std::unique_ptr<suitedb::Database> database;
     std::string serverName = "DESPACHOS-TDS";
+    std::string password{LoginPassword}; // guarded by mutex
     // For fault tests: break the connection off after this many rows of a longer result (0: never)
     std::atomic<int> cutOffRows{0};
     // For fault tests: accept batches and never answer them.

@@ -147,6 +147,12 @@ std::optional<DateTimeParts> dateTimeParts(std::string_view iso) {
     parts.days = std::int32_t(daysFromCivil(year, month, day) - daysFromCivil(1900, 1, 1));
     const std::uint64_t ms = ((hour * 60ull + minute) * 60ull + second) * 1000ull + millis;
     parts.ticks = std::uint32_t((ms * 300 + 500) / 1000);
+    // The last two milliseconds of a day round up to the next midnight, as the server rounds.
+    constexpr std::uint32_t TicksPerDay = 24u * 60u * 60u * 300u;
+    if (parts.ticks >= TicksPerDay) {
+        parts.ticks -= TicksPerDay;
+        ++parts.days;
+    }
     return parts;
 }
 
