@@ -228,6 +228,10 @@ int main(int argc, char** argv) {
         return usage();
     }
     const std::string_view command = arguments.front();
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsageText;
+        return 0;
+    }
     if (command == "init") {
         return init({arguments.begin() + 1, arguments.end()});
     }

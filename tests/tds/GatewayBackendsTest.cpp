@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMap>
+#include <clocale>
 #include <gtest/gtest.h>
 
 namespace despachos::test {
@@ -80,7 +81,7 @@ QStringList travel(const Road& road, ScriptedUi& ui) {
                     values[parts[0]] = rows.text(parts[1]);
                 }
                 if (count < 20)
-                    transcript << fields.join(u'|');
+                    transcript << fields.join(u'|').left(400);
                 digest.addData(fields.join(u'|').toUtf8());
             }
             transcript
@@ -197,7 +198,10 @@ const Road Roads[] = {
       "'2021-03-05 13:45:30.500', x'89504E47')",
       "INSERT INTO Tipos VALUES (2, NULL, NULL, NULL, 0, NULL, NULL, NULL, NULL)",
       "INSERT INTO Tipos VALUES (3, 'O''Brien' || char(9) || 'tab', -7, -1099511627776, NULL, -0.25, -90.5, "
-      "'1999-12-31 23:59:59', x'')"}},
+      "'1999-12-31 23:59:59', x'')",
+      // Longer than NVARCHAR(4000) and than one packet: NVARCHAR(MAX) and VARBINARY(MAX) in chunks.
+      "INSERT INTO Tipos VALUES (4, replace(hex(zeroblob(3000)), '00', 'ñ®'), 0, 0, 1, 0, 0, "
+      "'2021-01-01 00:00:00', zeroblob(100000))"}},
 };
 
 class GatewayBackends : public ::testing::TestWithParam<Road> {};
@@ -219,6 +223,25 @@ INSTANTIATE_TEST_SUITE_P(Gateway, GatewayBackends, ::testing::ValuesIn(Roads),
                          [](const ::testing::TestParamInfo<Road>& road) {
                              return std::string(road.param.name);
                          });
+
+// A program started without a locale (a service, a scheduled report) runs in the C locale: the
+// texts must still arrive whole.
+TEST(GatewayBackendsInTheCLocale, ShowTheSameTexts) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    for (const Road& road : Roads) {
+        if (std::string(road.name) != "Login" && std::string(road.name) != "ValuesOfEveryType")
+            continue;
+        SCOPED_TRACE(road.name);
+        const QStringList embedded = travelOn(Backend::Embedded, road);
+        const QStringList odbc = travelOn(Backend::Odbc, road);
+        ASSERT_EQ(odbc.size(), embedded.size());
+        for (qsizetype i = 0; i < embedded.size(); ++i)
+            EXPECT_EQ(odbc.at(i).left(300).toStdString(), embedded.at(i).left(300).toStdString())
+                << "line " << i;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
 
 } // namespace
 } // namespace despachos::test
