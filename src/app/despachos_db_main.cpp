@@ -1,9 +1,12 @@
 // despachos-db: creates a suite database with the demo company and runs command texts on it
-// exactly as the client sends them, printing the rows as tab-separated text.
+// exactly as the client sends them, printing the rows as tab-separated text; `serve` answers
+// them over SQL Server's wire protocol, a test double of the central server.
 
 #include "suitedb/SuiteDb.h"
+#include "tds/TdsServer.h"
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,10 +24,19 @@ constexpr const char* kUsageText =
     "  despachos-db init RUTA [--scale N]   crea una base de datos con la empresa de demostración\n"
     "                                       (N multiplica clientes, facturas y despachos; 1 por omisión)\n"
     "  despachos-db exec RUTA TEXTO         ejecuta un comando tal como lo envía el cliente\n"
+    "  despachos-db serve RUTA [--listen 127.0.0.1:PUERTO] [--allow-remote]\n"
+    "                                       atiende la base de datos con el protocolo de SQL Server\n"
+    "                                       (TDS 7.4, sin cifrado); PUERTO 0 toma uno libre, 1433 por\n"
+    "                                       omisión\n"
     "\n"
     "exec escribe una línea con los nombres de las columnas y una línea por fila, campos separados\n"
     "por tabulador; NULL se escribe \\N, y tabulador, salto de línea y barra invertida dentro de un\n"
     "valor como \\t, \\n y \\\\.\n"
+    "\n"
+    "serve es un doble de prueba y demostración del servidor central, nunca un lugar para datos\n"
+    "reales: solo admite el inicio de sesión fijo del programa (nuv) y la base BrevaliaOne, y solo\n"
+    "escucha en la dirección local 127.0.0.1 salvo con --allow-remote. Escribe \"Escuchando en\n"
+    "HOST:PUERTO\" cuando está listo y termina con Ctrl+C (SIGINT) o SIGTERM.\n"
     "\n"
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
@@ -137,6 +149,77 @@ int exec(std::string_view path, std::string_view text) {
     return 0;
 }
 
+// HOST:PORT, PORT 0..65535.
+bool readListen(std::string_view text, std::string& host, std::uint16_t& port) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        return false;
+    }
+    unsigned value = 0;
+    const std::string_view digits = text.substr(colon + 1);
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() || value > 65535) {
+        return false;
+    }
+    host = std::string(text.substr(0, colon));
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+int serve(const std::vector<std::string_view>& arguments) {
+    std::string_view path;
+    std::string host = "127.0.0.1";
+    std::uint16_t port = 1433;
+    bool allowRemote = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--listen") {
+            if (i + 1 >= arguments.size() || !readListen(arguments[i + 1], host, port)) {
+                return usage();
+            }
+            ++i;
+        } else if (argument.starts_with("--listen=")) {
+            if (!readListen(argument.substr(9), host, port)) {
+                return usage();
+            }
+        } else if (argument == "--allow-remote") {
+            allowRemote = true;
+        } else if (path.empty() && !argument.starts_with("--")) {
+            path = argument;
+        } else {
+            return usage();
+        }
+    }
+    if (path.empty()) {
+        return usage();
+    }
+    // Blocked before any thread starts, so that every thread leaves them to sigwait below.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::unique_ptr<tds::TdsServer> server;
+    try {
+        server = std::make_unique<tds::TdsServer>(std::string(path));
+    } catch (const suitedb::Error& failure) {
+        std::cerr << failure.what() << '\n';
+        return kCannotOpen;
+    }
+    try {
+        server->listen(host, port, allowRemote);
+    } catch (const std::exception& failure) {
+        std::cerr << failure.what() << '\n';
+        return kFailed;
+    }
+    server->start();
+    std::cout << "Escuchando en " << host << ':' << server->port() << std::endl;
+    int received = 0;
+    sigwait(&stopSignals, &received);
+    server->stop();
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,8 +228,15 @@ int main(int argc, char** argv) {
         return usage();
     }
     const std::string_view command = arguments.front();
+    if (command == "--help" || command == "-h") {
+        std::cout << kUsageText;
+        return 0;
+    }
     if (command == "init") {
         return init({arguments.begin() + 1, arguments.end()});
+    }
+    if (command == "serve") {
+        return serve({arguments.begin() + 1, arguments.end()});
     }
     if (command == "exec" && arguments.size() == 3) {
         return exec(arguments[1], arguments[2]);

@@ -1,12 +1,21 @@
 #include "core/OdbcBackend.h"
 
+#include "core/ConnectionEntry.h"
+#include "core/IniFile.h"
+#include "core/RunContext.h"
+
 #include <QAtomicInteger>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <deque>
+#include <sql.h>
+#include <sqlext.h>
 #include <vector>
 
 namespace despachos {
@@ -38,11 +47,48 @@ QString driverText(const QSqlError& error) {
     return text.isEmpty() ? error.text().trimmed() : text;
 }
 
-QVariantList readRow(const QSqlQuery& query, int columns) {
+// Text columns of unbounded length (NVARCHAR(MAX), NTEXT, TEXT). Qt's driver reads them in
+// 256-byte pieces and takes "length not known", which FreeTDS answers for them, for NULL: their
+// values would arrive empty. They are read here instead, whole, as UTF-16.
+std::vector<bool> longTextColumns(const QSqlRecord& record, bool odbc) {
+    std::vector<bool> columns(size_t(record.count()));
+    for (int i = 0; odbc && i < record.count(); ++i)
+        columns[size_t(i)] =
+            record.field(i).metaType().id() == QMetaType::QString && record.field(i).length() <= 0;
+    return columns;
+}
+
+QVariant readLongText(const QSqlQuery& query, int column) {
+    // The statement handle of Qt's ODBC driver, an SQLHANDLE (void*).
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return query.value(column);
+    SQLHANDLE statement = *static_cast<const SQLHANDLE*>(handle.constData());
+    QString text;
+    SQLWCHAR buffer[4096];
+    constexpr SQLLEN room = SQLLEN(sizeof buffer - sizeof(SQLWCHAR)); // the driver ends each piece with a 0
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN result =
+            SQLGetData(statement, SQLUSMALLINT(column + 1), SQL_C_WCHAR, buffer, sizeof buffer, &indicator);
+        if (result == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(result) || indicator == SQL_NULL_DATA)
+            return text.isEmpty() ? QVariant() : QVariant(text);
+        const SQLLEN bytes = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), qsizetype(bytes / 2));
+        if (result == SQL_SUCCESS)
+            break;
+    }
+    return text;
+}
+
+QVariantList readRow(const QSqlQuery& query, const std::vector<bool>& longText) {
+    const int columns = int(longText.size());
     QVariantList row;
     row.reserve(columns);
     for (int i = 0; i < columns; ++i) {
-        QVariant v = query.value(i);
+        QVariant v = longText[size_t(i)] ? readLongText(query, i) : query.value(i);
         row.append(v.isNull() ? QVariant() : std::move(v));
     }
     return row;
@@ -52,7 +98,8 @@ QVariantList readRow(const QSqlQuery& query, int columns) {
 // rows are read, the rest is fetched into memory first, so that no row is lost.
 class OdbcRowSource final : public RowSource {
 public:
-    OdbcRowSource(QSqlQuery&& query, int columns) : m_query(std::move(query)), m_columns(columns) {}
+    OdbcRowSource(QSqlQuery&& query, std::vector<bool> longText)
+        : m_query(std::move(query)), m_longText(std::move(longText)) {}
 
     bool fetch(QVariantList* row, QString* error) override {
         if (!m_buffer.empty()) {
@@ -67,7 +114,7 @@ public:
         if (!m_query.isActive())
             return false;
         if (m_query.next()) {
-            *row = readRow(m_query, m_columns);
+            *row = readRow(m_query, m_longText);
             return true;
         }
         if (m_query.lastError().isValid())
@@ -80,7 +127,7 @@ public:
 
     void bufferRest() {
         while (m_query.isActive() && m_query.next())
-            m_buffer.push_back(readRow(m_query, m_columns));
+            m_buffer.push_back(readRow(m_query, m_longText));
         if (m_query.lastError().isValid())
             m_error = serverText(m_query.lastError());
         m_query.finish();
@@ -91,7 +138,7 @@ public:
 
 private:
     QSqlQuery m_query;
-    int m_columns;
+    std::vector<bool> m_longText;
     std::deque<QVariantList> m_buffer;
     QString m_error;
 };
@@ -115,6 +162,8 @@ public:
         settlePendingRows();
         QSqlQuery query(QSqlDatabase::database(m_name, false));
         query.setForwardOnly(true);
+        // DECIMAL and NUMERIC as numbers, as the embedded database gives them, not as text.
+        query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(text)) {
             if (error)
                 *error = serverText(query.lastError());
@@ -129,15 +178,16 @@ public:
         QStringList columns;
         for (int i = 0; i < record.count(); ++i)
             columns.append(record.fieldName(i));
-        const int count = int(columns.size());
+        std::vector<bool> longText =
+            longTextColumns(record, query.driver()->handle().metaType() == QMetaType::fromType<SQLHANDLE>());
         if (m_serverCursor) {
-            auto source = std::make_shared<OdbcRowSource>(std::move(query), count);
+            auto source = std::make_shared<OdbcRowSource>(std::move(query), std::move(longText));
             m_sources.push_back(source);
             return RowSet(std::move(columns), std::shared_ptr<RowSource>(source));
         }
         QList<QVariantList> rows;
         while (query.next())
-            rows.append(readRow(query, count));
+            rows.append(readRow(query, longText));
         if (query.lastError().isValid()) {
             if (error)
                 *error = serverText(query.lastError());
@@ -191,9 +241,14 @@ QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSe
     if (!port.isEmpty())
         text += QStringLiteral(";PORT=") + odbcValue(port);
     text += QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4");
+    const bool freeTds = driver.contains(QLatin1String("tds"), Qt::CaseInsensitive);
+    // Qt's driver reads text in the client's character set, which FreeTDS otherwise takes from
+    // the locale: under a C locale (services, scheduled reports) every accent would be lost.
+    if (freeTds)
+        text += QStringLiteral(";ClientCharset=UTF-8");
     // FreeTDS takes the command time-out from its "Timeout" attribute; Qt's driver offers no
     // statement attribute for it.
-    if (timeoutSeconds > 0 && driver.contains(QLatin1String("tds"), Qt::CaseInsensitive))
+    if (timeoutSeconds > 0 && freeTds)
         text += QStringLiteral(";Timeout=%1").arg(timeoutSeconds);
     return text;
 }
@@ -204,10 +259,28 @@ QString OdbcBackend::connectOptions(int timeoutSeconds) {
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds);
 }
 
+OdbcBackend::Timeouts OdbcBackend::timeoutsFor(int timeoutSeconds) {
+    if (timeoutSeconds > 0)
+        return {timeoutSeconds, timeoutSeconds};
+    const IniFile settings = IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
+    const auto seconds = [&settings](const char* key, int fallback) {
+        bool ok = false;
+        const int value = settings.value(QStringLiteral("ODBC"), QLatin1String(key)).toInt(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    return {seconds("ConnectTimeout", DefaultLoginTimeout), seconds("QueryTimeout", DefaultQueryTimeout)};
+}
+
 std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
+    const Timeouts timeouts = timeoutsFor(options.timeoutSeconds);
+    // Without a time-out of the caller's, the connection options bound the log-in only; each
+    // command is bounded by the query time-out in the connection text.
+    const QString bounds = options.timeoutSeconds > 0
+                               ? connectOptions(options.timeoutSeconds)
+                               : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds);
     return connectQtSql(QStringLiteral("QODBC"),
-                        odbcConnectionText(dataSourceOf(options.connectionString), options.timeoutSeconds),
-                        connectOptions(options.timeoutSeconds), options.serverCursor, error);
+                        odbcConnectionText(dataSourceOf(options.connectionString), timeouts.querySeconds),
+                        bounds, options.serverCursor, error);
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,

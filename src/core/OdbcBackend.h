@@ -3,6 +3,13 @@
 // SQL Server through ODBC (Qt's ODBC driver; unixODBC and FreeTDS on Linux). The connection
 // is DSN-less, built from the fixed catalog, login and password of the connection text and its
 // data source: "host", "host,port" or "host\instance".
+//
+// Time-outs: a caller that gives one (the login's 10 seconds) bounds both the log-in and every
+// command with it. A caller that asks for no limit (0, nearly every window and the reports) gets
+// the finite ones of the settings file instead, section [ODBC]: ConnectTimeout for the log-in
+// (15 seconds unless set) and QueryTimeout for each command (600 seconds unless set, room for
+// the slowest report). The driver would otherwise wait for ever on a server that accepts and
+// never answers.
 
 #include "core/DbGateway.h"
 
@@ -19,6 +26,15 @@ public:
     static QString odbcConnectionText(const QString& dataSource, int timeoutSeconds);
     // The connection options that bound the log-in and the connection to the time-out.
     static QString connectOptions(int timeoutSeconds);
+
+    struct Timeouts {
+        int loginSeconds = 0;
+        int querySeconds = 0;
+    };
+    static constexpr int DefaultLoginTimeout = 15;
+    static constexpr int DefaultQueryTimeout = 600;
+    // The time-outs a connection opened with `timeoutSeconds` runs with (see above).
+    static Timeouts timeoutsFor(int timeoutSeconds);
 
     // A connection through one of Qt's SQL drivers, read the way this backend reads: "S" rows
     // as they are read, otherwise all at once. The backend uses QODBC; tests use QSQLITE to

@@ -53,16 +53,17 @@ INSTANTIATE_TEST_SUITE_P(
     Odbc, OdbcTexts,
     ::testing::Values(
         TextCase{"SRV01", 0,
-                 "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4"},
+                 "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4;"
+                 "ClientCharset=UTF-8"},
         TextCase{"10.0.0.5,1433", 10,
                  "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
-                 "TDS_Version=7.4;Timeout=10"},
+                 "TDS_Version=7.4;ClientCharset=UTF-8;Timeout=10"},
         TextCase{"SRV02\\PRUEBAS", 0,
                  "DRIVER={FreeTDS};SERVER=SRV02\\PRUEBAS;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
-                 "Version=7.4"},
+                 "Version=7.4;ClientCharset=UTF-8"},
         TextCase{" SRV03 , 1500 ", 0,
                  "DRIVER={FreeTDS};SERVER=SRV03;PORT=1500;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
-                 "Version=7.4"}));
+                 "Version=7.4;ClientCharset=UTF-8"}));
 
 TEST(Odbc, DriverComesFromTheEnvironment) {
     DriverVariable driver;

@@ -1,9 +1,12 @@
 // The day's first job of the dispatch office, end to end on the demo database and through the
 // windows' own controls: log in, open "Generación e Impresión de Despachos" from the menu,
 // create a trip with driver, vehicle and route picked in the lookup dialog, put three invoices
-// on it, print it, and come back to the console.
+// on it, print it, and come back to the console. The road is travelled on the embedded database
+// and on the same database behind the SQL Server protocol test server, through Qt's ODBC driver,
+// unixODBC and FreeTDS, as every user in production reaches the central server.
 
 #include "DispatchTestSupport.h"
+#include "TdsTestServer.h"
 #include "access/MenuWindows.h"
 #include "access/fLogin.h"
 #include "access/frmMenu.h"
@@ -26,13 +29,22 @@ namespace {
 
 enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
 
-class TypicalRoadTest : public DispatchTest {
+enum class Backend { Embedded, Odbc };
+
+class TypicalRoadTest : public DispatchTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
         DispatchTest::SetUp();
         delete menu;
         menu = nullptr;
         demo.writeDemoConnection();
+        if (GetParam() == Backend::Odbc) {
+            m_server = std::make_unique<TdsTestServer>(demo.databasePath());
+            ASSERT_TRUE(m_server->isValid());
+            IniFile settings = IniFile::load(demo.settingsPath());
+            settings.setValue(QStringLiteral("CONEXION1"), QStringLiteral("SERVER"), m_server->dataSource());
+            ASSERT_TRUE(settings.save(demo.settingsPath()));
+        }
         registerMenuWindow("DM1", [] { return &frmMov_DespachosCon::instance(); });
         // Everything the login fills must come from the login.
         runContext().UserCode.clear();
@@ -42,7 +54,10 @@ protected:
     void TearDown() override {
         registerMenuWindow("DM1", {});
         DispatchTest::TearDown();
+        m_server.reset();
     }
+
+    std::unique_ptr<TdsTestServer> m_server;
 
     // demo/demo through the login window, up to the main menu.
     frmMenu& logIn() {
@@ -81,7 +96,7 @@ protected:
     }
 };
 
-TEST_F(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
+TEST_P(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
     frmMenu& mainMenu = logIn();
     ASSERT_FALSE(HasFatalFailure());
 
@@ -208,7 +223,7 @@ TEST_F(TypicalRoadTest, FromTheLoginToThePrintedDispatchSheet) {
     EXPECT_TRUE(waitActive(&mainMenu));
 }
 
-TEST_F(TypicalRoadTest, TheSameRoadByKeyboardAlone) {
+TEST_P(TypicalRoadTest, TheSameRoadByKeyboardAlone) {
     frmMenu& mainMenu = logIn();
     ASSERT_FALSE(HasFatalFailure());
     auto* folders = control<ReportList>(&mainMenu, "lvMenu");
@@ -289,6 +304,12 @@ TEST_F(TypicalRoadTest, TheSameRoadByKeyboardAlone) {
     pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitActive(&mainMenu));
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TypicalRoadTest, ::testing::Values(Backend::Embedded, Backend::Odbc),
+                         [](const ::testing::TestParamInfo<Backend>& road) {
+                             return road.param == Backend::Odbc ? std::string("Odbc")
+                                                                : std::string("Embedded");
+                         });
 
 } // namespace
 } // namespace despachos::test

@@ -1,0 +1,143 @@
+#pragma once
+
+// The bytes of SQL Server's wire protocol (TDS 7.4) that the test server speaks: packets and
+// their headers, the pre-login and login messages a client sends, the text of a SQL batch, and
+// TdsWriter, which lays out the tokens of an answer. Only what a client of this program meets
+// is here; no encryption, no RPC parameters, no bulk load.
+//
+// Usage: read packets with readMessage, decode with parsePreLogin / parseLogin7 / batchText,
+// answer by filling a TdsWriter and cutting its bytes into packets with packetize.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tds {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class PacketType : std::uint8_t {
+    SqlBatch = 0x01,
+    Rpc = 0x03,
+    Reply = 0x04,
+    Attention = 0x06,
+    TransactionManager = 0x0E,
+    Login7 = 0x10,
+    PreLogin = 0x12,
+};
+
+constexpr std::size_t HeaderSize = 8;
+constexpr std::uint8_t StatusEndOfMessage = 0x01;
+constexpr std::uint32_t Tds74 = 0x74000004;
+
+// One whole message: the payload of every packet up to the one marked end of message.
+struct Message {
+    PacketType type = PacketType::SqlBatch;
+    Bytes payload;
+};
+
+// Reads one message from a connected socket. nullopt when the peer closed or sent something
+// that is not a TDS packet.
+std::optional<Message> readMessage(int socket);
+// Writes all bytes; false when the peer is gone.
+bool writeAll(int socket, const std::uint8_t* data, std::size_t size);
+
+// The payload cut into reply packets of at most packetSize bytes; the last carries end of
+// message unless `complete` is false (a message broken off).
+Bytes packetize(PacketType type, const Bytes& payload, std::size_t packetSize, bool complete = true);
+
+struct PreLogin {
+    std::uint8_t encryption = 0; // what the client asked for
+    std::string instance;
+};
+std::optional<PreLogin> parsePreLogin(const Bytes& payload);
+// Answer: our version, encryption not supported, no MARS.
+Bytes preLoginAnswer();
+
+struct Login7 {
+    std::uint32_t tdsVersion = 0;
+    std::uint32_t packetSize = 0;
+    std::string hostName;
+    std::string userName;
+    std::string password; // decoded
+    std::string appName;
+    std::string serverName;
+    std::string database;
+};
+std::optional<Login7> parseLogin7(const Bytes& payload);
+// The client's scrambling of the password, done or undone (it is its own inverse after the
+// byte swap is accounted for); exposed for tests that build login messages.
+Bytes scramblePassword(const std::u16string& password);
+
+// The text of a SQL batch as UTF-8, its ALL_HEADERS skipped. nullopt when malformed.
+std::optional<std::string> batchText(const Bytes& payload);
+
+std::u16string toUtf16(std::string_view utf8);
+std::string toUtf8(std::u16string_view utf16);
+
+// Token types of an answer.
+enum class Token : std::uint8_t {
+    ReturnStatus = 0x79,
+    ColMetadata = 0x81,
+    Error = 0xAA,
+    Info = 0xAB,
+    LoginAck = 0xAD,
+    Row = 0xD1,
+    EnvChange = 0xE3,
+    Done = 0xFD,
+    DoneProc = 0xFE,
+    DoneInProc = 0xFF,
+};
+
+enum DoneStatus : std::uint16_t {
+    DoneFinal = 0x00,
+    DoneMore = 0x01,
+    DoneError = 0x02,
+    DoneCount = 0x10,
+    DoneAttention = 0x20,
+};
+
+enum class Command : std::uint16_t {
+    Select = 0xC1,
+    Insert = 0xC3,
+    Execute = 0xE0,
+    Set = 0xBE,
+};
+
+// The collation the server announces and gives every text column: Latin1_General_CI_AS.
+constexpr std::uint8_t Collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
+
+class TdsWriter {
+public:
+    void u8(std::uint8_t value) { m_bytes.push_back(value); }
+    void u16(std::uint16_t value);
+    void u32(std::uint32_t value);
+    void u64(std::uint64_t value);
+    void bytes(const std::uint8_t* data, std::size_t size);
+    // UTF-16LE characters, no length.
+    void utf16(std::u16string_view text);
+    // B_VARCHAR: a length in characters (one byte) then the characters; longer text is cut.
+    void bVarchar(std::string_view utf8);
+    // US_VARCHAR: a length in characters (two bytes) then the characters.
+    void usVarchar(std::string_view utf8);
+
+    void loginAck(std::string_view programName);
+    void envChange(std::uint8_t type, std::string_view newValue, std::string_view oldValue);
+    void collationChange();
+    void info(std::uint32_t number, std::string_view text, std::string_view server);
+    // severity 16 for a refusal, 14 for a refused login
+    void error(std::uint32_t number, std::uint8_t state, std::uint8_t severity, std::string_view text,
+               std::string_view server, std::string_view procedure, std::uint32_t line);
+    void done(Token token, std::uint16_t status, Command command, std::uint64_t rows);
+    void returnStatus(std::int32_t value);
+
+    const Bytes& data() const { return m_bytes; }
+    std::size_t size() const { return m_bytes.size(); }
+
+private:
+    Bytes m_bytes;
+};
+
+} // namespace tds

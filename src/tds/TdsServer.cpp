@@ -1,0 +1,132 @@
+#include "tds/TdsServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tds {
+
+namespace {
+
+std::string resolved(const std::string& host) {
+    return host == "localhost" ? std::string("127.0.0.1") : host;
+}
+
+} // namespace
+
+TdsServer::TdsServer(const std::string& databasePath) {
+    m_shared.database = suitedb::Database::open(databasePath);
+}
+
+TdsServer::~TdsServer() {
+    stop();
+}
+
+bool TdsServer::isLoopback(const std::string& host) {
+    in_addr address{};
+    if (inet_pton(AF_INET, resolved(host).c_str(), &address) != 1)
+        return false;
+    return (ntohl(address.s_addr) >> 24) == 127;
+}
+
+void TdsServer::listen(const std::string& host, std::uint16_t port, bool allowRemote) {
+    in_addr address{};
+    if (inet_pton(AF_INET, resolved(host).c_str(), &address) != 1)
+        throw std::runtime_error("dirección no válida: " + host);
+    if (!allowRemote && !isLoopback(host))
+        throw std::runtime_error("el servidor de prueba solo escucha en 127.0.0.1 (use --allow-remote para " +
+                                 host + ")");
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0)
+        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr = address;
+    where.sin_port = htons(port);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) < 0 ||
+        ::listen(listener, 16) < 0) {
+        const std::string reason = std::strerror(errno);
+        ::close(listener);
+        throw std::runtime_error("no se pudo escuchar en " + host + ":" + std::to_string(port) + ": " +
+                                 reason);
+    }
+    socklen_t length = sizeof where;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
+    m_listener = listener;
+    m_port = ntohs(where.sin_port);
+}
+
+void TdsServer::start() {
+    if (m_listener < 0 || m_acceptor.joinable())
+        return;
+    m_acceptor = std::thread([this] { acceptLoop(); });
+}
+
+void TdsServer::acceptLoop() {
+    for (;;) {
+        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // the listener was shut down
+        }
+        if (m_stopping) {
+            ::close(socket);
+            return;
+        }
+        const int yes = 1;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        reapFinished();
+        std::lock_guard lock(m_clientsMutex);
+        Client& client = m_clients.emplace_back();
+        client.socket = socket;
+        client.finished = std::make_shared<std::atomic<bool>>(false);
+        client.thread = std::thread([this, socket, finished = client.finished] {
+            TdsSession(socket, m_shared).run();
+            ::shutdown(socket, SHUT_RDWR);
+            *finished = true;
+        });
+    }
+}
+
+void TdsServer::reapFinished() {
+    std::lock_guard lock(m_clientsMutex);
+    for (auto it = m_clients.begin(); it != m_clients.end();) {
+        if (*it->finished) {
+            it->thread.join();
+            ::close(it->socket);
+            it = m_clients.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TdsServer::stop() {
+    m_stopping = true;
+    if (m_listener >= 0)
+        ::shutdown(m_listener, SHUT_RDWR);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        m_listener = -1;
+    }
+    std::lock_guard lock(m_clientsMutex);
+    for (Client& client : m_clients)
+        ::shutdown(client.socket, SHUT_RDWR);
+    for (Client& client : m_clients) {
+        client.thread.join();
+        ::close(client.socket);
+    }
+    m_clients.clear();
+}
+
+} // namespace tds

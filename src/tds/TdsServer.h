@@ -1,0 +1,73 @@
+#pragma once
+
+// A test and demonstration double of the central SQL Server: it speaks SQL Server's wire
+// protocol (TDS 7.4, no encryption) on a TCP port and answers every batch with the embedded
+// suite database, so that the ODBC road (Qt's ODBC driver, unixODBC, FreeTDS) can be run end to
+// end without a SQL Server. It admits only the program's fixed login and its database, and
+// listens on the loopback address unless told otherwise. Never a place for production data.
+//
+// Usage: TdsServer server(path); server.listen("127.0.0.1", 0); server.start(); connect to
+// "127.0.0.1,<server.port()>"; server.stop() (or the destructor) ends every session.
+
+#include "tds/TdsSession.h"
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace tds {
+
+class TdsServer {
+public:
+    // Opens the suite database at path; raises suitedb::Error when it cannot.
+    explicit TdsServer(const std::string& databasePath);
+    ~TdsServer();
+    TdsServer(const TdsServer&) = delete;
+    TdsServer& operator=(const TdsServer&) = delete;
+
+    // Binds host (an IPv4 address or "localhost") and port (0: a free one). A host outside the
+    // loopback network is refused unless allowRemote. Raises std::runtime_error with the reason.
+    void listen(const std::string& host, std::uint16_t port, bool allowRemote = false);
+    std::uint16_t port() const { return m_port; }
+
+    // Accepts clients on a thread of its own, each session on its own thread.
+    void start();
+    // Stops listening and breaks off every session; harmless twice.
+    void stop();
+
+    // Fault doubles for tests: break the connection off after `rows` rows of a longer result
+    // (0: never); take batches and never answer them.
+    void setCutOffRows(int rows) { m_shared.cutOffRows = rows; }
+    void setStallBatches(bool stall) { m_shared.stallBatches = stall; }
+    // The password the login must give (the program's own unless changed): a server whose
+    // login was changed under the program.
+    void setLoginPassword(const std::string& password) {
+        std::lock_guard lock(m_shared.mutex);
+        m_shared.password = password;
+    }
+
+    static bool isLoopback(const std::string& host);
+
+private:
+    struct Client {
+        int socket = -1;
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+
+    void acceptLoop();
+    void reapFinished();
+
+    ServerShared m_shared;
+    int m_listener = -1;
+    std::uint16_t m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_clientsMutex;
+    std::list<Client> m_clients;
+    std::atomic<bool> m_stopping{false};
+};
+
+} // namespace tds

@@ -1,0 +1,61 @@
+#pragma once
+
+// Test fixture: the SQL Server protocol test server over a suite database file, listening on a
+// free loopback port, and the settings the ODBC road needs. Programs that use it link
+// despachos_tds.
+//
+// Usage: TdsTestServer server(demo.databasePath()); server.useAsMainConnection(); the gateway
+// then goes through Qt's ODBC driver, unixODBC and FreeTDS to this server.
+
+#include "core/DbGateway.h"
+#include "core/IniFile.h"
+#include "core/RunContext.h"
+#include "tds/TdsServer.h"
+
+#include <QFile>
+#include <QString>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace despachos::test {
+
+class TdsTestServer {
+public:
+    explicit TdsTestServer(const QString& databasePath) {
+        try {
+            m_server = std::make_unique<tds::TdsServer>(QFile::encodeName(databasePath).toStdString());
+            m_server->listen("127.0.0.1", 0);
+            m_server->start();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the test server did not start: " << e.what();
+            m_server.reset();
+        }
+    }
+
+    bool isValid() const { return m_server != nullptr; }
+    tds::TdsServer& server() { return *m_server; }
+    // "127.0.0.1,PORT": the server of a connection entry.
+    QString dataSource() const { return QStringLiteral("127.0.0.1,%1").arg(m_server ? m_server->port() : 0); }
+    void useAsMainConnection() const { runContext().MainConnectionString = connectionTextFor(dataSource()); }
+    void stop() {
+        if (m_server)
+            m_server->stop();
+    }
+
+    // Writes the ODBC time-outs into the settings file at `settingsPath` (0 leaves a key out).
+    static void writeTimeouts(const QString& settingsPath, int connectSeconds, int querySeconds) {
+        IniFile ini = IniFile::load(settingsPath);
+        if (connectSeconds > 0)
+            ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ConnectTimeout"),
+                         QString::number(connectSeconds));
+        if (querySeconds > 0)
+            ini.setValue(QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"),
+                         QString::number(querySeconds));
+        ASSERT_TRUE(ini.save(settingsPath));
+    }
+
+private:
+    std::unique_ptr<tds::TdsServer> m_server;
+};
+
+} // namespace despachos::test

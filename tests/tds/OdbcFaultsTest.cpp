@@ -1,0 +1,139 @@
+// Faults on the road to SQL Server, through the real driver (Qt's ODBC driver, unixODBC,
+// FreeTDS) against the protocol test server or a listener that never answers: the user gets the
+// driver's text under "Error", nothing crashes, nothing is half-written, and the next operation
+// works again once the server does.
+
+#include "DemoDatabase.h"
+#include "ScriptedUi.h"
+#include "TdsTestServer.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+// Far above the 2-second time-outs the cases configure, far below a wait without end: it tells
+// a bound that was applied from one that was not, however loaded the machine.
+constexpr qint64 HangBoundMs = 45000;
+
+const QString CreateTrip = QStringLiteral(
+    "Exec nuvSetDespachos @OPCION='B', @IDPILOTO=3, @IDVEHICULO=1, @DESCRIPCION='ENTREGAS', @IdRuta=1,"
+    "@NOTAS='', @USUARIO='demo',@IdCD=1");
+
+class OdbcFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_demo.isValid());
+        TdsTestServer::writeTimeouts(m_demo.settingsPath(), 2, 2);
+        m_trips = tripCount();
+    }
+    void TearDown() override { db().CloseDb(); }
+
+    int tripCount() const {
+        return m_demo.sqlValue(QStringLiteral("SELECT COUNT(*) FROM Despachos")).toInt();
+    }
+
+    // The one message shown: under "Error", the driver's or the server's text.
+    QString shownError() const {
+        EXPECT_EQ(m_ui.messages().size(), 1) << m_ui.messageTexts().join(u'|').toStdString();
+        if (m_ui.messages().isEmpty())
+            return {};
+        EXPECT_EQ(m_ui.messages().first().title, QStringLiteral("Error"));
+        EXPECT_FALSE(m_ui.messages().first().text.trimmed().isEmpty());
+        return m_ui.messages().first().text;
+    }
+
+    DemoDatabase m_demo;
+    ScopedScriptedUi m_ui;
+    int m_trips = 0;
+};
+
+class OdbcCutOff : public OdbcFaults, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(OdbcCutOff, ServerStoppedInTheMiddleOfAResultSetIsAMessage) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    server.useAsMainConnection();
+    server.server().setCutOffRows(2);
+    ASSERT_TRUE(db().OpenDb(QString::fromLatin1(GetParam()), 0));
+    RowSet rows = db().RunQuery(QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'"));
+    int read = 0;
+    for (; !rows.eof(); rows.moveNext())
+        ++read;
+    EXPECT_FALSE(rows.ok());
+    EXPECT_LE(read, 2);
+    EXPECT_TRUE(shownError().contains(QLatin1String("Unexpected EOF from the server")))
+        << m_ui.messageTexts().join(u'|').toStdString();
+    db().CloseDb();
+
+    // The server answers again: the next operation goes through on a new connection.
+    server.server().setCutOffRows(0);
+    ASSERT_TRUE(db().OpenDb(QString::fromLatin1(GetParam()), 0));
+    RowSet again = db().RunQuery(QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'"));
+    EXPECT_TRUE(again.ok());
+    EXPECT_GT(again.rowCount(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(CursorPlaces, OdbcCutOff, ::testing::Values("", "S"));
+
+TEST_F(OdbcFaults, ServerGoneWhileTheConnectionIsOpenIsAMessage) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    server.useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    server.stop();
+    EXPECT_FALSE(db().RunCommand(CreateTrip));
+    shownError();
+    EXPECT_EQ(tripCount(), m_trips);
+}
+
+TEST_F(OdbcFaults, ListenerThatNeverAnswersEndsAtTheConfiguredLoginTimeout) {
+    // The system accepts the connection for it, but nobody ever answers the pre-login.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    runContext().MainConnectionString =
+        connectionTextFor(QStringLiteral("127.0.0.1,%1").arg(mute.serverPort()));
+    QElapsedTimer timer;
+    timer.start();
+    // Time-out 0, as every window opens: the settings file bounds it.
+    EXPECT_FALSE(db().OpenDb(QString(), 0));
+    EXPECT_LT(timer.elapsed(), HangBoundMs);
+    shownError();
+    EXPECT_FALSE(db().isOpen());
+}
+
+TEST_F(OdbcFaults, ServerThatNeverAnswersACommandEndsAtTheConfiguredQueryTimeout) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    server.useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    server.server().setStallBatches(true);
+    QElapsedTimer timer;
+    timer.start();
+    RowSet rows = db().RunQuery(CreateTrip);
+    EXPECT_LT(timer.elapsed(), HangBoundMs);
+    EXPECT_FALSE(rows.ok());
+    EXPECT_TRUE(shownError().contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+        << m_ui.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(tripCount(), m_trips);
+}
+
+TEST_F(OdbcFaults, WrongPasswordIsTheServersRefusal) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    server.useAsMainConnection();
+    server.server().setLoginPassword("cambiada");
+    EXPECT_FALSE(db().OpenDb(QStringLiteral("S"), 10));
+    EXPECT_TRUE(shownError().contains(QLatin1String("Login failed for user 'nuv'")))
+        << m_ui.messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(db().isOpen());
+    // What a window runs after a failed open is refused without a crash, and writes nothing.
+    EXPECT_FALSE(db().RunCommand(CreateTrip));
+    EXPECT_EQ(tripCount(), m_trips);
+}
+
+} // namespace
+} // namespace despachos::test
