@@ -822,7 +822,7 @@ QString Format(const QVariant& value, const QString& pattern) {
     if (IsNumberType(value.typeId()))
         return formatNumberWith(value.toDouble(), pattern);
 
-    const QString text = value.toString();
+    QString text = value.toString();
     if (text.trimmed().isEmpty() || pattern.isEmpty())
         return text.trimmed().isEmpty() ? QString() : text;
     const bool numberFirst = isNumberPattern(pattern) || !isDatePattern(pattern);

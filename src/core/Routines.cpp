@@ -103,7 +103,7 @@ QString TrimSpaces(const QString& text) {
 }
 
 QString PadText(const QVariant& value, int width, const QString& side) {
-    const QString text = TrimSpaces(NullTo(value, QString()).toString());
+    QString text = TrimSpaces(NullTo(value, QString()).toString());
     if (text.size() >= width)
         return text;
     const QString padding(width - text.size(), u' ');

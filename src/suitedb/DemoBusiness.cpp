@@ -633,7 +633,8 @@ private:
                         mail.push_back(static_cast<char>(c - 'A' + 'a'));
                     }
                 }
-                mail = "compras." + mail + std::to_string(number) + "@gmail.com";
+                mail.insert(0, "compras.");
+                mail.append(std::to_string(number)).append("@gmail.com");
                 m_db.run("INSERT INTO Clientes (IdCliente, TNombre, TNit, Direccion, Ciudad, Departamento, "
                          "Telefono, "
                          "Mail, Lat, Lon, Horario1, Horario2, TiempoEntrega, Prioridad, IdRuta) "
@@ -641,7 +642,7 @@ private:
                          {customer.id, customer.name,
                           m_random.chance(10) ? std::string("C/F") : std::string(nit), customer.address,
                           city.name, city.department, phone, mail, lat, lon, open, close,
-                          std::int64_t{m_random.between(1, 4) * 5}, std::int64_t{m_random.between(1, 3)},
+                          std::int64_t{m_random.between(1, 4)} * 5, std::int64_t{m_random.between(1, 3)},
                           std::int64_t{city.route}});
                 m_customers.push_back(std::move(customer));
             }

@@ -294,7 +294,7 @@ void installSelectAllOnFocus(QLineEdit* box) {
         box->installEventFilter(new SelectAllFilter(box));
 }
 
-void onKey(QWidget* control, int key, std::function<void()> action) {
+void onKey(QWidget* control, int key, const std::function<void()>& action) {
     if (!control)
         return;
     KeyDispatcher::ensureInstalled();
@@ -305,7 +305,7 @@ void onKey(QWidget* control, int key, std::function<void()> action) {
         actions = new KeyActions(control);
         control->setProperty(KeyActionsProperty, QVariant::fromValue<QObject*>(actions));
     }
-    actions->actions.insert(key, std::move(action));
+    actions->actions.insert(key, action);
     if (key == Qt::Key_Return)
         control->setProperty(ExemptProperty, exemptKeysOf(control) | ExemptEnter);
     else if (key == Qt::Key_Escape)

@@ -46,6 +46,6 @@ void installSelectAllOnFocus(QLineEdit* box);
 // or inside it (a window: anywhere in it); the key is consumed. Qt::Key_Return stands for both
 // Enter keys. A handler for Enter or Esc exempts the control from form navigation for that key.
 // A later handler for the same key replaces the earlier one.
-void onKey(QWidget* control, int key, std::function<void()> action);
+void onKey(QWidget* control, int key, const std::function<void()>& action);
 
 } // namespace despachos
