@@ -22,7 +22,7 @@ std::string invoiceName(const std::string& serie, std::int64_t numero) {
 std::string displayDate(const Value& value) {
     static constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::string text = toText(value);
+    std::string text = toText(value);
     const auto iso = DateText::parseDate(text.substr(0, 10));
     if (!iso) {
         return text;
