@@ -65,6 +65,7 @@ frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
     pLogo->setAlignment(Qt::AlignCenter);
     lEmpresa = new QLabel(this);
     lEmpresa->setObjectName(QStringLiteral("lEmpresa"));
+    lEmpresa->setTextFormat(Qt::PlainText);
     QFont companyFont = lEmpresa->font();
     companyFont.setPointSizeF(companyFont.pointSizeF() * 1.6);
     companyFont.setBold(true);
@@ -100,6 +101,7 @@ frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
     for (int panel = 1; panel <= 5; ++panel) {
         auto* label = new QLabel(initial.at(panel - 1), SBMain);
         label->setObjectName(QStringLiteral("Panel%1").arg(panel));
+        label->setTextFormat(Qt::PlainText);
         label->setContentsMargins(6, 0, 6, 0);
         if (panel <= 3)
             SBMain->addWidget(label, panel == 1 ? 2 : 1);

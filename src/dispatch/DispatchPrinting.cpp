@@ -50,8 +50,11 @@ bool PrintTrip(AppWindow* window, const QString& numero) {
     QPointer<AppWindow> caller = window;
     if (window)
         window->setEnabled(false);
-    ReportPreview::open(arRep_Despachos::Prepare(int(*trip), false),
-                        [caller] { giveBackAfterSheet(caller); });
+    ReportPreview* sheet = ReportPreview::open(arRep_Despachos::Prepare(int(*trip), false),
+                                               [caller] { giveBackAfterSheet(caller); });
+    // Until the sheet closes, the window waits for it and cannot be closed by the user.
+    if (sheet && caller)
+        caller->waitFor(sheet);
     return true;
 }
 

@@ -30,9 +30,10 @@ namespace despachos {
 
 namespace {
 
+// The editor's values sit in sunken boxes, not bold.
 QLabel* valueLabel(QWidget* parent, const QString& name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
+    QLabel* label = ValueLabel(parent, name);
+    label->setFont(parent->font());
     label->setFrameShape(QFrame::StyledPanel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(180);

@@ -118,7 +118,7 @@ void zConsultas::abrir() {
     // and is given back on closing.
     m_givesBackCaller = m_request.CallerForm && !opener();
     if (m_givesBackCaller)
-        m_request.CallerForm->setEnabled(false);
+        m_request.CallerForm->waitFor(this);
 
     setWindowTitle(DialogTitle);
     Consulta->clear();

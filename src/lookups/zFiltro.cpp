@@ -131,7 +131,7 @@ void zFiltro::abrir() {
     // and is given back on closing.
     m_givesBackCaller = m_caller && !opener();
     if (m_givesBackCaller)
-        m_caller->setEnabled(false);
+        m_caller->waitFor(this);
 
     fInicial->setDate(QDate::currentDate());
     fFinal->setDate(QDate::currentDate());

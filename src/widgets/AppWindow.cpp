@@ -61,7 +61,7 @@ protected:
         }
         if (appWindow->isEnabled()) {
             appWindow->takeOver();
-        } else if (AppWindow* front = appWindow->frontChild()) {
+        } else if (QWidget* front = appWindow->awaitedWindow()) {
             // A disabled window brought to the front sends the user to the window that keeps it disabled.
             front->raise();
             front->activateWindow();
@@ -120,6 +120,7 @@ void AppWindow::passOpenerTo(AppWindow* successor) {
 }
 
 void AppWindow::reactivate() {
+    m_awaited = nullptr;
     setEnabled(true);
     if (isHidden())
         show();
@@ -132,10 +133,13 @@ void AppWindow::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    // The child works for this window and gives the focus back to it: it closes first.
-    if (AppWindow* front = frontChild()) {
-        front->raise();
-        front->activateWindow();
+    // The child works for this window and gives the focus back to it: it closes first. The user
+    // cannot close a window that waits for another one either; the program itself may (a
+    // preview's end closes the windows that waited for it).
+    QWidget* awaited = awaitedWindow();
+    if (frontChild() || (awaited && event->spontaneous())) {
+        awaited->raise();
+        awaited->activateWindow();
         event->ignore();
         return;
     }
@@ -200,6 +204,23 @@ void AppWindow::giveBackOpener() {
     if (mode == ChildMode::HideOpener)
         opener->show();
     QTimer::singleShot(0, opener, &AppWindow::comeBack);
+}
+
+void AppWindow::waitFor(QWidget* other) {
+    setEnabled(false);
+    m_awaited = other;
+}
+
+QWidget* AppWindow::awaitedWindow() const {
+    const AppWindow* waiting = this;
+    if (AppWindow* front = frontChild()) {
+        if (!front->m_awaited || !front->m_awaited->isVisible())
+            return front;
+        waiting = front;
+    }
+    if (waiting->m_awaited && waiting->m_awaited->isVisible())
+        return waiting->m_awaited;
+    return nullptr;
 }
 
 AppWindow* AppWindow::frontChild() const {

@@ -4,7 +4,10 @@
 // made by hand: a window opens a child with openChild(), which disables it until the child
 // closes, however it closes; the opener is then enabled, activated and focused again.
 //
-// A window with a child open does not close: the child is brought to the front instead.
+// A window with a child open does not close: the child is brought to the front instead. A window
+// that waits for another window of the program (a child, a lookup, a report preview) does not
+// close by the user's hand either (the title bar's close box, the window manager's keys): what it
+// waits for is brought to the front. The program's own code may still close it.
 //
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main
@@ -54,6 +57,15 @@ public:
     // a window back by other means than openChild (the end of a report preview).
     void reactivate();
 
+    // Disables this window while `other` (a report preview, a dialog shown without openChild) is
+    // on screen; the user's close of this window brings `other` to the front instead. The wait
+    // ends with reactivate(), or when `other` is gone.
+    void waitFor(QWidget* other);
+
+    // The window the user is sent to while this one waits: the innermost open child, or what
+    // that child (or this window) waits for; nullptr when this window waits for nothing.
+    QWidget* awaitedWindow() const;
+
 signals:
     // The window has agreed to close (onClosing said yes) and is about to disappear.
     void closed();
@@ -88,6 +100,8 @@ private:
     ChildMode m_openedAs = ChildMode::DisableOpener;
     // The child that keeps this window disabled or hidden.
     QPointer<AppWindow> m_child;
+    // A window other than a child that keeps this one disabled (waitFor).
+    QPointer<QWidget> m_awaited;
     // Where the focus was when the child opened: disabling a window takes its focus away.
     QPointer<QWidget> m_focusBeforeChild;
     // Opened and not closed since.

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* NavigationProperty = "despachosFormNavigation";
 constexpr const char* ExemptProperty = "despachosNavigationExempt";
+constexpr const char* CommandButtonProperty = "despachosCommandButton";
 constexpr const char* KeyActionsProperty = "despachosKeyActions";
 
 enum ExemptKeys { ExemptEnter = 1, ExemptEscape = 2 };
@@ -87,7 +88,7 @@ protected:
         auto* receiver = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* origin = originOf(receiver);
-        return runKeyAction(origin, key) || navigate(origin, key);
+        return runKeyAction(origin, key) || pressCommandButton(origin, key) || navigate(origin, key);
     }
 
 private:
@@ -110,6 +111,19 @@ private:
         return false;
     }
 
+    // Enter on a focused command button presses it, in a window without form navigation; with
+    // it, Enter moves the focus on like everywhere else in the form, and Space presses.
+    static bool pressCommandButton(QWidget* origin, QKeyEvent* event) {
+        if (!isEnter(event->key()) || (event->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        auto* button = qobject_cast<QAbstractButton*>(origin);
+        if (!button || !button->property(CommandButtonProperty).toBool() ||
+            origin->window()->property(NavigationProperty).toBool())
+            return false;
+        button->click();
+        return true;
+    }
+
     static bool navigate(QWidget* origin, QKeyEvent* event) {
         QWidget* window = origin->window();
         if (!window->property(NavigationProperty).toBool())
@@ -123,10 +137,6 @@ private:
         for (QWidget* w = origin; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
             if (exemptKeysOf(w) & exemptBit)
                 return false;
-        }
-        if (enter && (qobject_cast<QPushButton*>(origin) || qobject_cast<QToolButton*>(origin))) {
-            static_cast<QAbstractButton*>(origin)->click();
-            return true;
         }
         if (QWidget* next = neighbourInTabOrder(window, origin, enter))
             next->setFocus(enter ? Qt::TabFocusReason : Qt::BacktabFocusReason);
@@ -272,6 +282,11 @@ void installFormNavigation(QWidget* window) {
         return;
     KeyDispatcher::ensureInstalled();
     window->window()->setProperty(NavigationProperty, true);
+}
+
+void setPressedByEnter(QAbstractButton* button) {
+    KeyDispatcher::ensureInstalled();
+    button->setProperty(CommandButtonProperty, true);
 }
 
 void setFormNavigationExempt(QWidget* control, bool exempt) {

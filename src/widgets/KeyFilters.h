@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
@@ -18,9 +19,13 @@ namespace despachos {
 
 // The window sees every key before its controls: Enter (Return or keypad Enter) moves the focus
 // to the next control in tab order and Esc to the previous one; the key itself never reaches the
-// control. Enter on a focused push button presses the button. Open drop-down popups and message
-// boxes are windows of their own and keep their keys.
+// control, buttons included (Space presses a focused button, as in any window). Open drop-down
+// popups and message boxes are windows of their own and keep their keys.
 void installFormNavigation(QWidget* window);
+
+// Enter on the focused button presses it in a window without form navigation (Space does in
+// every window); in a window with form navigation Enter moves the focus on.
+void setPressedByEnter(QAbstractButton* button);
 
 // Lets `control` (and what is inside it) keep Enter and Esc for itself although its window uses
 // form navigation, e.g. a list that opens the selected row on Enter.

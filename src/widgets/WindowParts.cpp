@@ -12,8 +12,7 @@ QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& 
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setAutoDefault(false);
-    // Enter on the button presses it, in every window, with or without form navigation.
-    onKey(button, Qt::Key_Return, [button] { button->click(); });
+    setPressedByEnter(button);
     return button;
 }
 
@@ -30,6 +29,8 @@ QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& tr
 QLabel* ValueLabel(QWidget* parent, const QString& name) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
+    // Data from the database is shown as it is: markup in a description is text, not formatting.
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = label->font();
     font.setBold(true);
@@ -40,6 +41,7 @@ QLabel* ValueLabel(QWidget* parent, const QString& name) {
 QLabel* Banner(QWidget* parent, const QString& text) {
     auto* banner = new QLabel(text, parent);
     banner->setObjectName(QStringLiteral("lblBanner"));
+    banner->setTextFormat(Qt::PlainText);
     QFont font = banner->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.4);

@@ -15,14 +15,16 @@ class QWidget;
 
 namespace despachos {
 
-// A named push button. Enter presses it when it has the focus (Space too, as any button); it
-// never acts as a default button pressed by Enter elsewhere in the window.
+// A named push button. Space presses it when it has the focus, and Enter too in a window without
+// form navigation (with it, Enter moves the focus on); it never acts as a default button pressed
+// by Enter elsewhere in the window.
 QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& caption);
 
 // The row of a window's buttons: `leading` on the left, `trailing` on the right.
 QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
 
-// A named label that shows a value (not a caption): bold, and its text can be selected and copied.
+// A named label that shows a value (not a caption): bold, shown as plain text whatever it holds,
+// and its text can be selected and copied.
 QLabel* ValueLabel(QWidget* parent, const QString& name);
 
 // The heading band across the top of a window (named "lblBanner").

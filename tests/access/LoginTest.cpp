@@ -239,7 +239,7 @@ TEST_F(LoginTest, TypedCapitalsBecomeSmallLetters) {
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
 }
 
-TEST_F(LoginTest, KeyboardAloneLogsIn) {
+TEST_F(LoginTest, EnterWalksTheControlsAndSpaceLogsIn) {
     fLogin& login = showLogin();
     auto* user = control<QLineEdit>(&login, QStringLiteral("tUsuario"));
     user->setFocus();
@@ -254,9 +254,19 @@ TEST_F(LoginTest, KeyboardAloneLogsIn) {
     pressKey(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), control<DropDown>(&login, QStringLiteral("IdConexion")));
     pressKey(Qt::Key_Return);
-    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(&login, QStringLiteral("cLogIn")));
+    auto* logIn = control<QPushButton>(&login, QStringLiteral("cLogIn"));
+    EXPECT_EQ(QApplication::focusWidget(), logIn);
+    // Enter never presses a button here: it walks on, wraps round to the first box and back.
+    QList<QWidget*> walked;
+    for (int step = 0; step < 12 && (walked.isEmpty() || QApplication::focusWidget() != logIn); ++step) {
+        pressKey(Qt::Key_Return);
+        walked.append(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(walked.contains(user));
+    EXPECT_EQ(QApplication::focusWidget(), logIn);
     EXPECT_TRUE(commands().isEmpty());
-    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(login.isVisible());
+    pressKey(Qt::Key_Space);
 
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
     ASSERT_FALSE(commands().isEmpty());

@@ -268,7 +268,13 @@ TEST_P(TypicalRoadTest, TheSameRoadByKeyboardAlone) {
     typeText(QApplication::focusWidget(), "sin notas");
     pressKey(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(&editor, "btActualizar"));
+    // Enter walks on past "Grabar" without saving; Esc comes back and Space saves.
     pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), control<QPushButton>(&editor, "btRegresar"));
+    EXPECT_EQ(sqlText("SELECT COUNT(*) FROM Despachos WHERE Numero = 267"), "0");
+    pressKey(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(&editor, "btActualizar"));
+    pressKey(Qt::Key_Space);
 
     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
     ASSERT_TRUE(waitActive(&contents)) << ui.messageTexts().join('|').toStdString();

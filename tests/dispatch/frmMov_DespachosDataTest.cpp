@@ -239,6 +239,39 @@ TEST_F(DispatchContentsTest, AnEmptyTripCanBePrintedAndTheSheetsClosingClosesThe
     expectBack(menu);
 }
 
+TEST_F(DispatchContentsTest, WhileTheSheetIsOpenTheUserCannotCloseTheWindowThatWaitsForIt) {
+    frmMov_DespachosData& contents = openContents("266");
+    ui.setNextAnswer(MessageAnswer::Yes);
+    control<QPushButton>(&contents, "cImprimir")->click();
+    ASSERT_EQ(openPreviews().size(), 1);
+    QWidget* sheet = openPreviews().front();
+
+    EXPECT_FALSE(closeByUser(&contents));
+    EXPECT_TRUE(contents.isVisible());
+    EXPECT_FALSE(contents.isEnabled());
+    EXPECT_TRUE(waitActive(sheet));
+    // The window that opened it waits as well, and is sent to the sheet.
+    EXPECT_FALSE(closeByUser(menu));
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->isEnabled());
+    EXPECT_EQ(QApplication::activeWindow(), sheet);
+
+    // The chain is whole: the sheet's closing closes the window and gives the menu back.
+    sheet->close();
+    settle();
+    EXPECT_FALSE(contents.isVisible());
+    expectBack(menu);
+}
+
+TEST_F(DispatchContentsTest, MarkupInTheDescriptionIsShownAsText) {
+    const QString markup = R"(<h1 style="color:red">X</h1><img src="/some/file">)";
+    ASSERT_TRUE(demo.sqlExec("UPDATE Despachos SET Descripcion = ? WHERE Numero = 262", {markup}));
+    frmMov_DespachosData& contents = openContents("262");
+    auto* description = control<QLabel>(&contents, "Descripcion");
+    EXPECT_EQ(description->text(), markup);
+    EXPECT_EQ(description->textFormat(), Qt::PlainText);
+}
+
 TEST_F(DispatchContentsTest, PrintAnsweredNoLeavesTheWindowAsItWas) {
     frmMov_DespachosData& contents = openContents("262");
     gateway.clearRecordings();

@@ -13,12 +13,14 @@
 #include "widgets/AppWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QTreeWidget>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -34,6 +36,17 @@ inline bool waitActive(QWidget* window) {
     const bool active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
     settle();
     return active;
+}
+
+// The user's close: the close box of the title bar, which reaches the window as a spontaneous
+// close event. Returns whether the window agreed to close.
+inline bool closeByUser(QWidget* window) {
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // notify() delivers the event as it is; sendEvent() would mark it as the program's own.
+    qApp->notify(window, &event);
+    settle();
+    return event.isAccepted();
 }
 
 // The control named `name` inside `window`; a missing control fails the test.

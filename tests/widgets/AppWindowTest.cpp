@@ -302,5 +302,63 @@ TEST_F(AppWindowTest, OpeningsAreTheFirstShowAndEveryShowAfterAClose) {
     EXPECT_EQ(opener.openings, 2);
 }
 
+TEST_F(AppWindowTest, TheUserCannotCloseAWindowThatWaitsForItsChild) {
+    showOpener();
+    openChild();
+    EXPECT_FALSE(closeByUser(&opener));
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_EQ(opener.closings, 0);
+    EXPECT_TRUE(waitActive(&child));
+    child.close();
+    expectOpenerBack();
+    EXPECT_TRUE(closeByUser(&opener));
+    EXPECT_EQ(opener.closings, 1);
+}
+
+TEST_F(AppWindowTest, AWindowThatWaitsForAPreviewIsClosedOnlyByTheProgram) {
+    showOpener();
+    QWidget preview;
+    preview.setWindowTitle(QStringLiteral("Vista previa"));
+    preview.resize(300, 200);
+    preview.show();
+    opener.waitFor(&preview);
+    EXPECT_FALSE(opener.isEnabled());
+    EXPECT_EQ(opener.awaitedWindow(), &preview);
+
+    EXPECT_FALSE(closeByUser(&opener));
+    EXPECT_EQ(opener.closings, 0);
+    EXPECT_TRUE(waitActive(&preview));
+
+    // The opener's own child waits for the preview: the user closing the opener is sent there too.
+    opener.reactivate();
+    settle();
+    opener.second->setFocus();
+    openChild();
+    child.waitFor(&preview);
+    EXPECT_EQ(opener.awaitedWindow(), &preview);
+    EXPECT_FALSE(closeByUser(&opener));
+    EXPECT_FALSE(closeByUser(&child));
+    EXPECT_EQ(child.closings, 0);
+    // The program may: the preview's end closes the windows that waited for it while it is
+    // still on screen.
+    EXPECT_TRUE(child.close());
+    preview.hide();
+    expectOpenerBack();
+    EXPECT_EQ(opener.awaitedWindow(), nullptr);
+}
+
+TEST_F(AppWindowTest, TheWaitEndsWhenThePreviewIsGone) {
+    showOpener();
+    auto* preview = new QWidget;
+    preview->show();
+    opener.waitFor(preview);
+    delete preview;
+    EXPECT_EQ(opener.awaitedWindow(), nullptr);
+    opener.reactivate();
+    settle();
+    EXPECT_TRUE(closeByUser(&opener));
+}
+
 } // namespace
 } // namespace despachos::test

@@ -107,11 +107,15 @@ TEST_F(NavigationTest, KeyHandlerOfAControlRunsInsteadOfNavigation) {
     EXPECT_EQ(QApplication::focusWidget(), cLogIn);
 }
 
-TEST_F(NavigationTest, EnterOnAButtonPressesIt) {
+TEST_F(NavigationTest, EnterOnAButtonMovesOnAndSpacePressesIt) {
     int clicks = 0;
     QObject::connect(cLogIn, &QPushButton::clicked, [&] { ++clicks; });
     cLogIn->setFocus();
     QTest::keyClick(cLogIn, Qt::Key_Return);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_NE(QApplication::focusWidget(), cLogIn);
+    cLogIn->setFocus();
+    QTest::keyClick(cLogIn, Qt::Key_Space);
     EXPECT_EQ(clicks, 1);
 }
 

@@ -13,9 +13,10 @@ namespace {
 
 class CommandButtonTest : public ::testing::TestWithParam<bool> {};
 
-// With form navigation or without it, Enter on the focused button presses it exactly once, and
-// Enter in a text box presses no button.
-TEST_P(CommandButtonTest, EnterPressesTheFocusedButtonOnce) {
+// Without form navigation, Enter on the focused button presses it exactly once; with it, Enter
+// moves the focus on and never presses. Space presses in both; Enter in a text box presses no
+// button.
+TEST_P(CommandButtonTest, EnterPressesTheFocusedButtonOnlyWithoutFormNavigation) {
     QWidget window;
     auto* box = new QLineEdit(&window);
     QPushButton* button = CommandButton(&window, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
@@ -33,11 +34,14 @@ TEST_P(CommandButtonTest, EnterPressesTheFocusedButtonOnce) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(clicks, 0);
+    const bool navigation = GetParam();
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Return);
-    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(clicks, navigation ? 0 : 1);
+    EXPECT_EQ(QApplication::focusWidget() == button, !navigation);
+    button->setFocus();
     QTest::keyClick(button, Qt::Key_Space);
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, navigation ? 1 : 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigation, CommandButtonTest, ::testing::Bool());
