@@ -77,6 +77,16 @@ Result SuiteDatabase::executePlain(std::string_view commandText) {
 Result SuiteDatabase::executeProcedure(std::string_view commandText) {
     // Parsing and checking touch nothing: a refused text never starts a transaction.
     ProcedureCall call(m_registry, CommandParser::parse(commandText), *m_connection);
+    // Most calls only read: they run without the write lock, so that a writer elsewhere never
+    // holds them up. The first write starts the call over holding the lock from the beginning.
+    try {
+        m_connection->beginReading();
+        Result result = call.run();
+        m_connection->commit();
+        return result;
+    } catch (const WriteNeeded&) {
+        m_connection->rollback();
+    }
     m_connection->begin(true);
     Result result = call.run();
     m_connection->commit();
