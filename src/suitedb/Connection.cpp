@@ -1,6 +1,7 @@
 #include "suitedb/Connection.h"
 
 #include "suitedb/DateText.h"
+#include "suitedb/Schema.h"
 
 #include <algorithm>
 #include <sqlite3.h>
@@ -154,6 +155,9 @@ void Connection::fail(int rc) const {
     }
     if (primary == SQLITE_READONLY) {
         throw Error("La base de datos '" + m_path + "' es de solo lectura: " + message);
+    }
+    if (primary == SQLITE_CONSTRAINT && message.starts_with(Schema::kTruncated)) {
+        throw Error(message);
     }
     if (primary == SQLITE_CONSTRAINT) {
         throw Error("La operación viola una regla de integridad de la base de datos: " + message);
@@ -392,6 +396,12 @@ void Connection::beginReading() {
     m_reading = false;
     run("BEGIN");
     m_reading = true;
+}
+
+void Connection::requireWriting() const {
+    if (m_reading) {
+        throw WriteNeeded{};
+    }
 }
 
 void Connection::commit() {

@@ -47,6 +47,9 @@ public:
     // A deferred transaction that only reads: it never waits for a writer (the write-ahead log
     // lets readers pass), and the first statement that would write raises WriteNeeded instead.
     void beginReading();
+    // Raises WriteNeeded inside a reading transaction: a caller about to do costly work before
+    // its first write asks for the lock first, so the work is not done twice.
+    void requireWriting() const;
     void commit();
     // Never raises: it runs while an Error is already on its way.
     void rollback() noexcept;

@@ -99,10 +99,28 @@ void DemoData::seedCompany(Connection& connection) {
     }
 }
 
+namespace {
+
+// Hashing with today's rounds takes a good part of a second: a process that creates many demo
+// databases (the tests do) hashes each demo password once and gives every copy the same salt.
+const std::vector<StoredPassword>& demoPasswords() {
+    static const std::vector<StoredPassword> stored = [] {
+        std::vector<StoredPassword> hashes;
+        for (const DemoUser& user : kUsers) {
+            hashes.push_back(Password::protect(user.password));
+        }
+        return hashes;
+    }();
+    return stored;
+}
+
+} // namespace
+
 void DemoData::seedUsuarios(Connection& connection) {
     const std::string now = DateText::now();
-    for (const DemoUser& user : kUsers) {
-        const StoredPassword password = Password::protect(user.password);
+    for (std::size_t i = 0; i < std::size(kUsers); ++i) {
+        const DemoUser& user = kUsers[i];
+        const StoredPassword& password = demoPasswords()[i];
         connection.run(
             "INSERT INTO Usuarios (IdUsuario, Nombre, ClaveHash, ClaveSal, ClaveIteraciones, Activo, "
             "ResetPassword, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, ?, 1, ?, 'demo', ?)",

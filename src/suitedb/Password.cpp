@@ -2,8 +2,6 @@
 
 #include "suitedb/Sha256.h"
 
-#include <random>
-
 namespace suitedb {
 
 namespace {
@@ -44,15 +42,7 @@ std::string fromHex(std::string_view hex) {
 } // namespace
 
 StoredPassword Password::protect(std::string_view password) {
-    std::random_device device;
-    std::string salt;
-    while (salt.size() < kSaltBytes) {
-        const unsigned word = device();
-        for (int i = 0; i < 4 && salt.size() < kSaltBytes; ++i) {
-            salt.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
-        }
-    }
-    return protect(password, Sha256::toHex(salt), kIterations);
+    return protect(password, Sha256::toHex(Sha256::randomBytes(kSaltBytes)), kIterations);
 }
 
 StoredPassword Password::protect(std::string_view password, std::string_view saltHex, unsigned iterations) {
@@ -64,15 +54,24 @@ StoredPassword Password::protect(std::string_view password, std::string_view sal
 }
 
 bool Password::matches(std::string_view password, const StoredPassword& stored) {
-    const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
-    if (candidate.size() != stored.hash.size()) {
+    if (stored.iterations > kMaxIterations) {
         return false;
     }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < candidate.size(); ++i) {
-        difference |= static_cast<unsigned char>(candidate[i] ^ stored.hash[i]);
-    }
-    return difference == 0;
+    const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
+    return Sha256::sameBytes(candidate, stored.hash);
+}
+
+bool Password::matchesNone(std::string_view password) {
+    // No hash is ever all zeros: the comparison fails after the same work as a real one.
+    static const StoredPassword nobody{"6e61646965207365206c6c616d612061", std::string(2 * kHashBytes, '0'),
+                                       kIterations};
+    const volatile bool matched = matches(password, nobody);
+    static_cast<void>(matched);
+    return false;
+}
+
+bool Password::needsUpgrade(const StoredPassword& stored) {
+    return stored.iterations < kIterations;
 }
 
 } // namespace suitedb

@@ -116,10 +116,13 @@ TEST_F(LockWait, AWriteWithoutALimitStillGivesUp) {
 }
 
 TEST_F(LockWait, ACallThatReadsThenWritesStartsOverAndWritesOnce) {
-    const std::int64_t drivers = count("SELECT COUNT(*) FROM Pilotos");
-    run("Exec nuvSetPilotos @Opcion='A', @NOMBRE='PEDRO PRUEBA'");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Pilotos"), drivers + 1);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Pilotos WHERE NOMBRE = 'PEDRO PRUEBA'"), 1);
+    // The route save first looks for a route of the same name, then inserts.
+    const std::int64_t routes = count("SELECT COUNT(*) FROM Rutas");
+    const suitedb::Result saved =
+        run("Exec nuvSetRutas @Opcion='A', @RUTA='RUTA DE PRUEBA', @IDUSUARIO='demo'");
+    EXPECT_EQ(columnOf(saved, "ERROR"), std::vector<std::string>{"0"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Rutas"), routes + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Rutas WHERE Ruta = 'RUTA DE PRUEBA'"), 1);
 }
 
 // The tool as a support person would run it beside a process that holds the lock.
