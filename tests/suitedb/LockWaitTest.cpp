@@ -147,4 +147,17 @@ TEST_F(LockWait, ToolReadsAtOnceAndAWriteFailsWithTheBusyMessage) {
     EXPECT_EQ(out, "");
 }
 
+// A runaway statement is stopped by the tool's time limit with a clear error.
+TEST_F(LockWait, ToolStopsARunawayStatement) {
+    const std::string errPath = pathOf("errores.txt");
+    const std::string command = std::string("DESPACHOS_DB_TIMEOUT=1 '") + DESPACHOS_DB_EXE + "' exec '" +
+                                m_demoPath +
+                                "' 'SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                "SELECT COUNT(*) FROM c)' >/dev/null 2>'" +
+                                errPath + "'";
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_EQ(slurp(errPath), "Tiempo de espera agotado\n");
+}
+
 } // namespace
