@@ -18,8 +18,8 @@ protected:
                              password + "'")[0]);
     }
     StoredPassword stored(const std::string& user) {
-        const auto row = oneRow("SELECT ClaveHash, ClaveSal, ClaveIteraciones FROM Usuarios WHERE IdUsuario = '" +
-                                user + "'");
+        const auto row = oneRow(
+            "SELECT ClaveHash, ClaveSal, ClaveIteraciones FROM Usuarios WHERE IdUsuario = '" + user + "'");
         return {textOf(row[1]), textOf(row[0]), static_cast<unsigned>(integerOf(row[2]))};
     }
     // Stores password for user as an older version of the program did: 10,000 rounds.
