@@ -2,6 +2,9 @@
 
 #include "suitedb/Sha256.h"
 
+#include <mutex>
+#include <vector>
+
 namespace suitedb {
 
 namespace {
@@ -39,7 +42,35 @@ std::string fromHex(std::string_view hex) {
     return bytes;
 }
 
+struct KnownPassword {
+    std::string password;
+    StoredPassword stored;
+};
+
+std::mutex knownMutex;
+std::vector<KnownPassword>& knownPasswords() {
+    static std::vector<KnownPassword> known;
+    return known;
+}
+
+bool isKnownToAll(std::string_view password, const StoredPassword& stored) {
+    const std::lock_guard lock(knownMutex);
+    for (const KnownPassword& known : knownPasswords()) {
+        if (known.stored.iterations == stored.iterations && known.stored.salt == stored.salt &&
+            Sha256::sameBytes(known.stored.hash, stored.hash) &&
+            Sha256::sameBytes(known.password, password)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+void Password::knownToAll(std::string_view password, const StoredPassword& stored) {
+    const std::lock_guard lock(knownMutex);
+    knownPasswords().push_back({std::string(password), stored});
+}
 
 StoredPassword Password::protect(std::string_view password) {
     return protect(password, Sha256::toHex(Sha256::randomBytes(kSaltBytes)), kIterations);
@@ -56,6 +87,9 @@ StoredPassword Password::protect(std::string_view password, std::string_view sal
 bool Password::matches(std::string_view password, const StoredPassword& stored) {
     if (stored.iterations > kMaxIterations) {
         return false;
+    }
+    if (isKnownToAll(password, stored)) {
+        return true;
     }
     const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
     return Sha256::sameBytes(candidate, stored.hash);

@@ -34,6 +34,11 @@ public:
     static bool matchesNone(std::string_view password);
     // Whether a stored hash was made with fewer rounds than kIterations.
     static bool needsUpgrade(const StoredPassword& stored);
+
+    // Declares stored to be the hash of a password everybody knows (the demo users' own, printed
+    // in the README): matches() then accepts that password for that very hash without the
+    // rounds. A wrong password still costs the full rounds. For the rest of the process.
+    static void knownToAll(std::string_view password, const StoredPassword& stored);
 };
 
 } // namespace suitedb

@@ -33,7 +33,10 @@ protected:
 TEST_F(PasswordUpgrade, DemoUsersAndNewPasswordsUseTodaysRounds) {
     EXPECT_EQ(Password::kIterations, 600000u);
     for (const std::string user : {"demo", "operador", "nuevo"}) {
-        EXPECT_EQ(stored(user).iterations, Password::kIterations) << user;
+        const StoredPassword demo = stored(user);
+        EXPECT_EQ(demo.iterations, Password::kIterations) << user;
+        // The demo users' hashes are made once and kept in the source: they must be the real ones.
+        EXPECT_EQ(Password::protect(user, demo.salt, demo.iterations).hash, demo.hash) << user;
     }
     ASSERT_EQ(integerOf(oneRow("Exec nuvSetUsuarios @Opcion='02', @IDUSUARIO='operador', @CLAVE='operador', "
                                "@NUEVA='otra clave'")[0]),
