@@ -8,6 +8,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@ namespace {
 constexpr int kFailed = 1;
 constexpr int kCannotOpen = 2;
 constexpr int kUsage = 64;
+// A command that runs longer (a runaway recursive query) is stopped with an error.
+constexpr int kDefaultTimeoutSeconds = 30;
 
 constexpr const char* kUsageText =
     "Uso:\n"
@@ -32,6 +35,9 @@ constexpr const char* kUsageText =
     "exec escribe una línea con los nombres de las columnas y una línea por fila, campos separados\n"
     "por tabulador; NULL se escribe \\N, y tabulador, salto de línea y barra invertida dentro de un\n"
     "valor como \\t, \\n y \\\\.\n"
+    "Un comando que dura más de 30 segundos se detiene con un error (DESPACHOS_DB_TIMEOUT=N cambia\n"
+    "el límite a N segundos); si otro proceso tiene la base de datos bloqueada para escribir, una\n"
+    "escritura espera a lo sumo 5 segundos.\n"
     "\n"
     "serve es un doble de prueba y demostración del servidor central, nunca un lugar para datos\n"
     "reales: solo admite el inicio de sesión fijo del programa (nuv) y la base BrevaliaOne, y solo\n"
@@ -95,6 +101,19 @@ void print(const suitedb::Result& result) {
     std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
+int timeoutSeconds() {
+    const char* configured = std::getenv("DESPACHOS_DB_TIMEOUT");
+    int seconds = 0;
+    if (configured != nullptr) {
+        const std::string_view text(configured);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error == std::errc() && end == text.data() + text.size() && seconds >= 1) {
+            return seconds;
+        }
+    }
+    return kDefaultTimeoutSeconds;
+}
+
 bool readScale(std::string_view text, int& scale) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
     return error == std::errc() && end == text.data() + text.size() && scale >= 1;
@@ -140,6 +159,7 @@ int exec(std::string_view path, std::string_view text) {
         std::cerr << failure.what() << '\n';
         return kCannotOpen;
     }
+    database->setTimeout(timeoutSeconds());
     try {
         print(database->execute(text));
     } catch (const suitedb::Error& failure) {

@@ -1,7 +1,17 @@
 #include "core/IniFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <QtGlobal>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace despachos {
 
@@ -97,18 +107,76 @@ IniFile::IniFile(const QByteArray& bytes) {
     }
 }
 
+namespace {
+
+enum class Reading { Read, Missing, Unreadable, NotASettingsFile };
+
+#ifdef Q_OS_UNIX
+// Opened without waiting (a named pipe would block the open until someone writes to it) and
+// checked on the open file itself, so that nothing can be swapped in between.
+Reading readSettingsFile(const QString& file, QByteArray* bytes) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Reading::Missing : Reading::Unreadable;
+    struct stat info {};
+    Reading reading = Reading::Read;
+    if (::fstat(fd, &info) != 0) {
+        reading = Reading::Unreadable;
+    } else if (!S_ISREG(info.st_mode) || info.st_size > IniFile::MaxFileSize) {
+        reading = Reading::NotASettingsFile;
+    } else {
+        bytes->resize(qsizetype(info.st_size));
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t count = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count <= 0)
+                break;
+            done += count;
+        }
+        bytes->truncate(done); // a file that shrank meanwhile
+    }
+    ::close(fd);
+    return reading;
+}
+#else
+Reading readSettingsFile(const QString& file, QByteArray* bytes) {
+    const QFileInfo info(file);
+    if (!info.exists())
+        return Reading::Missing;
+    if (!info.isFile() || info.size() > IniFile::MaxFileSize)
+        return Reading::NotASettingsFile;
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        return Reading::Unreadable;
+    *bytes = input.read(IniFile::MaxFileSize);
+    return Reading::Read;
+}
+#endif
+
+} // namespace
+
 IniFile IniFile::load(const QString& file, bool* ok) {
     if (ok)
         *ok = true;
-    QFile input(file);
-    if (!input.exists())
+    QByteArray bytes;
+    switch (readSettingsFile(file, &bytes)) {
+    case Reading::Read:
+        return IniFile(bytes);
+    case Reading::Missing:
         return IniFile();
-    if (!input.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return IniFile();
+    case Reading::NotASettingsFile:
+        qWarning("%s no es un archivo de configuración (no es un archivo común o pasa de %lld bytes); se "
+                 "sigue sin sus valores.",
+                 qPrintable(QDir::toNativeSeparators(file)), static_cast<long long>(MaxFileSize));
+        break;
+    case Reading::Unreadable:
+        break;
     }
-    return IniFile(input.readAll());
+    if (ok)
+        *ok = false;
+    return IniFile();
 }
 
 // Adds one line to the index, as the last line of the document so far.

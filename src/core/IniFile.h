@@ -18,14 +18,17 @@ class IniFile {
 public:
     // The longest value a read gives back; longer values are cut.
     static constexpr int MaxValueLength = 254;
+    // A larger file, or anything that is not a plain file (a device, a named pipe, a folder),
+    // is not read at all: it reads as an empty document that a writer must not replace.
+    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
 
     IniFile() = default;
     // The document held in `bytes` (a file's whole content).
     explicit IniFile(const QByteArray& bytes);
 
     // The document of a file; a missing file gives an empty document. A file that exists but
-    // cannot be read also gives an empty document, with *ok set to false so that a writer does
-    // not replace it with a document that lost its other lines.
+    // cannot be read, or is no plain file of a sane size (a warning says so), also gives an empty
+    // document, with *ok set to false so that a writer does not replace it.
     static IniFile load(const QString& file, bool* ok = nullptr);
 
     // The value of the key's first occurrence, blanks around it removed and cut to 254

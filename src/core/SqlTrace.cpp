@@ -1,7 +1,9 @@
 #include "core/SqlTrace.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtGlobal>
+#include <filesystem>
 
 namespace despachos {
 
@@ -75,6 +77,19 @@ QString escapeTraceText(const QString& text) {
     return out;
 }
 
+QString maskPasswords(const QString& text) {
+    // A quoted value runs to its closing quote (doubled quotes inside it); a bare one to the next
+    // blank, comma or semicolon.
+    static const QRegularExpression password(
+        QStringLiteral("(@(?:Contrasena|Clave|Nueva|Password)\\s*=\\s*)(?:N?'(?:[^']|'')*(?:'|$)|[^\\s,;]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(u'@'))
+        return text;
+    QString masked = text;
+    masked.replace(password, QStringLiteral("\\1'***'"));
+    return masked;
+}
+
 void traceCommand(const QString& channel, qint64 milliseconds, const QString& text) {
     TraceState& s = loaded();
     if (s.path.isEmpty())
@@ -82,11 +97,17 @@ void traceCommand(const QString& channel, qint64 milliseconds, const QString& te
     if (!s.file.isOpen()) {
         s.file.setFileName(s.path);
         // A trace that cannot be written must never stop the program's work.
-        if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append))
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        if (!s.file.open(QIODevice::WriteOnly | QIODevice::Append, ownerOnly))
             return;
+        // A file that was there before may have been readable by others; a device such as
+        // /dev/stderr is left as it is.
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(QFile::encodeName(s.path).toStdString(), ignored))
+            s.file.setPermissions(ownerOnly);
     }
-    const QString line =
-        channel + u'\t' + QString::number(milliseconds) + u'\t' + escapeTraceText(text) + u'\n';
+    const QString line = channel + u'\t' + QString::number(milliseconds) + u'\t' +
+                         escapeTraceText(maskPasswords(text)) + u'\n';
     s.file.write(line.toUtf8());
     s.file.flush();
 }

@@ -4,6 +4,8 @@
 // one line per command of any connection: the channel ("main", "second", "report"), a tab, the
 // milliseconds it took, a tab, and the exact command text with line feed written as \n, carriage
 // return as \r, tab as \t and backslash as \\, so that each command stays on one line.
+// Passwords never reach the file: the value of every password parameter is written as '***',
+// and the file is readable by its owner alone.
 
 #include <QString>
 
@@ -23,5 +25,9 @@ void traceCommand(const QString& channel, qint64 milliseconds, const QString& te
 
 // The command text as the trace writes it.
 QString escapeTraceText(const QString& text);
+
+// The command text with the value of every password parameter (@Contrasena, @CLAVE, @NUEVA, in
+// any letter case) replaced by '***'.
+QString maskPasswords(const QString& text);
 
 } // namespace despachos

@@ -2,6 +2,9 @@
 
 #include "suitedb/SuiteDb.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace suitedb {
 
 namespace {
@@ -52,14 +55,20 @@ public:
     }
 
     // 1-based position in characters (UTF-8 continuation bytes do not count) of byte offset.
+    // Counting goes on from the last position asked for, so that numbering every parameter of
+    // a long text stays linear.
     std::size_t position(std::size_t byteOffset) const {
-        std::size_t characters = 0;
-        for (std::size_t i = 0; i < byteOffset && i < m_text.size(); ++i) {
-            if ((static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80) {
-                ++characters;
+        byteOffset = std::min(byteOffset, m_text.size());
+        if (byteOffset < m_countedBytes) {
+            m_countedBytes = 0;
+            m_countedCharacters = 0;
+        }
+        for (; m_countedBytes < byteOffset; ++m_countedBytes) {
+            if ((static_cast<unsigned char>(m_text[m_countedBytes]) & 0xC0) != 0x80) {
+                ++m_countedCharacters;
             }
         }
-        return characters + 1;
+        return m_countedCharacters + 1;
     }
 
     [[noreturn]] void fail(std::size_t byteOffset, const std::string& expected) const {
@@ -70,7 +79,17 @@ public:
 private:
     std::string_view m_text;
     std::size_t m_at = 0;
+    mutable std::size_t m_countedBytes = 0;
+    mutable std::size_t m_countedCharacters = 0;
 };
+
+std::string upperName(std::string_view name) {
+    std::string upperCase(name);
+    for (char& c : upperCase) {
+        c = upper(c);
+    }
+    return upperCase;
+}
 
 // A procedure name, maybe bracketed, maybe with owner prefixes ("dbo.nuvX", "[dbo].[nuvX]");
 // the last part is the name.
@@ -224,6 +243,7 @@ ParsedCall CommandParser::parse(std::string_view text) {
     call.procedure = readProcedureName(reader);
 
     reader.skipSpaces();
+    std::unordered_set<std::string> seen;
     bool first = true;
     while (!reader.atEnd() && reader.peek() != ';') {
         if (!first) {
@@ -246,10 +266,8 @@ ParsedCall CommandParser::parse(std::string_view text) {
             reader.fail(reader.offset(), "se esperaba el nombre del parámetro después de '@'");
         }
         argument.name = std::string(name);
-        for (const Argument& earlier : call.arguments) {
-            if (sameName(earlier.name, argument.name)) {
-                reader.fail(at, "el parámetro '@" + argument.name + "' se especificó más de una vez");
-            }
+        if (!seen.insert(upperName(name)).second) {
+            reader.fail(at, "el parámetro '@" + argument.name + "' se especificó más de una vez");
         }
         reader.skipSpaces();
         if (reader.peek() != '=') {

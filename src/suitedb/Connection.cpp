@@ -1,8 +1,9 @@
 #include "suitedb/Connection.h"
 
 #include "suitedb/DateText.h"
+#include "suitedb/Schema.h"
 
-#include <climits>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace suitedb {
@@ -149,10 +150,14 @@ void Connection::fail(int rc) const {
         throw Error("Tiempo de espera agotado");
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
-        throw Error("Tiempo de espera agotado: la base de datos está ocupada por otro proceso");
+        throw Error("Tiempo de espera agotado: la base de datos está ocupada por otro proceso; "
+                    "inténtelo de nuevo en unos segundos.");
     }
     if (primary == SQLITE_READONLY) {
         throw Error("La base de datos '" + m_path + "' es de solo lectura: " + message);
+    }
+    if (primary == SQLITE_CONSTRAINT && message.starts_with(Schema::kTruncated)) {
+        throw Error(message);
     }
     if (primary == SQLITE_CONSTRAINT) {
         throw Error("La operación viola una regla de integridad de la base de datos: " + message);
@@ -172,7 +177,9 @@ void Connection::fail(int rc) const {
 
 void Connection::setTimeout(int seconds) {
     m_timeoutSeconds = seconds < 0 ? 0 : seconds;
-    sqlite3_busy_timeout(m_db, m_timeoutSeconds > 0 ? m_timeoutSeconds * 1000 : INT_MAX);
+    const int lockWait =
+        m_timeoutSeconds > 0 ? std::min(m_timeoutSeconds, kLockWaitSeconds) : kLockWaitSeconds;
+    sqlite3_busy_timeout(m_db, lockWait * 1000);
     if (m_timeoutSeconds > 0) {
         sqlite3_progress_handler(m_db, 1000, &Connection::onProgress, this);
     } else {
@@ -329,6 +336,9 @@ Result Connection::query(std::string_view sql, const std::vector<Value>& binds) 
     bool temporary = false;
     sqlite3_stmt* statement = cached(sql, temporary);
     const ResetGuard guard{statement, temporary};
+    if (m_reading && !sqlite3_stmt_readonly(statement)) {
+        throw WriteNeeded{};
+    }
     bind(statement, binds);
     return read(statement);
 }
@@ -378,14 +388,29 @@ std::int64_t Connection::lastInsertId() const {
 }
 
 void Connection::begin(bool immediate) {
+    m_reading = false;
     run(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
+void Connection::beginReading() {
+    m_reading = false;
+    run("BEGIN");
+    m_reading = true;
+}
+
+void Connection::requireWriting() const {
+    if (m_reading) {
+        throw WriteNeeded{};
+    }
+}
+
 void Connection::commit() {
+    m_reading = false;
     run("COMMIT");
 }
 
 void Connection::rollback() noexcept {
+    m_reading = false;
     if (sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }

@@ -13,6 +13,11 @@ struct sqlite3_stmt;
 
 namespace suitedb {
 
+// Raised when a statement would write inside a reading transaction (Connection::beginReading):
+// the command rolls back and starts over holding the write lock. Not an Error: nothing sees it
+// but the one who began the transaction.
+struct WriteNeeded {};
+
 // One SQLite connection of the suite database: bound statements, typed rows, transactions,
 // the command time-out and a cache of prepared statements keyed by their SQL text.
 class Connection {
@@ -39,12 +44,21 @@ public:
     std::int64_t lastInsertId() const;
 
     void begin(bool immediate);
+    // A deferred transaction that only reads: it never waits for a writer (the write-ahead log
+    // lets readers pass), and the first statement that would write raises WriteNeeded instead.
+    void beginReading();
+    // Raises WriteNeeded inside a reading transaction: a caller about to do costly work before
+    // its first write asks for the lock first, so the work is not done twice.
+    void requireWriting() const;
     void commit();
     // Never raises: it runs while an Error is already on its way.
     void rollback() noexcept;
 
     // Seconds a command may run (0 = no limit); the limit starts anew with every startCommand.
+    // Waiting for another process's write lock is bounded apart from it, by kLockWaitSeconds or
+    // the command's limit when that is shorter.
     void setTimeout(int seconds);
+    static constexpr int kLockWaitSeconds = 5;
     void startCommand();
 
     sqlite3* handle() const { return m_db; }
@@ -70,6 +84,7 @@ private:
     int m_timeoutSeconds = 0;
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     bool m_timedOut = false;
+    bool m_reading = false;
 };
 
 } // namespace suitedb

@@ -5,6 +5,7 @@
 #include "suitedb/DemoBusiness.h"
 #include "suitedb/Password.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,28 @@ struct DemoUser {
     const char* password;
     bool reset;
     bool everything; // every option and special code; otherwise kOperatorLacks is withheld
+    // PBKDF2-HMAC-SHA256 of the password with kDemoRounds, made once: hashing with today's rounds
+    // takes a good part of a second, and the tests create demo databases by the dozen. The demo
+    // passwords are no secret, so neither the fixed salt nor the shortcut at login weakens them;
+    // a password the user chooses gets a fresh salt.
+    const char* salt;
+    const char* hash;
 };
+constexpr unsigned kDemoRounds = 600000;
 
 // demo holds everything; operador and nuevo lack the centres catalogue and both special codes.
 constexpr DemoUser kUsers[] = {
-    {"demo", "Usuario de Demostración", "demo", false, true},
-    {"operador", "Operador de Despachos", "operador", false, false},
-    {"nuevo", "Usuario Nuevo", "nuevo", true, false},
+    {"demo", "Usuario de Demostración", "demo", false, true, "25c2a1da5d7a88fb99df131c649f8db2",
+     "d7c11839c6798228e351b7a55434bf1e931fb9caa761708651289d03e9c002e5"},
+    {"operador", "Operador de Despachos", "operador", false, false, "183a59439fac3a2fe5d6558ea1acbb43",
+     "46ad6ebd6b23eac479d63eda0857ab196b5b74a2f96fc0249028ec36435ac373"},
+    {"nuevo", "Usuario Nuevo", "nuevo", true, false, "24eb295f0a34a1304e10fc5c057bfa41",
+     "efadb62f545057ad5923fe49fc58aa07126af6f832a5750911252798db4ef4a4"},
 };
+
+StoredPassword demoPassword(const DemoUser& user) {
+    return {user.salt, user.hash, kDemoRounds};
+}
 const std::vector<std::string> kOperatorLacks = {"DC3", "DI0", "DO0"};
 
 struct MenuRow {
@@ -63,6 +78,15 @@ constexpr MenuRow kMenu[] = {
 };
 
 } // namespace
+
+void DemoData::declarePublicPasswords() {
+    static std::once_flag declared;
+    std::call_once(declared, [] {
+        for (const DemoUser& user : kUsers) {
+            Password::knownToAll(user.password, demoPassword(user));
+        }
+    });
+}
 
 void DemoData::seed(Connection& connection, int scale) {
     // The company, users and menu are the same at every scale; the business grows with it.
@@ -102,7 +126,7 @@ void DemoData::seedCompany(Connection& connection) {
 void DemoData::seedUsuarios(Connection& connection) {
     const std::string now = DateText::now();
     for (const DemoUser& user : kUsers) {
-        const StoredPassword password = Password::protect(user.password);
+        const StoredPassword password = demoPassword(user);
         connection.run(
             "INSERT INTO Usuarios (IdUsuario, Nombre, ClaveHash, ClaveSal, ClaveIteraciones, Activo, "
             "ResetPassword, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?, ?, 1, ?, 'demo', ?)",

@@ -10,6 +10,9 @@ class Connection;
 class DemoData {
 public:
     static void seed(Connection& connection, int scale);
+    // Lets the demo users log in with their well-known passwords without the hashing rounds
+    // (Password::knownToAll); once per process, by every open and create.
+    static void declarePublicPasswords();
 
 private:
     static void seedCompany(Connection& connection);

@@ -2,7 +2,8 @@
 
 #include "suitedb/Sha256.h"
 
-#include <random>
+#include <mutex>
+#include <vector>
 
 namespace suitedb {
 
@@ -41,18 +42,38 @@ std::string fromHex(std::string_view hex) {
     return bytes;
 }
 
-} // namespace
+struct KnownPassword {
+    std::string password;
+    StoredPassword stored;
+};
 
-StoredPassword Password::protect(std::string_view password) {
-    std::random_device device;
-    std::string salt;
-    while (salt.size() < kSaltBytes) {
-        const unsigned word = device();
-        for (int i = 0; i < 4 && salt.size() < kSaltBytes; ++i) {
-            salt.push_back(static_cast<char>((word >> (8 * i)) & 0xff));
+std::mutex knownMutex;
+std::vector<KnownPassword>& knownPasswords() {
+    static std::vector<KnownPassword> known;
+    return known;
+}
+
+bool isKnownToAll(std::string_view password, const StoredPassword& stored) {
+    const std::lock_guard lock(knownMutex);
+    for (const KnownPassword& known : knownPasswords()) {
+        if (known.stored.iterations == stored.iterations && known.stored.salt == stored.salt &&
+            Sha256::sameBytes(known.stored.hash, stored.hash) &&
+            Sha256::sameBytes(known.password, password)) {
+            return true;
         }
     }
-    return protect(password, Sha256::toHex(salt), kIterations);
+    return false;
+}
+
+} // namespace
+
+void Password::knownToAll(std::string_view password, const StoredPassword& stored) {
+    const std::lock_guard lock(knownMutex);
+    knownPasswords().push_back({std::string(password), stored});
+}
+
+StoredPassword Password::protect(std::string_view password) {
+    return protect(password, Sha256::toHex(Sha256::randomBytes(kSaltBytes)), kIterations);
 }
 
 StoredPassword Password::protect(std::string_view password, std::string_view saltHex, unsigned iterations) {
@@ -64,15 +85,27 @@ StoredPassword Password::protect(std::string_view password, std::string_view sal
 }
 
 bool Password::matches(std::string_view password, const StoredPassword& stored) {
-    const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
-    if (candidate.size() != stored.hash.size()) {
+    if (stored.iterations > kMaxIterations) {
         return false;
     }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < candidate.size(); ++i) {
-        difference |= static_cast<unsigned char>(candidate[i] ^ stored.hash[i]);
+    if (isKnownToAll(password, stored)) {
+        return true;
     }
-    return difference == 0;
+    const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
+    return Sha256::sameBytes(candidate, stored.hash);
+}
+
+bool Password::matchesNone(std::string_view password) {
+    // No hash is ever all zeros: the comparison fails after the same work as a real one.
+    static const StoredPassword nobody{"6e61646965207365206c6c616d612061", std::string(2 * kHashBytes, '0'),
+                                       kIterations};
+    const volatile bool matched = matches(password, nobody);
+    static_cast<void>(matched);
+    return false;
+}
+
+bool Password::needsUpgrade(const StoredPassword& stored) {
+    return stored.iterations < kIterations;
 }
 
 } // namespace suitedb

@@ -1,5 +1,6 @@
 // nuvGetUsuarios, nuvSetUsuarios, nuvPermisos: login, password change and option permissions.
 
+#include "suitedb/Connection.h"
 #include "suitedb/Password.h"
 #include "suitedb/ProcedureCall.h"
 #include "suitedb/ProcedureRegistry.h"
@@ -37,7 +38,13 @@ UserRow readUser(ProcedureCall& call, const std::string& user) {
     return row;
 }
 
-// Login: one row with Error (empty on success), Usuario (display name) and ResetPassword.
+// Checks password against the user's stored hash; an unknown user costs the same time.
+bool passwordMatches(const UserRow& row, const std::string& password) {
+    return row.found ? Password::matches(password, row.password) : Password::matchesNone(password);
+}
+
+// Login: one row with Error (empty on success), Usuario (display name) and ResetPassword. A hash
+// made with fewer rounds than today's is made again now that the password is at hand.
 Result login(ProcedureCall& call) {
     const std::string user = call.text("IdUsuario");
     const std::string password = call.text("Contrasena", "");
@@ -45,14 +52,22 @@ Result login(ProcedureCall& call) {
     const auto answer = [](std::string error, Value name, std::int64_t reset) {
         return singleRow({"Error", "Usuario", "ResetPassword"}, {std::move(error), std::move(name), reset});
     };
+    const bool matched = passwordMatches(row, password);
     if (!row.found) {
         return answer("El usuario '" + user + "' no existe", {}, 0);
     }
     if (!row.active) {
         return answer("El usuario '" + user + "' está inactivo", {}, 0);
     }
-    if (!Password::matches(password, row.password)) {
+    if (!matched) {
         return answer("Contraseña incorrecta", {}, 0);
+    }
+    if (Password::needsUpgrade(row.password)) {
+        // Take the write lock before the costly hash, not after it.
+        call.connection().requireWriting();
+        const StoredPassword stored = Password::protect(password);
+        call.run("UPDATE Usuarios SET ClaveHash = ?, ClaveSal = ?, ClaveIteraciones = ? WHERE IdUsuario = ?",
+                 {stored.hash, stored.salt, std::int64_t{stored.iterations}, user});
     }
     return answer("", row.name, row.reset ? 1 : 0);
 }
@@ -64,13 +79,14 @@ Result changePassword(ProcedureCall& call) {
     const std::string current = call.text("CLAVE");
     const std::string replacement = call.text("NUEVA");
     const UserRow row = readUser(call, user);
-    if (!row.found || !row.active || !Password::matches(current, row.password)) {
+    if (!passwordMatches(row, current) || !row.found || !row.active) {
         return singleRow({"ERROR"}, {std::int64_t{0}});
     }
     // An empty password could never be typed at login again: the user would be locked out.
     if (replacement.empty()) {
         throw Error("La nueva clave no puede estar vacía");
     }
+    call.connection().requireWriting();
     const StoredPassword stored = Password::protect(replacement);
     call.run("UPDATE Usuarios SET ClaveHash = ?, ClaveSal = ?, ClaveIteraciones = ?, ResetPassword = 0, "
              "IdUsuarioModifica = IdUsuario, FechaModifica = ? WHERE IdUsuario = ?",

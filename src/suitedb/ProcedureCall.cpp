@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace suitedb {
 
@@ -42,7 +43,7 @@ std::optional<double> readDouble(std::string_view text) {
     return value;
 }
 
-enum class IntegerReading { Ok, NotANumber, NotWhole };
+enum class IntegerReading { Ok, NotANumber, NotWhole, TooLarge };
 
 IntegerReading readInteger(std::string_view text, std::int64_t& value) {
     text = trim(text);
@@ -57,8 +58,11 @@ IntegerReading readInteger(std::string_view text, std::int64_t& value) {
     if (!real) {
         return IntegerReading::NotANumber;
     }
-    if (std::trunc(*real) != *real || std::fabs(*real) > 9.2e18) {
+    if (std::trunc(*real) != *real) {
         return IntegerReading::NotWhole;
+    }
+    if (std::fabs(*real) > 9.2e18) {
+        return IntegerReading::TooLarge;
     }
     value = static_cast<std::int64_t>(*real);
     return IntegerReading::Ok;
@@ -78,9 +82,17 @@ Value typedValue(const ParamSpec& spec, const Argument& argument, const std::str
         return argument.value;
     case ParamType::Integer: {
         std::int64_t value = 0;
-        switch (readInteger(argument.value, value)) {
+        IntegerReading reading = readInteger(argument.value, value);
+        // The server's parameters are int: a wider value overflows there, so it does here.
+        if (reading == IntegerReading::Ok && (value < INT32_MIN || value > INT32_MAX)) {
+            reading = IntegerReading::TooLarge;
+        }
+        switch (reading) {
         case IntegerReading::Ok:
             return value;
+        case IntegerReading::TooLarge:
+            throw Error("Error de desbordamiento aritmético al convertir el valor " + shown(argument) +
+                        where + " al tipo de datos int.");
         case IntegerReading::NotWhole:
             throw Error("El valor " + shown(argument) + where + " no es un número entero");
         case IntegerReading::NotANumber:

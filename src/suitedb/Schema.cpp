@@ -477,6 +477,49 @@ CREATE TABLE CargasBeeDetalle (
 constexpr std::array kScripts = {kCompany,  kUsuarios,  kMenu,        kCatalogos,
                                  kFacturas, kDespachos, kPlanificador};
 
+// The widths of the server's character columns that the windows write, in characters. SQLite
+// keeps texts of any length; triggers refuse a longer one as the server refuses it, so that a
+// text the server would not take is not taken here either.
+struct ColumnWidth {
+    const char* table;
+    const char* column;
+    int characters;
+};
+
+constexpr ColumnWidth kWidths[] = {
+    {"Usuarios", "Nombre", 100},
+    {"CentrosDespacho", "CentroDespacho", 100},
+    {"Pilotos", "Nombre", 100},
+    {"Pilotos", "Direccion", 100},
+    {"Pilotos", "Telefonos", 100},
+    {"Pilotos", "Identificacion", 50},
+    {"Pilotos", "Licencia", 50},
+    {"Vehiculos", "Marca", 50},
+    {"Vehiculos", "Chasis", 50},
+    {"Vehiculos", "Motor", 50},
+    {"Vehiculos", "Placa", 50},
+    {"Vehiculos", "Propietario", 100},
+    {"Rutas", "Ruta", 50},
+    {"MotivosRetorno", "MotivoRetorno", 100},
+    {"Despachos", "Descripcion", 100},
+    {"CargasBee", "Descripcion", 50},
+};
+
+std::string widthTriggers() {
+    std::string sql;
+    for (const ColumnWidth& width : kWidths) {
+        const std::string table = width.table;
+        const std::string column = width.column;
+        const std::string check = " WHEN length(NEW." + column + ") > " + std::to_string(width.characters) +
+                                  " BEGIN SELECT RAISE(ABORT, '" + std::string(Schema::kTruncated) +
+                                  " (tabla " + table + ", columna " + column + ").'); END;\n";
+        sql += "CREATE TRIGGER " + table + "_Ancho_" + column + "_I BEFORE INSERT ON " + table + check;
+        sql += "CREATE TRIGGER " + table + "_Ancho_" + column + "_U BEFORE UPDATE OF " + column + " ON " +
+               table + check;
+    }
+    return sql;
+}
+
 int pragmaInteger(Connection& connection, const char* pragma, const std::string& path) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(connection.handle(), pragma, -1, &statement, nullptr);
@@ -504,6 +547,7 @@ void Schema::build(Connection& connection) {
     for (const char* script : kScripts) {
         connection.script(script);
     }
+    connection.script(widthTriggers());
     connection.script("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
                       "PRAGMA user_version = " + std::to_string(kVersion) + ";");
 }

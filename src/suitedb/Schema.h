@@ -14,6 +14,8 @@ public:
     // Raise it with every change to the tables, so an older file is refused with a clear text
     // instead of failing later on a missing column.
     static constexpr int kVersion = 2;
+    // How a text longer than its column is refused, followed by " (tabla T, columna C).".
+    static constexpr const char* kTruncated = "Los datos de cadena o binarios se truncarían";
 
     // Creates every table on an empty database and stamps application id and version.
     static void build(Connection& connection);

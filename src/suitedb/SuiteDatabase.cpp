@@ -13,6 +13,63 @@
 
 namespace suitedb {
 
+namespace {
+
+// Length of the well-formed UTF-8 sequence at text[at] (1 to 4), 0 when it is malformed:
+// overlong forms, surrogates and code points above U+10FFFF included.
+std::size_t sequenceLength(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) {
+        return 1;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size() || byte(at + 1) < low || byte(at + 1) > high) {
+        return 0;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// The server receives every command as Unicode text without NUL characters: a command that is
+// not well-formed UTF-8, or carries a NUL, never reaches a procedure or SQLite.
+void checkCommandText(std::string_view text) {
+    std::size_t character = 1;
+    for (std::size_t at = 0; at < text.size(); ++character) {
+        if (text[at] == '\0') {
+            throw Error("El comando contiene un carácter nulo en la posición " + std::to_string(character) +
+                        ".");
+        }
+        const std::size_t length = sequenceLength(text, at);
+        if (length == 0) {
+            throw Error("El comando no es texto UTF-8 válido en la posición " + std::to_string(character) +
+                        ".");
+        }
+        at += length;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<SuiteDatabase> SuiteDatabase::open(const std::string& path,
                                                    const ProcedureRegistry& registry) {
     if (path.empty()) {
@@ -45,6 +102,7 @@ void SuiteDatabase::setTimeout(int seconds) {
 Result SuiteDatabase::execute(std::string_view commandText) {
     m_connection->startCommand();
     try {
+        checkCommandText(commandText);
         return CommandParser::isPlainStatement(commandText) ? executePlain(commandText)
                                                             : executeProcedure(commandText);
     } catch (const Error&) {
@@ -77,6 +135,16 @@ Result SuiteDatabase::executePlain(std::string_view commandText) {
 Result SuiteDatabase::executeProcedure(std::string_view commandText) {
     // Parsing and checking touch nothing: a refused text never starts a transaction.
     ProcedureCall call(m_registry, CommandParser::parse(commandText), *m_connection);
+    // Most calls only read: they run without the write lock, so that a writer elsewhere never
+    // holds them up. The first write starts the call over holding the lock from the beginning.
+    try {
+        m_connection->beginReading();
+        Result result = call.run();
+        m_connection->commit();
+        return result;
+    } catch (const WriteNeeded&) {
+        m_connection->rollback();
+    }
     m_connection->begin(true);
     Result result = call.run();
     m_connection->commit();

@@ -34,6 +34,7 @@ fs::path temporaryBeside(const fs::path& target) {
 } // namespace
 
 std::unique_ptr<Database> Database::open(const std::string& path) {
+    DemoData::declarePublicPasswords();
     return SuiteDatabase::open(path, ProcedureRegistry::standard());
 }
 
@@ -44,6 +45,7 @@ void Database::create(const std::string& path, int scale) {
     if (scale < 1) {
         throw Error("La escala debe ser un número entero mayor que cero.");
     }
+    DemoData::declarePublicPasswords();
     const fs::path target(path);
     std::error_code error;
     if (fs::symlink_status(target, error).type() != fs::file_type::not_found) {

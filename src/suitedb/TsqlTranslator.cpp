@@ -1,6 +1,7 @@
 #include "suitedb/TsqlTranslator.h"
 
 #include "suitedb/CommandParser.h"
+#include "suitedb/SuiteDb.h"
 
 #include <vector>
 
@@ -151,6 +152,65 @@ std::vector<Token> dropPrefixes(const std::vector<Token>& tokens) {
     return out;
 }
 
+bool isClosedText(const Token& token) {
+    return token.kind == Kind::Text && token.text.size() >= 2 && token.text.back() == '\'';
+}
+
+bool isNumber(const Token& token) {
+    return token.kind == Kind::Other && !token.text.empty() && isDigit(token.text.front());
+}
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    for (const char c : text) {
+        if (!isDigit(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A quoted text added to a number is converted to the number's type, as the server does (int
+// before varchar): "1 + '2'" is 3, and "1 + 'b'" is a conversion error, never "1b".
+std::string asNumberFor(const Token& text, const Token& number) {
+    std::string value;
+    for (std::size_t i = 1; i + 1 < text.text.size(); ++i) {
+        value.push_back(text.text[i]);
+        if (text.text[i] == '\'') {
+            ++i; // a doubled quote stands for one
+        }
+    }
+    std::string_view digits(value);
+    while (!digits.empty() && isSpace(digits.front())) {
+        digits.remove_prefix(1);
+    }
+    while (!digits.empty() && isSpace(digits.back())) {
+        digits.remove_suffix(1);
+    }
+    std::string_view bare = digits;
+    if (!bare.empty() && (bare.front() == '-' || bare.front() == '+')) {
+        bare.remove_prefix(1);
+    }
+    if (number.text.find('.') == std::string::npos) {
+        if (!allDigits(bare)) {
+            throw Error("Error de conversión al convertir el valor varchar '" + value +
+                        "' al tipo de datos int.");
+        }
+    } else {
+        const std::size_t point = bare.find('.');
+        const std::string_view whole = bare.substr(0, point);
+        const std::string_view fraction =
+            point == std::string_view::npos ? std::string_view() : bare.substr(point + 1);
+        if ((whole.empty() && fraction.empty()) || (!whole.empty() && !allDigits(whole)) ||
+            (!fraction.empty() && !allDigits(fraction))) {
+            throw Error("Error al convertir el tipo de datos varchar a numeric.");
+        }
+    }
+    return "(" + std::string(digits) + ")";
+}
+
 } // namespace
 
 std::string TsqlTranslator::translate(std::string_view sql) {
@@ -169,7 +229,13 @@ std::string TsqlTranslator::translate(std::string_view sql) {
         }
         const bool textBefore = before > 0 && tokens[before - 1].kind == Kind::Text;
         const bool textAfter = after < tokens.size() && tokens[after].kind == Kind::Text;
-        if (textBefore || textAfter) {
+        const bool numberBefore = before > 0 && isNumber(tokens[before - 1]);
+        const bool numberAfter = after < tokens.size() && isNumber(tokens[after]);
+        if (textBefore && numberAfter && isClosedText(tokens[before - 1])) {
+            tokens[before - 1].text = asNumberFor(tokens[before - 1], tokens[after]);
+        } else if (numberBefore && textAfter && isClosedText(tokens[after])) {
+            tokens[after].text = asNumberFor(tokens[after], tokens[before - 1]);
+        } else if (textBefore || textAfter) {
             tokens[i].text = "||";
         }
     }
