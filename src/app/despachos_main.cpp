@@ -7,6 +7,7 @@
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
+#include "delivery/frmMov_FacturasRecogen.h"
 #include "delivery/frmMov_RecepcionesCon.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
@@ -31,6 +32,7 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DR1"), [] { return &frmRep_TiemposEntrega::instance(); });
     registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
     registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
+    registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
 }
 
 } // namespace
