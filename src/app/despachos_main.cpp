@@ -9,6 +9,7 @@
 #include "core/UiSeam.h"
 #include "delivery/frmMov_FacturasRecogen.h"
 #include "delivery/frmMov_RecepcionesCon.h"
+#include "delivery/frmMov_VerificacionesCon.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
 #include "reports/frmRep_Estadistica.h"
@@ -33,6 +34,7 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
     registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
     registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
+    registerMenuWindow(QStringLiteral("DM3"), [] { return &frmMov_VerificacionesCon::instance(); });
 }
 
 } // namespace
