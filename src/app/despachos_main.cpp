@@ -7,6 +7,9 @@
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
+#include "delivery/frmMov_FacturasRecogen.h"
+#include "delivery/frmMov_RecepcionesCon.h"
+#include "delivery/frmMov_VerificacionesCon.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
 #include "reports/frmRep_Estadistica.h"
@@ -29,6 +32,9 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DR0"), [] { return &frmRep_FacturasRecogen::instance(); });
     registerMenuWindow(QStringLiteral("DR1"), [] { return &frmRep_TiemposEntrega::instance(); });
     registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
+    registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
+    registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
+    registerMenuWindow(QStringLiteral("DM3"), [] { return &frmMov_VerificacionesCon::instance(); });
 }
 
 } // namespace

@@ -57,6 +57,26 @@ QString HandoverRows(const QString& serie, qint64 numero) {
            number(numero) + QStringLiteral(", @OPCION='B'");
 }
 
+QString TripsForReception(qint64 idCD) {
+    return QStringLiteral("Exec nuvGetDespachos @OPCION='H', @IdCD=") + number(idCD);
+}
+
+QString ReceptionInvoices(qint64 numero) {
+    return QStringLiteral("Exec nuvGetDespachos @OPCION='I', @NUMERO=") + number(numero);
+}
+
+QString AwaitingPickup() {
+    return QStringLiteral("Exec nuvGetDespachos @OPCION = 'A'");
+}
+
+QString TripsForChecklist() {
+    return QStringLiteral("Exec nuvGetDespachos @OPCION='K'");
+}
+
+QString Checklist() {
+    return QStringLiteral("Exec nuvGetDespachos @OPCION='L'");
+}
+
 QString CreateTrip(const NewTrip& trip) {
     return QStringLiteral("Exec nuvSetDespachos @OPCION='B', @IDPILOTO=") + number(trip.idPiloto) +
            QStringLiteral(", @IDVEHICULO=") + number(trip.idVehiculo) + QStringLiteral(", @DESCRIPCION='") +
@@ -88,6 +108,41 @@ QString DeleteTrip(qint64 numero) {
 QString MarkPrinted(const QString& usuario, qint64 numero) {
     return QStringLiteral("Exec nuvSetDespachos @OPCION='E', @USUARIO='") + SqlText(usuario) +
            QStringLiteral("', @NUMERO=") + number(numero);
+}
+
+QString CloseReception(const QString& usuario, qint64 numero) {
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='G', @USUARIO='") + SqlText(usuario) +
+           QStringLiteral("', @NUMERO=") + number(numero);
+}
+
+QString ConfirmDelivery(const QString& serie, qint64 factura, const QString& recibe, const QString& notas,
+                        const QString& usuario) {
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='F', @SERIE='") + SqlText(serie) +
+           QStringLiteral("' , @NUMERO=") + number(factura) + QStringLiteral(", @RECIBE='") +
+           SqlText(recibe) + QStringLiteral("', @NOTAS='") + SqlText(notas) +
+           QStringLiteral("', @USUARIO='") + SqlText(usuario) + u'\'';
+}
+
+QString ReturnInvoice(const QString& serie, qint64 numero, qint64 factura, const QString& usuario,
+                      qint64 idMotivoRetorno, const QString& observaciones) {
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='D', @SERIE='") + SqlText(serie) +
+           QStringLiteral("', @NUMERO=") + number(numero) + QStringLiteral(", @NUMERO_F=") + number(factura) +
+           QStringLiteral(", @IDUSUARIO='") + SqlText(usuario) + QStringLiteral("', @IdMotivoRetorno=") +
+           number(idMotivoRetorno) + QStringLiteral(",@Observaciones='") + SqlText(observaciones) + u'\'';
+}
+
+QString HandOver(const QString& serie, qint64 factura, const QString& recibe, const QString& notas,
+                 const QString& usuario) {
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='A', @SERIE='") + SqlText(serie) +
+           QStringLiteral("' , @NUMERO=") + number(factura) + QStringLiteral(", @RECIBE='") +
+           SqlText(recibe) + QStringLiteral("', @NOTAS='") + SqlText(notas) +
+           QStringLiteral("', @USUARIO_ENTREGA='") + SqlText(usuario) + u'\'';
+}
+
+QString StoreAnswer(qint64 numero, qint64 id, const QString& valor, const QString& explicacion) {
+    return QStringLiteral("Exec nuvSetDespachos @OPCION='J', @NUMERO=") + number(numero) +
+           QStringLiteral(", @ID=") + number(id) + QStringLiteral(",@VALOR='") + SqlText(valor) +
+           QStringLiteral("',@EXPLICACION='") + SqlText(explicacion) + u'\'';
 }
 
 } // namespace despachos::DespachosCalls

@@ -36,6 +36,16 @@ QString DispatchSheetRows(qint64 numero);
 QString ReceptionRows(qint64 numero);
 // 'B': the rows of the handover sheet of a pickup invoice.
 QString HandoverRows(const QString& serie, qint64 numero);
+// 'H': the trips of a centre waiting for their reception (centre 0: every centre).
+QString TripsForReception(qint64 idCD);
+// 'I': the invoices of a trip being received, with what is recorded about their delivery.
+QString ReceptionInvoices(qint64 numero);
+// 'A': the invoices waiting for their customer to collect them.
+QString AwaitingPickup();
+// 'K': the trips waiting for the vehicle checklist.
+QString TripsForChecklist();
+// 'L': the vehicle checklist, the same for every trip.
+QString Checklist();
 
 // --- nuvSetDespachos
 
@@ -60,5 +70,18 @@ QString MoveInvoice(qint64 factura, const QString& serie, qint64 numero, qint64 
 QString DeleteTrip(qint64 numero);
 // 'E': marks a trip printed; it can no longer be changed.
 QString MarkPrinted(const QString& usuario, qint64 numero);
+// 'G': closes a trip's reception for good.
+QString CloseReception(const QString& usuario, qint64 numero);
+// 'F': confirms an invoice delivered (the trip is not sent).
+QString ConfirmDelivery(const QString& serie, qint64 factura, const QString& recibe, const QString& notas,
+                        const QString& usuario);
+// 'D': returns an invoice of a trip with a reason; final.
+QString ReturnInvoice(const QString& serie, qint64 numero, qint64 factura, const QString& usuario,
+                      qint64 idMotivoRetorno, const QString& observaciones);
+// 'A': hands a pickup invoice over to the person who collects it.
+QString HandOver(const QString& serie, qint64 factura, const QString& recibe, const QString& notas,
+                 const QString& usuario);
+// 'J': stores the answer of one checklist question for a trip.
+QString StoreAnswer(qint64 numero, qint64 id, const QString& valor, const QString& explicacion);
 
 } // namespace despachos::DespachosCalls

@@ -10,4 +10,9 @@ QString InvoicesOfRange(const QDate& from, const QDate& to, const QString& opcio
            SqlText(opcion) + u'\'';
 }
 
+QString InvoiceProducts(const QString& serie, qint64 numero) {
+    return QStringLiteral("Exec nuvGetFacturas @OPCION='K', @SERIE='") + SqlText(serie) +
+           QStringLiteral("', @NUMERO=") + QString::number(numero);
+}
+
 } // namespace despachos::FacturasCalls

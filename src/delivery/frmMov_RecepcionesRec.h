@@ -1,0 +1,45 @@
+#pragma once
+
+// "Recepcion de Documentos": confirms one invoice of a trip delivered, with who received it and
+// the delivery notes. Opened (and refilled while open) by the route liquidation window from its
+// selected invoice, which stays usable meanwhile:
+//
+//     confirmation.setInvoice(serie, numero, cliente, recibe, notas);
+//     openChild(&confirmation, ChildMode::KeepOpenerEnabled);
+
+#include "widgets/AppWindow.h"
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace despachos {
+
+class frmMov_RecepcionesRec : public AppWindow {
+    Q_OBJECT
+
+public:
+    explicit frmMov_RecepcionesRec(QWidget* parent = nullptr);
+
+    static frmMov_RecepcionesRec& instance();
+
+    void setInvoice(const QString& serie, const QString& numero, const QString& cliente,
+                    const QString& recibe, const QString& notas);
+
+protected:
+    void onOpening() override;
+
+private:
+    void grabar();
+
+    QLabel* Serie = nullptr;
+    QLabel* Numero = nullptr;
+    QLabel* Cliente = nullptr;
+    QLineEdit* Recibe = nullptr;
+    QPlainTextEdit* Notas = nullptr;
+    QPushButton* btActualizar = nullptr;
+    QPushButton* cSalida = nullptr;
+};
+
+} // namespace despachos

@@ -1,0 +1,117 @@
+#include "delivery/frmMov_RecepcionesRet.h"
+
+#include "core/DbRoutines.h"
+#include "core/DespachosCalls.h"
+#include "core/MotivosRetornoCalls.h"
+#include "core/RunContext.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "delivery/frmMov_RecepcionesData.h"
+#include "widgets/DropDown.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+constexpr int MaxRemarks = 500;
+}
+
+frmMov_RecepcionesRet::frmMov_RecepcionesRet(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_RecepcionesRet"));
+    setWindowTitle(QStringLiteral("Retorno de Despacho"));
+
+    Serie = ValueLabel(this, QStringLiteral("Serie"));
+    Numero = ValueLabel(this, QStringLiteral("Numero"));
+    Cliente = ValueLabel(this, QStringLiteral("Cliente"));
+    idMotivoRetorno = new DropDown(this);
+    idMotivoRetorno->setObjectName(QStringLiteral("idMotivoRetorno"));
+    Observaciones = new QPlainTextEdit(this);
+    Observaciones->setObjectName(QStringLiteral("Observaciones"));
+    Observaciones->setTabChangesFocus(true);
+
+    auto* invoice = new QHBoxLayout;
+    invoice->addWidget(Serie);
+    invoice->addWidget(Numero);
+    invoice->addStretch();
+    auto* fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Factura:"), this), 0, 0);
+    fields->addLayout(invoice, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
+    fields->addWidget(Cliente, 1, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Motivo:"), this), 2, 0);
+    fields->addWidget(idMotivoRetorno, 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Observaciones:"), this), 3, 0, Qt::AlignTop);
+    fields->addWidget(Observaciones, 3, 1);
+
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addLayout(fields, 1);
+    layout->addLayout(ButtonRow({btActualizar}, {btRegresar}));
+    resize(560, 320);
+
+    connect(idMotivoRetorno, &QComboBox::activated, this,
+            [this] { SetTag(idMotivoRetorno, idMotivoRetorno->currentKey()); });
+    // At most 500 characters, typed or pasted.
+    connect(Observaciones, &QPlainTextEdit::textChanged, this, [this] {
+        const QString text = Observaciones->toPlainText();
+        if (text.size() <= MaxRemarks)
+            return;
+        Observaciones->setPlainText(text.left(MaxRemarks));
+        Observaciones->moveCursor(QTextCursor::End);
+    });
+    connect(btActualizar, &QPushButton::clicked, this, &frmMov_RecepcionesRet::grabar);
+    connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmMov_RecepcionesRet& frmMov_RecepcionesRet::instance() {
+    return uniqueWindow<frmMov_RecepcionesRet>();
+}
+
+void frmMov_RecepcionesRet::setInvoice(const QString& trip, const QString& serie, const QString& numero,
+                                       const QString& cliente) {
+    SetTag(this, trip);
+    Serie->setText(serie);
+    Numero->setText(numero);
+    Cliente->setText(cliente);
+}
+
+void frmMov_RecepcionesRet::onOpening() {
+    FillList(idMotivoRetorno, QStringLiteral("MotivoRetorno"), QStringLiteral("IdMotivoRetorno"),
+             MotivosRetornoCalls::ActiveReasons(), false, QString(), QString());
+    Observaciones->clear();
+    idMotivoRetorno->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_RecepcionesRet::grabar() {
+    const qint64 motivo = qint64(TagNumber(idMotivoRetorno));
+    if (motivo == 0) {
+        ShowError(QStringLiteral("Debe seleccionar un motivo de retorno"));
+        return;
+    }
+    if (ui().message(
+            QStringLiteral("Desea marcar la factura como no entregada, este proceso no tiene reversion"),
+            QStringLiteral("Retornar?"), MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+        return;
+    const std::optional<qint64> trip = WholeNumber(Tag(this));
+    const std::optional<qint64> factura = WholeNumber(Numero->text());
+    if (!trip || !factura)
+        return;
+    // A return the database refused leaves the window open with what was chosen and typed.
+    if (!ExecCommand(DespachosCalls::ReturnInvoice(Serie->text(), *trip, *factura, runContext().UserCode,
+                                                   motivo, Observaciones->toPlainText())))
+        return;
+    frmMov_RecepcionesData::instance().getDespachosDet();
+    close();
+}
+
+} // namespace despachos

@@ -1,0 +1,217 @@
+#include "delivery/frmMov_VerificacionesData.h"
+
+#include "core/DbScope.h"
+#include "core/DespachosCalls.h"
+#include "core/Sql.h"
+#include "core/UiSeam.h"
+#include "delivery/frmMov_VerificacionesCon.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/Tag.h"
+#include "widgets/WindowParts.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+namespace {
+
+enum Column { ColId, ColEditable, ColNumero, ColPregunta, ColB, ColR, ColM, ColExplique, ColumnCount };
+
+const QColor TitleColour(255, 255, 192);
+
+// Twips as screen pixels at 96 dots per inch.
+int fromTwips(int twips) {
+    return twips * 96 / 1440;
+}
+
+// The explanation is typed upper-cased.
+class ExplanationDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* box = qobject_cast<QLineEdit*>(editor)) {
+            box->setObjectName(QStringLiteral("Explique"));
+            installKeyRule(box, KeyRule::UpperCase);
+        }
+        return editor;
+    }
+};
+
+QTableWidgetItem* fixedItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+} // namespace
+
+frmMov_VerificacionesData::frmMov_VerificacionesData(QWidget* parent) : AppWindow(parent) {
+    setObjectName(QStringLiteral("frmMov_VerificacionesData"));
+    setWindowTitle(QStringLiteral("Verificacion"));
+
+    vsData = new QTableWidget(0, ColumnCount, this);
+    vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Editable"),
+                                       QStringLiteral("Numero"), QStringLiteral("Pregunta"),
+                                       QStringLiteral("B"), QStringLiteral("R"), QStringLiteral("M"),
+                                       QStringLiteral("Explique")});
+    vsData->setColumnHidden(ColId, true);
+    vsData->setColumnHidden(ColEditable, true);
+    vsData->setColumnWidth(ColNumero, fromTwips(720));
+    vsData->setColumnWidth(ColPregunta, fromTwips(6495));
+    for (const int column : {ColB, ColR, ColM})
+        vsData->setColumnWidth(column, fromTwips(270) + 10);
+    vsData->setColumnWidth(ColExplique, fromTwips(4095));
+    // The narrow fixed first column.
+    vsData->verticalHeader()->setFixedWidth(14);
+    vsData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    vsData->setSelectionMode(QAbstractItemView::SingleSelection);
+    vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    vsData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                            QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    vsData->setItemDelegateForColumn(ColExplique, new ExplanationDelegate(vsData));
+
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->addWidget(vsData, 1);
+    layout->addLayout(ButtonRow({btActualizar}, {cSalida}));
+    resize(900, 600);
+
+    connect(vsData, &QTableWidget::itemChanged, this, &frmMov_VerificacionesData::marcar);
+    connect(btActualizar, &QPushButton::clicked, this, &frmMov_VerificacionesData::grabar);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmMov_VerificacionesData& frmMov_VerificacionesData::instance() {
+    return uniqueWindow<frmMov_VerificacionesData>();
+}
+
+void frmMov_VerificacionesData::setNumero(const QString& numero) {
+    SetTag(this, numero);
+}
+
+void frmMov_VerificacionesData::onOpening() {
+    m_surveySaved = false;
+    cargarEncuesta();
+    vsData->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMov_VerificacionesData::cargarEncuesta() {
+    const QSignalBlocker quiet(vsData);
+    vsData->setRowCount(0);
+    DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"));
+    if (!scope)
+        return;
+    RowSet rows = scope.query(DespachosCalls::Checklist());
+    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+        const int row = vsData->rowCount();
+        vsData->insertRow(row);
+        const QString editable = rows.text(QStringLiteral("Editable"));
+        const bool title = editable == QLatin1String("N");
+        vsData->setItem(row, ColId, fixedItem(rows.text(QStringLiteral("Id"))));
+        vsData->setItem(row, ColEditable, fixedItem(editable));
+        vsData->setItem(row, ColNumero, fixedItem(title ? QString() : rows.text(QStringLiteral("Numero"))));
+        vsData->setItem(row, ColPregunta,
+                        fixedItem(rows.text(title ? QStringLiteral("Titulo") : QStringLiteral("Pregunta"))));
+        for (const int column : {ColB, ColR, ColM}) {
+            auto* box = new QTableWidgetItem;
+            box->setFlags(title ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+            if (!title)
+                box->setCheckState(Qt::Unchecked);
+            vsData->setItem(row, column, box);
+        }
+        auto* explanation = new QTableWidgetItem;
+        explanation->setFlags(title ? Qt::ItemIsEnabled
+                                    : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
+        vsData->setItem(row, ColExplique, explanation);
+        if (title) {
+            for (int column = 0; column < ColumnCount; ++column)
+                vsData->item(row, column)->setBackground(TitleColour);
+        }
+    }
+}
+
+void frmMov_VerificacionesData::marcar(QTableWidgetItem* item) {
+    const int column = item->column();
+    if ((column != ColB && column != ColR && column != ColM) || item->checkState() != Qt::Checked)
+        return;
+    const QSignalBlocker quiet(vsData);
+    for (const int other : {ColB, ColR, ColM}) {
+        if (other != column)
+            vsData->item(item->row(), other)->setCheckState(Qt::Unchecked);
+    }
+}
+
+QString frmMov_VerificacionesData::respuesta(int row) const {
+    const auto checked = [&](int column) { return vsData->item(row, column)->checkState() == Qt::Checked; };
+    if (checked(ColM))
+        return QStringLiteral("M");
+    if (checked(ColR))
+        return QStringLiteral("R");
+    if (checked(ColB))
+        return QStringLiteral("B");
+    return QString();
+}
+
+void frmMov_VerificacionesData::grabar() {
+    const auto isQuestion = [&](int row) {
+        return vsData->item(row, ColEditable)->text() == QLatin1String("S");
+    };
+    for (int row = 0; row < vsData->rowCount(); ++row) {
+        if (isQuestion(row) && respuesta(row).isEmpty()) {
+            ui().message(QStringLiteral("LA ENCUESTA DEBE COMPLETARSE EN SU TOTALIDAD"),
+                         QStringLiteral("ERROR"), MessageIcon::Information, MessageButtons::Ok);
+            return;
+        }
+    }
+    const std::optional<qint64> trip = WholeNumber(Tag(this));
+    if (!trip)
+        return;
+    for (int row = 0; row < vsData->rowCount(); ++row) {
+        if (!isQuestion(row))
+            continue;
+        const std::optional<qint64> id = WholeNumber(vsData->item(row, ColId)->text());
+        bool stored = false;
+        if (id) {
+            DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"));
+            stored = scope && scope.command(DespachosCalls::StoreAnswer(
+                                  *trip, *id, respuesta(row), vsData->item(row, ColExplique)->text()));
+        }
+        // The answers stored so far stay; the rest can be saved again from here.
+        if (!stored) {
+            ShowError(QStringLiteral("No se pudo grabar la respuesta de la pregunta ") +
+                      vsData->item(row, ColNumero)->text() + QStringLiteral(": ") +
+                      vsData->item(row, ColPregunta)->text());
+            vsData->setCurrentCell(row, ColB);
+            return;
+        }
+    }
+    m_surveySaved = true;
+    close();
+}
+
+bool frmMov_VerificacionesData::onClosing() {
+    if (!m_surveySaved &&
+        ui().message(QStringLiteral("Esta seguro de salir, los datos ingresados en la encuesta se perderan!"),
+                     QStringLiteral("Salir?"), MessageIcon::Question,
+                     MessageButtons::YesNo) != MessageAnswer::Yes)
+        return false;
+    if (m_surveySaved) {
+        // The trip of this survey, whatever row the refreshed console will have selected.
+        if (const std::optional<qint64> trip = WholeNumber(Tag(this)))
+            frmMov_VerificacionesCon::instance().printWhenBack(*trip);
+    }
+    return true;
+}
+
+} // namespace despachos

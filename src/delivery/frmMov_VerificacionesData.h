@@ -1,0 +1,47 @@
+#pragma once
+
+// "Verificacion": the vehicle inspection checklist of one trip. Every question is rated B, R or
+// M (one box per row) with an optional explanation; "Grabar" stores one answer per question and
+// closes, after which the console closes the trip and prints its dispatch sheet. Leaving without
+// saving needs the user's Yes. The console hands the trip over first:
+//
+//     survey.setNumero(trip);
+//     openChild(&survey);
+
+#include "widgets/AppWindow.h"
+
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+
+namespace despachos {
+
+class frmMov_VerificacionesData : public AppWindow {
+    Q_OBJECT
+
+public:
+    explicit frmMov_VerificacionesData(QWidget* parent = nullptr);
+
+    static frmMov_VerificacionesData& instance();
+
+    // The trip, kept in the window's Tag.
+    void setNumero(const QString& numero);
+
+protected:
+    void onOpening() override;
+    bool onClosing() override;
+
+private:
+    void cargarEncuesta();
+    void marcar(QTableWidgetItem* item);
+    // "B", "R" or "M"; empty when no box of the row is checked.
+    QString respuesta(int row) const;
+    void grabar();
+
+    QTableWidget* vsData = nullptr;
+    QPushButton* btActualizar = nullptr;
+    QPushButton* cSalida = nullptr;
+    bool m_surveySaved = false;
+};
+
+} // namespace despachos
