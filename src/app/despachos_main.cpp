@@ -3,6 +3,11 @@
 
 #include "access/MenuWindows.h"
 #include "access/fLogin.h"
+#include "catalogs/frmCat_CDCon.h"
+#include "catalogs/frmCat_MotivosRetornoCon.h"
+#include "catalogs/frmCat_PilotosCon.h"
+#include "catalogs/frmCat_RutasCon.h"
+#include "catalogs/frmCat_VehiculosCon.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
@@ -35,6 +40,11 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
     registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
     registerMenuWindow(QStringLiteral("DM3"), [] { return &frmMov_VerificacionesCon::instance(); });
+    registerMenuWindow(QStringLiteral("DC4"), [] { return &frmCat_MotivosRetornoCon::instance(); });
+    registerMenuWindow(QStringLiteral("DC0"), [] { return &frmCat_PilotosCon::instance(); });
+    registerMenuWindow(QStringLiteral("DC1"), [] { return &frmCat_VehiculosCon::instance(); });
+    registerMenuWindow(QStringLiteral("DC2"), [] { return &frmCat_RutasCon::instance(); });
+    registerMenuWindow(QStringLiteral("DC3"), [] { return &frmCat_CDCon::instance(); });
 }
 
 } // namespace

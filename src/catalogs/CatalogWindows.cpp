@@ -1,0 +1,329 @@
+#include "catalogs/CatalogWindows.h"
+
+#include "core/DbScope.h"
+#include "core/Format.h"
+#include "core/Routines.h"
+#include "widgets/KeyFilters.h"
+#include "widgets/ReportList.h"
+#include "widgets/WindowParts.h"
+
+#include <QAction>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+bool NewRecord = false;
+
+QString InactivateInsteadTip() {
+    return QStringLiteral("Los registros no se eliminan: desmarque \"Activo\" para inactivarlos.");
+}
+
+namespace {
+
+const QString AuditTime = QStringLiteral("dd-MMM-yyyy HH:MM:SS AMPM");
+
+QString auditUser(const RowSet& row, const QString& column) {
+    const QString user = row.text(column);
+    return row.isNull(column) || user.isEmpty() ? QStringLiteral("N/A") : user;
+}
+
+QString auditTime(const RowSet& row, const QString& column) {
+    return row.isNull(column) ? QString() : Format(row.value(column), AuditTime);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Data window
+
+CatalogData::CatalogData(const QString& name, const QString& title, SaveAnswer answer,
+                         const QString& anotherQuestion, MessageIcon questionIcon)
+    : m_answer(answer), m_anotherQuestion(anotherQuestion), m_questionIcon(questionIcon) {
+    setObjectName(name);
+    setWindowTitle(title);
+    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
+    btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
+    IdUsuarioCrea = ValueLabel(this, QStringLiteral("IdUsuarioCrea"));
+    FechaCrea = ValueLabel(this, QStringLiteral("FechaCrea"));
+    IdUsuarioModifica = ValueLabel(this, QStringLiteral("IdUsuarioModifica"));
+    FechaModifica = ValueLabel(this, QStringLiteral("FechaModifica"));
+    connect(btActualizar, &QPushButton::clicked, this, &CatalogData::grabar);
+    connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void CatalogData::buildLayout(const QString& banner, QLayout* fields, bool withAudit) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 14);
+    layout->setSpacing(14);
+    if (!banner.isEmpty())
+        layout->addWidget(Banner(this, banner));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(18, banner.isEmpty() ? 14 : 0, 18, 0);
+    body->setSpacing(14);
+    body->addLayout(fields);
+    if (withAudit) {
+        auto* audit = new QGroupBox(QStringLiteral("Informacion de Auditoria"), this);
+        audit->setObjectName(QStringLiteral("Auditoria"));
+        auto* grid = new QGridLayout(audit);
+        grid->addWidget(new QLabel(QStringLiteral("Generado Por:"), audit), 0, 0);
+        grid->addWidget(IdUsuarioCrea, 0, 1);
+        grid->addWidget(FechaCrea, 0, 2);
+        grid->addWidget(new QLabel(QStringLiteral("Ultima Modificación:"), audit), 1, 0);
+        grid->addWidget(IdUsuarioModifica, 1, 1);
+        grid->addWidget(FechaModifica, 1, 2);
+        body->addWidget(audit);
+    } else {
+        for (QLabel* label : {IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica})
+            label->hide();
+    }
+    body->addLayout(ButtonRow({}, {btActualizar, btRegresar}));
+    layout->addLayout(body);
+}
+
+bool CatalogData::checkTrimmedLength(QLineEdit* box, int minimum, const QString& message) {
+    if (TrimSpaces(box->text()).size() > minimum)
+        return true;
+    ui().message(message, QStringLiteral("ERROR"), MessageIcon::Information, MessageButtons::Ok);
+    box->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+void CatalogData::showAudit(const RowSet& row) {
+    IdUsuarioCrea->setText(auditUser(row, QStringLiteral("IdUsuarioCrea")));
+    FechaCrea->setText(auditTime(row, QStringLiteral("FechaCrea")));
+    IdUsuarioModifica->setText(auditUser(row, QStringLiteral("IdUsuarioModifica")));
+    FechaModifica->setText(auditTime(row, QStringLiteral("FechaModifica")));
+}
+
+void CatalogData::clearAudit() {
+    for (QLabel* label : {IdUsuarioCrea, FechaCrea, IdUsuarioModifica, FechaModifica})
+        label->clear();
+}
+
+void CatalogData::onOpening() {
+    prepare();
+    clearAudit();
+    if (NewRecord) {
+        clearForm();
+        firstField()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CatalogData::onActivated() {
+    if (!NewRecord)
+        loadRecord();
+}
+
+void CatalogData::grabar() {
+    if (!validar())
+        return;
+    const QString command = saveCommand();
+    QString failure;
+    {
+        DbScope scope;
+        if (!scope)
+            return;
+        RowSet rows = scope.query(command);
+        if (!rows.ok())
+            return;
+        switch (m_answer) {
+        case SaveAnswer::ErrorText:
+            failure = rows.eof() ? QString() : rows.text(QStringLiteral("Error"));
+            break;
+        case SaveAnswer::ErrorDesc:
+        case SaveAnswer::ErrorMsg:
+            if (!rows.eof() && ToNumber(rows.value(QStringLiteral("ERROR"))) != 0) {
+                failure = rows.text(m_answer == SaveAnswer::ErrorDesc ? QStringLiteral("ERRDESC")
+                                                                      : QStringLiteral("ERRMSG"));
+                // A refusal must never read as a save, even without its text.
+                if (failure.isEmpty())
+                    failure = QStringLiteral("ERROR");
+            }
+            break;
+        }
+    }
+    if (!failure.isEmpty()) {
+        if (m_answer == SaveAnswer::ErrorText)
+            ShowError(failure);
+        else
+            ui().message(failure, QStringLiteral("ERROR"), MessageIcon::Information, MessageButtons::Ok);
+        return;
+    }
+    afterSave();
+    if (NewRecord && !m_anotherQuestion.isEmpty() &&
+        ui().message(m_anotherQuestion, QStringLiteral("AGREGAR?"), m_questionIcon, MessageButtons::YesNo) ==
+            MessageAnswer::Yes) {
+        clearForm();
+        firstField()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Console with a list and buttons
+
+CatalogListConsole::CatalogListConsole(const QString& name, const QString& title, const QString& banner) {
+    setObjectName(name);
+    setWindowTitle(title);
+    lvData = new ReportList(this);
+    lvData->setObjectName(QStringLiteral("lvData"));
+    cNuevo = CommandButton(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
+    cModificar = CommandButton(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
+    cEliminar = CommandButton(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
+    cEliminar->setEnabled(false);
+    cEliminar->setToolTip(InactivateInsteadTip());
+    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
+    connect(cNuevo, &QPushButton::clicked, this, &CatalogListConsole::nuevo);
+    connect(cModificar, &QPushButton::clicked, this, &CatalogListConsole::modificar);
+    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+    connect(lvData, &ReportList::rowActivated, this, &CatalogListConsole::modificar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 14);
+    layout->setSpacing(10);
+    layout->addWidget(Banner(this, banner));
+    setMinimumSize(520, 420);
+}
+
+void CatalogListConsole::buildLayout(QLineEdit* search, const QStringList& columns,
+                                     const QList<QWidget*>& extraButtons) {
+    lvData->setColumns(columns);
+    lvData->setColumnHidden(0, true);
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(14, 0, 14, 0);
+    body->setSpacing(10);
+    if (search)
+        body->addWidget(search);
+    body->addWidget(lvData, 1);
+    QList<QWidget*> leading{cNuevo, cModificar, cEliminar};
+    leading.append(extraButtons);
+    body->addLayout(ButtonRow(leading, {cSalida}));
+    static_cast<QVBoxLayout*>(layout())->addLayout(body, 1);
+}
+
+void CatalogListConsole::nuevo() {
+    NewRecord = true;
+    openChild(&dataWindow());
+}
+
+void CatalogListConsole::modificar() {
+    const int row = lvData->currentRow();
+    if (lvData->rowCount() == 0 || row < 0)
+        return;
+    handOver(lvData->rowText(row));
+    NewRecord = false;
+    openChild(&dataWindow());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Console with a toolbar and a grid
+
+QTableWidget* CatalogGrid(QWidget* parent, const QStringList& columns) {
+    auto* grid = new QTableWidget(parent);
+    grid->setObjectName(QStringLiteral("vsData"));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setFixedWidth(14);
+    grid->setColumnCount(int(columns.size()));
+    grid->setHorizontalHeaderLabels(columns);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    return grid;
+}
+
+void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields) {
+    grid->setRowCount(0);
+    {
+        DbScope scope;
+        if (!scope)
+            return;
+        RowSet rows = scope.query(query);
+        for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+            const int row = grid->rowCount();
+            grid->insertRow(row);
+            for (int column = 0; column < fields.size(); ++column)
+                grid->setItem(row, column, new QTableWidgetItem(rows.text(fields[column])));
+        }
+    }
+    if (grid->rowCount() > 0)
+        grid->setCurrentCell(0, grid->isColumnHidden(0) ? 1 : 0);
+    grid->resizeColumnsToContents();
+}
+
+QString CurrentCell(const QTableWidget* grid, int column) {
+    const int row = grid->currentRow();
+    if (row < 0 || row >= grid->rowCount())
+        return {};
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
+                 const std::function<void()>& action) {
+    QAction* tool = toolbar->addAction(caption);
+    tool->setObjectName(key);
+    tool->setData(key);
+    if (action) {
+        QObject::connect(tool, &QAction::triggered, toolbar, action);
+    } else {
+        tool->setEnabled(false);
+        tool->setToolTip(InactivateInsteadTip());
+    }
+    return tool;
+}
+
+CatalogGridConsole::CatalogGridConsole(const QString& name, const QString& title) {
+    setObjectName(name);
+    setWindowTitle(title);
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setMinimumSize(480, 380);
+}
+
+void CatalogGridConsole::buildLayout(const QStringList& columns, bool hideCode,
+                                     const QList<Tool>& extraTools) {
+    QList<Tool> tools{{QStringLiteral("Nuevo"), QStringLiteral("N"), [this] { nuevo(); }},
+                      {QStringLiteral("Modificar"), QStringLiteral("M"), [this] { modificar(); }},
+                      {QStringLiteral("Eliminar"), QStringLiteral("E"), {}}};
+    tools.append(extraTools);
+    tools.append(Tool{QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); }});
+    for (const Tool& tool : tools)
+        AddTool(Toolbar1, tool.caption, tool.key, tool.action);
+    vsData = CatalogGrid(this, columns);
+    vsData->setColumnHidden(0, hideCode);
+    connect(vsData, &QTableWidget::cellDoubleClicked, this, &CatalogGridConsole::modificar);
+    onKey(vsData, Qt::Key_Return, [this] { modificar(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(vsData, 1);
+}
+
+void CatalogGridConsole::nuevo() {
+    NewRecord = true;
+    openChild(&dataWindow());
+}
+
+void CatalogGridConsole::modificar() {
+    const QString code = selectedText(0);
+    if (code.isEmpty())
+        return;
+    NewRecord = false;
+    handOver(code);
+    openChild(&dataWindow());
+}
+
+} // namespace despachos

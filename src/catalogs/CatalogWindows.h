@@ -1,0 +1,175 @@
+#pragma once
+
+// What every catalogue window shares, so that each catalogue states only what is its own.
+//
+// The data window (CatalogData) holds the audit panel, "Grabar" and "Salir" and the save: the
+// subclass checks its input, composes the command, and says how the database answers and
+// whether a new record offers to add another one:
+//
+//     bool validar() override { return checkLength(Nombre, 5, "INGRESE UN NOMBRE VALIDO"); }
+//     QString saveCommand() override { return PilotosCalls::SaveDriver(...); }
+//
+// The consoles (CatalogListConsole with a list and buttons, CatalogGridConsole with a toolbar
+// and a grid) set NewRecord, hand the record's code over and open the data window; the data
+// window gives the console back enabled and focused however it closes. Records are never
+// deleted: "Eliminar" stays disabled and says so in its tooltip.
+
+#include "core/UiSeam.h"
+#include "widgets/AppWindow.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QToolBar;
+
+namespace despachos {
+
+class RowSet;
+class ReportList;
+
+// Set by the consoles before they open their data window: create a record (true) or change the
+// one handed over (false).
+extern bool NewRecord;
+
+// The tooltip of the "Eliminar" that records made inactive instead of deleted leave without action.
+QString InactivateInsteadTip();
+
+// The grids of the toolbar windows: whole rows selected, read only, a narrow row-header column.
+QTableWidget* CatalogGrid(QWidget* parent, const QStringList& columns);
+// Refills the grid from the query, one row per result row with `fields` as text, and fits the
+// column widths; the first row is made current.
+void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields);
+// The text of `column` in the current row; empty when no row is current.
+QString CurrentCell(const QTableWidget* grid, int column);
+// A toolbar button named by its key; without an action it is disabled and says why.
+QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
+                 const std::function<void()>& action);
+
+class CatalogData : public AppWindow {
+    Q_OBJECT
+
+public:
+    // "Grabar": the checks, the save, then the next record or the end of the window.
+    void grabar();
+
+protected:
+    // How the database answers a save.
+    enum class SaveAnswer {
+        ErrorDesc, // number ERROR (0 = done) with ERRDESC
+        ErrorMsg,  // number ERROR (0 = done) with ERRMSG
+        ErrorText, // text Error, empty when done; shown with ShowError
+    };
+
+    // `anotherQuestion`: what a saved new record asks before the form is cleared for the next
+    // one; empty: the window closes after every save.
+    CatalogData(const QString& name, const QString& title, SaveAnswer answer,
+                const QString& anotherQuestion = {}, MessageIcon questionIcon = MessageIcon::None);
+
+    // Lays out banner (none when empty), the fields, the audit panel (when wanted) and the buttons.
+    void buildLayout(const QString& banner, QLayout* fields, bool withAudit);
+
+    // The form as for a new record.
+    virtual void clearForm() = 0;
+    // Reads the record handed over by the console into the form.
+    virtual void loadRecord() = 0;
+    // Runs once per opening, before the form is cleared or loaded (drop-down lists).
+    virtual void prepare() {}
+    // The first failing check tells the user and returns false.
+    virtual bool validar() = 0;
+    virtual QString saveCommand() = 0;
+    // After a successful save, before the window closes or clears (a console's grid refresh).
+    virtual void afterSave() {}
+    // Where the focus goes in a cleared form.
+    virtual QWidget* firstField() = 0;
+
+    // The checks of the forms: the trimmed text longer than `minimum` characters, else `message`
+    // titled "ERROR" and the focus in the box.
+    static bool checkTrimmedLength(QLineEdit* box, int minimum, const QString& message);
+
+    // The audit labels from a record's row: "N/A" for a missing user, the times in full.
+    void showAudit(const RowSet& row);
+    void clearAudit();
+
+    void onOpening() override;
+    void onActivated() override;
+
+    QPushButton* btActualizar = nullptr;
+    QPushButton* btRegresar = nullptr;
+    QLabel* IdUsuarioCrea = nullptr;
+    QLabel* FechaCrea = nullptr;
+    QLabel* IdUsuarioModifica = nullptr;
+    QLabel* FechaModifica = nullptr;
+
+private:
+    SaveAnswer m_answer;
+    QString m_anotherQuestion;
+    MessageIcon m_questionIcon;
+};
+
+// Base of the consoles with a report-style list and the buttons "Nuevo", "Modificar",
+// "Eliminar", "Salida" (and any extra ones before "Salida").
+class CatalogListConsole : public AppWindow {
+    Q_OBJECT
+
+public:
+    void nuevo();
+    void modificar();
+
+protected:
+    CatalogListConsole(const QString& name, const QString& title, const QString& banner);
+
+    // The list with its columns (a zero-width first column holds the code), the search box
+    // above it when given, and the buttons.
+    void buildLayout(QLineEdit* search, const QStringList& columns, const QList<QWidget*>& extraButtons = {});
+
+    virtual CatalogData& dataWindow() = 0;
+    // Tells the data window which record to change.
+    virtual void handOver(const QString& code) = 0;
+
+    ReportList* lvData = nullptr;
+    QPushButton* cNuevo = nullptr;
+    QPushButton* cModificar = nullptr;
+    QPushButton* cEliminar = nullptr;
+    QPushButton* cSalida = nullptr;
+};
+
+// Base of the consoles with a toolbar and a grid: centres and return reasons.
+class CatalogGridConsole : public AppWindow {
+    Q_OBJECT
+
+public:
+    void nuevo();
+    void modificar();
+
+protected:
+    CatalogGridConsole(const QString& name, const QString& title);
+
+    struct Tool {
+        QString caption;
+        QString key;
+        std::function<void()> action;
+    };
+    // Toolbar "Nuevo", "Modificar", "Eliminar" (disabled), the caller's buttons, "Salir"; the
+    // grid with a hidden-code first column when `hideCode`.
+    void buildLayout(const QStringList& columns, bool hideCode, const QList<Tool>& extraTools = {});
+    void fillGrid(const QString& query, const QStringList& fields) { FillGrid(vsData, query, fields); }
+
+    // The cell text of the selected row; empty when no row is selected.
+    QString selectedText(int column) const { return CurrentCell(vsData, column); }
+
+    virtual CatalogData& dataWindow() = 0;
+    virtual void handOver(const QString& code) = 0;
+
+    QToolBar* Toolbar1 = nullptr;
+    QTableWidget* vsData = nullptr;
+};
+
+} // namespace despachos

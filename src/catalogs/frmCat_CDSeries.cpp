@@ -1,0 +1,56 @@
+#include "catalogs/frmCat_CDSeries.h"
+
+#include "catalogs/CatalogWindows.h"
+#include "core/CatalogCalls.h"
+#include "core/DbRoutines.h"
+#include "core/Sql.h"
+#include "lookups/zConsultas.h"
+#include "widgets/Tag.h"
+
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace despachos {
+
+frmCat_CDSeries::frmCat_CDSeries() {
+    setObjectName(QStringLiteral("frmCat_CDSeries"));
+    setWindowTitle(QStringLiteral("Series: []"));
+    Toolbar1 = new QToolBar(this);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    AddTool(Toolbar1, QStringLiteral("Nuevo"), QStringLiteral("N"), [this] { nuevo(); });
+    AddTool(Toolbar1, QStringLiteral("Eliminar"), QStringLiteral("E"), [this] { eliminar(); });
+    AddTool(Toolbar1, QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); });
+    vsData = CatalogGrid(this, {QStringLiteral("Serie"), QStringLiteral("Descripción")});
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Toolbar1);
+    layout->addWidget(vsData, 1);
+    setMinimumSize(420, 320);
+}
+
+frmCat_CDSeries& frmCat_CDSeries::instance() {
+    return uniqueWindow<frmCat_CDSeries>();
+}
+
+void frmCat_CDSeries::getCDSeries() {
+    const qint64 idCD = WholeNumber(Tag(this)).value_or(0);
+    FillGrid(vsData, DespachosCDCalls::SeriesOfCentre(idCD),
+             {QStringLiteral("Serie"), QStringLiteral("Descripcion")});
+}
+
+void frmCat_CDSeries::nuevo() {
+    zConsultas::Consultar({LookupCode::CentreSeries, QStringLiteral("32"), this, nullptr});
+}
+
+void frmCat_CDSeries::eliminar() {
+    const QString serie = CurrentCell(vsData, 0);
+    if (serie.isEmpty())
+        return;
+    ExecCommand(DespachosCDCalls::RemoveSeries(serie));
+    getCDSeries();
+}
+
+} // namespace despachos

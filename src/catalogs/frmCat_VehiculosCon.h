@@ -1,0 +1,25 @@
+#pragma once
+
+// "Vehiculos": lists the vehicles, afresh each time it becomes active, and opens
+// frmCat_VehiculosData to create or change one. Opened from the main menu.
+
+#include "catalogs/CatalogWindows.h"
+
+namespace despachos {
+
+class frmCat_VehiculosCon : public CatalogListConsole {
+    Q_OBJECT
+
+public:
+    frmCat_VehiculosCon();
+    static frmCat_VehiculosCon& instance();
+
+    void listar();
+
+protected:
+    void onActivated() override { listar(); }
+    CatalogData& dataWindow() override;
+    void handOver(const QString& code) override;
+};
+
+} // namespace despachos
