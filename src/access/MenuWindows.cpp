@@ -57,11 +57,11 @@ const MenuWindowEntry* findMenuWindowEntry(const QString& code) {
     return nullptr;
 }
 
-bool registerMenuWindow(const QString& code, MenuWindowFactory factory) {
+bool registerMenuWindow(const QString& code, const MenuWindowFactory& factory) {
     if (!findMenuWindowEntry(code))
         return false;
     if (factory)
-        factories().insert(code, std::move(factory));
+        factories().insert(code, factory);
     else
         factories().remove(code);
     return true;

@@ -34,7 +34,7 @@ const MenuWindowEntry* findMenuWindowEntry(const QString& code);
 
 // Gives a code of the table its window; an empty factory takes it away again. False (and
 // nothing registered) for a code the table does not hold.
-bool registerMenuWindow(const QString& code, MenuWindowFactory factory);
+bool registerMenuWindow(const QString& code, const MenuWindowFactory& factory);
 
 // The window of a code, titled from the table; nullptr for a code not in the table or without
 // a registered window.

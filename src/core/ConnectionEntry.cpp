@@ -74,7 +74,7 @@ bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& en
 }
 
 QString SettingsFilePathFor(const QString& programFolder) {
-    const QString configured = qEnvironmentVariable("DESPACHOS_INI");
+    QString configured = qEnvironmentVariable("DESPACHOS_INI");
     if (!configured.isEmpty())
         return configured;
     return QDir(programFolder).filePath(QStringLiteral("Orbe.ini"));

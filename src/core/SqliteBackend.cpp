@@ -77,7 +77,7 @@ private:
 };
 
 QString programFolder() {
-    const QString folder = runContext().ProgramFolder;
+    QString folder = runContext().ProgramFolder;
     if (!folder.isEmpty())
         return folder;
     if (QCoreApplication::instance())

@@ -500,7 +500,7 @@ void Report::addTextItem(ReportControl& control, const QString& text, quint16 fl
     if (control.canGrow() && !text.isEmpty()) {
         const QFontMetricsF metrics(m_document.font(item.font));
         const QRectF bounds =
-            metrics.boundingRect(QRectF(0, 0, r.width(), std::numeric_limits<int>::max() / 2),
+            metrics.boundingRect(QRectF(0, 0, r.width(), std::numeric_limits<int>::max() / 2.0),
                                  int(alignment | Qt::TextWordWrap), text);
         const int needed = int(std::ceil(bounds.height()));
         if (needed > r.height()) {

@@ -9,7 +9,7 @@ namespace tds {
 
 namespace {
 
-constexpr std::size_t MaxMessage = 64 * 1024 * 1024;
+constexpr std::size_t MaxMessage = std::size_t{64} * 1024 * 1024;
 
 bool readAll(int socket, std::uint8_t* data, std::size_t size) {
     while (size > 0) {
