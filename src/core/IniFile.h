@@ -20,7 +20,7 @@ public:
     static constexpr int MaxValueLength = 254;
     // A larger file, or anything that is not a plain file (a device, a named pipe, a folder),
     // is not read at all: it reads as an empty document that a writer must not replace.
-    static constexpr qint64 MaxFileSize = 4 * 1024 * 1024;
+    static constexpr qint64 MaxFileSize = qint64{4} * 1024 * 1024;
 
     IniFile() = default;
     // The document held in `bytes` (a file's whole content).
