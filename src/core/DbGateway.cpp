@@ -316,21 +316,23 @@ bool DbGateway::open(std::unique_ptr<DbConnection>& slot, const QString& channel
     return true;
 }
 
-RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text) {
-    if (!slot) {
-        ShowError(
-            QStringLiteral("No hay una conexión abierta con la base de datos; la operación no se realizó."));
-        return {};
-    }
+RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, QString* quietError) {
     QString error;
-    RowSet rows = slot->execute(text, &error);
-    if (!rows.ok()) {
-        if (error.isEmpty())
-            error = QStringLiteral("La base de datos no pudo ejecutar el comando.");
+    RowSet rows;
+    if (!slot)
+        error =
+            QStringLiteral("No hay una conexión abierta con la base de datos; la operación no se realizó.");
+    else
+        rows = slot->execute(text, &error);
+    if (rows.ok())
+        return rows;
+    if (error.isEmpty())
+        error = QStringLiteral("La base de datos no pudo ejecutar el comando.");
+    if (quietError)
+        *quietError = error;
+    else
         ShowError(error);
-        return {};
-    }
-    return rows;
+    return {};
 }
 
 bool DbGateway::OpenDb(const QString& cursorPlace, int timeoutSeconds) {
@@ -343,6 +345,10 @@ RowSet DbGateway::RunQuery(const QString& text) {
 
 bool DbGateway::RunCommand(const QString& text) {
     return run(m_main, text).ok();
+}
+
+bool DbGateway::TryCommand(const QString& text, QString* error) {
+    return run(m_main, text, error).ok();
 }
 
 void DbGateway::CloseDb() {

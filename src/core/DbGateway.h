@@ -117,6 +117,9 @@ public:
     // A failure shows the database's text with ShowError and returns a RowSet that is !ok().
     RowSet RunQuery(const QString& text);
     bool RunCommand(const QString& text);
+    // A failure is not shown: its text comes back in *error, for a caller that gathers several
+    // refusals into one message.
+    bool TryCommand(const QString& text, QString* error);
     // Closing twice, or without an open, is harmless.
     void CloseDb();
 
@@ -137,7 +140,8 @@ private:
     DbBackend& backend();
     bool open(std::unique_ptr<DbConnection>& slot, const QString& channel, const QString& cursorPlace,
               int timeoutSeconds);
-    RowSet run(std::unique_ptr<DbConnection>& slot, const QString& text);
+    // Without quietError a failure is shown; with it, its text is given back there instead.
+    RowSet run(std::unique_ptr<DbConnection>& slot, const QString& text, QString* quietError = nullptr);
 
     DbBackend* m_backend = nullptr;
     std::unique_ptr<DbConnection> m_main;

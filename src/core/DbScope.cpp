@@ -22,6 +22,11 @@ bool DbScope::command(const QString& text) {
     return m_open && m_gateway.RunCommand(text);
 }
 
+bool DbScope::tryCommand(const QString& text, QString* error) {
+    // A scope that did not open has shown why already; there is nothing more to tell.
+    return m_open && m_gateway.TryCommand(text, error);
+}
+
 QString DbScope::firstText(const QString& text, const QString& column) {
     RowSet rows = query(text);
     QString value;

@@ -40,6 +40,8 @@ public:
     // A scope that did not open answers an empty RowSet that is !ok() and a command that failed.
     RowSet query(const QString& text);
     bool command(const QString& text);
+    // A failed command is not shown; its text is given back in *error (see DbGateway::TryCommand).
+    bool tryCommand(const QString& text, QString* error);
     // The first row's column as text; empty text when the query failed or gave no rows.
     QString firstText(const QString& text, const QString& column);
 

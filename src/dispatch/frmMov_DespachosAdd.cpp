@@ -2,7 +2,6 @@
 
 #include "core/BusyCursor.h"
 #include "core/CatalogCalls.h"
-#include "core/DbRoutines.h"
 #include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
 #include "core/DespachosCalls.h"
@@ -286,34 +285,50 @@ void frmMov_DespachosAdd::verDetalle() {
 void frmMov_DespachosAdd::agregar() {
     CheckGridModel& model = grid();
     const QList<int> marked = model.checkedRows(ColSeleccionar);
-    if (!marked.isEmpty()) {
-        const bool planner = Parametro->text() == PlannerMode;
-        const AppWindow* owner = opener();
-        const std::optional<qint64> target =
-            WholeNumber(planner ? (owner ? Tag(owner) : QString()) : m_despacho);
-        // Without a trip or a load to go to, nothing is sent and the marks stay.
-        if (!target)
-            return;
-        BusyCursor busy;
-        for (int row : marked) {
-            const QString serie = model.text(row, ColSerie);
-            const std::optional<qint64> numero = WholeNumber(model.text(row, ColNumero));
-            // A refusal has been shown by the gateway. The window stays with the invoices not
-            // added still marked, so that nothing is lost and nothing is sent twice.
-            if (!numero) {
-                ShowError(QStringLiteral("La factura %1 %2 no tiene un numero valido.")
-                              .arg(serie, model.text(row, ColNumero)));
+    if (marked.isEmpty()) {
+        close();
+        return;
+    }
+    const bool planner = Parametro->text() == PlannerMode;
+    const AppWindow* owner = opener();
+    const std::optional<qint64> target = WholeNumber(planner ? (owner ? Tag(owner) : QString()) : m_despacho);
+    // Without a trip or a load to go to, nothing is sent and the marks stay.
+    if (!target)
+        return;
+    // Every marked invoice is tried; those added are unmarked, the refused ones stay marked and
+    // are told together at the end, so that Enter again sends only what is left.
+    QStringList refusals;
+    BusyCursor busy;
+    for (int row : marked) {
+        const QString serie = model.text(row, ColSerie);
+        const QString numeroText = model.text(row, ColNumero);
+        const std::optional<qint64> numero = WholeNumber(numeroText);
+        QString reason;
+        if (!numero) {
+            reason = QStringLiteral("no tiene un numero valido");
+        } else {
+            // One connection per invoice; one that cannot be opened has been shown, and the
+            // rest are not tried.
+            DbScope scope(DbScope::Cursor::Unchanged);
+            if (!scope)
                 return;
-            }
             const QString call =
                 planner ? DespachosBeeCalls::AddInvoice(serie, *numero, *target, runContext().UserCode)
                         : DespachosCalls::AddInvoice(serie, *numero, *target);
-            if (!ExecCommand(call))
-                return;
-            model.setChecked(row, ColSeleccionar, false);
+            if (scope.tryCommand(call, &reason)) {
+                model.setChecked(row, ColSeleccionar, false);
+                continue;
+            }
         }
+        refusals.append(QStringLiteral("%1 %2: %3").arg(serie, numeroText, reason));
     }
-    close();
+    if (refusals.isEmpty()) {
+        close();
+        return;
+    }
+    ShowError((refusals.size() == 1 ? QStringLiteral("No se agrego esta factura (sigue marcada):\n")
+                                    : QStringLiteral("No se agregaron estas facturas (siguen marcadas):\n")) +
+              refusals.join(u'\n'));
 }
 
 void frmMov_DespachosAdd::marcarTodas() {

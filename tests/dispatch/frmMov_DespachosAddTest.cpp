@@ -394,10 +394,12 @@ TEST_F(AddWindowTest, AnInvoiceNumberThatIsNoNumberIsNeverSent) {
     gateway.clearRecordings();
 
     pressKey(Qt::Key_Return);
-    EXPECT_EQ(gateway.commandTexts(), QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266")});
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"),
+                                                   tripCall(row(add, 2).serie, row(add, 2).numero, "266")}));
     EXPECT_EQ(ui.messageTexts(),
-              QStringList{"La factura " + row(add, 1).serie + " 1, @NUMERO=999 no tiene un numero valido."});
-    EXPECT_EQ(grid.checkedRows(ColSeleccionar), (QList<int>{1, 2}));
+              QStringList{"No se agrego esta factura (sigue marcada):\n" + row(add, 1).serie +
+                          " 1, @NUMERO=999: no tiene un numero valido"});
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), QList<int>{1});
     EXPECT_TRUE(add.isVisible());
 }
 
@@ -442,7 +444,7 @@ TEST_F(AddWindowTest, EscClosesWithoutAdding) {
     expectBackIn(trip, add);
 }
 
-TEST_F(AddWindowTest, ARefusedInvoiceStopsTheAddingAndKeepsTheRestMarked) {
+TEST_F(AddWindowTest, ARefusedInvoiceIsNamedAtTheEndAndStaysMarkedWhileTheOthersAreAdded) {
     frmMov_DespachosAdd& add = open(trip);
     CheckGridModel& grid = model(add);
     for (int at : {0, 1, 2})
@@ -454,15 +456,46 @@ TEST_F(AddWindowTest, ARefusedInvoiceStopsTheAddingAndKeepsTheRestMarked) {
 
     pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(),
-              (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"), refusedCall}));
-    EXPECT_EQ(ui.messageTexts(), QStringList{"El despacho 266 no admite la factura."});
+              (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"), refusedCall,
+                           tripCall(row(add, 2).serie, row(add, 2).numero, "266")}));
+    EXPECT_EQ(
+        ui.messageTexts(),
+        QStringList{QStringLiteral("No se agrego esta factura (sigue marcada):\n%1 %2: El despacho 266 no "
+                                   "admite la factura.")
+                        .arg(refused.serie, refused.numero)});
     EXPECT_TRUE(onTrip(row(add, 0), 266));
-    EXPECT_FALSE(onTrip(row(add, 2), 266));
-    // The added one is no longer marked, so that Enter again sends only what is left.
-    EXPECT_EQ(grid.checkedRows(ColSeleccionar), (QList<int>{1, 2}));
+    EXPECT_FALSE(onTrip(refused, 266));
+    EXPECT_TRUE(onTrip(row(add, 2), 266));
+    // Only the refused one is still marked, so that Enter again sends only what is left.
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), QList<int>{1});
     EXPECT_TRUE(add.isVisible());
     EXPECT_FALSE(trip.isEnabled());
     EXPECT_EQ(gateway.openCount(), 0);
+
+    gateway.clearRecordings();
+    ui.clear();
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(gateway.commandTexts(), QStringList{refusedCall});
+    EXPECT_EQ(ui.messageTexts().size(), 1);
+}
+
+TEST_F(AddWindowTest, EveryRefusalIsNamedInOneMessage) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    for (int at : {0, 1})
+        grid.setChecked(at, ColSeleccionar, true);
+    const Row first = row(add, 0);
+    const Row second = row(add, 1);
+    gateway.failCommand(tripCall(first.serie, first.numero, "266"), "Primera razon.");
+    gateway.failCommand(tripCall(second.serie, second.numero, "266"), "Segunda razon.");
+
+    pressKey(Qt::Key_Return);
+    EXPECT_EQ(ui.messageTexts(),
+              QStringList{QStringLiteral("No se agregaron estas facturas (siguen marcadas):\n%1 %2: Primera "
+                                         "razon.\n%3 %4: Segunda razon.")
+                              .arg(first.serie, first.numero, second.serie, second.numero)});
+    EXPECT_EQ(grid.checkedRows(ColSeleccionar), (QList<int>{0, 1}));
+    EXPECT_TRUE(add.isVisible());
 }
 
 TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
