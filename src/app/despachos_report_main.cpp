@@ -154,7 +154,7 @@ QDate dateArgument(const QString& text) {
 int writePdf(const Report& report, const QString& path) {
     QString error;
     if (!ReportRenderer::savePdf(report.document(), path, report.title(), &error))
-        return fail(NotWritten, QStringLiteral("no se pudo escribir %1: %2").arg(path, error));
+        return fail(NotWritten, error);
     return Written;
 }
 
@@ -281,7 +281,7 @@ int run(const QStringList& arguments) {
     }
     if (!xls.isEmpty()) {
         if (!ReportXlsExport::save(report->document(), xls, &error))
-            return fail(NotWritten, QStringLiteral("no se pudo escribir %1: %2").arg(xls, error));
+            return fail(NotWritten, error);
         return Written;
     }
     return writePdf(*report, pdf);

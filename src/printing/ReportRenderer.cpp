@@ -1,5 +1,7 @@
 #include "printing/ReportRenderer.h"
 
+#include "printing/FileWriteError.h"
+
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -115,14 +117,14 @@ bool ReportRenderer::savePdf(const ReportDocument& document, const QString& path
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = FileWriteError(path, file);
         return false;
     }
     if (!writePdf(document, &file, title, error))
         return false;
     if (!file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = FileWriteError(path, file);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "printing/XlsWriter.h"
 
+#include "printing/FileWriteError.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -526,12 +528,12 @@ bool XlsWriter::save(const QString& path, QString* error) const {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
-            *error = file.errorString();
+            *error = FileWriteError(path, file);
         return false;
     }
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
-            *error = file.errorString();
+            *error = FileWriteError(path, file);
         file.cancelWriting();
         return false;
     }

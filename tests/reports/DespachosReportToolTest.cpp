@@ -179,7 +179,8 @@ TEST(ReportTool, OutputThatCannotBeWrittenExits73) {
                                    QStringList{"--tipo", "2", "--from", "01-Jan-2000", "--to", "31-Dec-2099",
                                                "--pdf", "no/existe/e.pdf"});
     EXPECT_EQ(outcome.code, 73);
-    EXPECT_TRUE(outcome.err.contains("no se pudo escribir no/existe/e.pdf"));
+    EXPECT_TRUE(outcome.err.contains("No se pudo escribir el archivo no/existe/e.pdf: la carpeta "));
+    EXPECT_TRUE(outcome.err.contains("no/existe no existe."));
 }
 
 struct DocumentCase {

@@ -183,6 +183,21 @@ TEST(TimesReportExport, ExcelWritesHeadingsAndEveryRowThenClosesThePreview) {
     }
 }
 
+TEST(TimesReportExport, AFileThatCannotBeWrittenIsNamedWithTheReasonInSpanish) {
+    ExportFixture f(3);
+    ASSERT_FALSE(f.preview.isNull());
+    const QString path = f.dir.filePath("no/existe/tiempos.xls");
+    f.ui.setNextFileName(path);
+    f.excel()->trigger();
+    ASSERT_TRUE(test::processUntil([&] { return f.preview.isNull(); }));
+    ASSERT_EQ(f.ui.messages().size(), 1);
+    EXPECT_EQ(
+        f.ui.messages().front().text,
+        QStringLiteral("No se pudo escribir el archivo %1: la carpeta %2 no existe.")
+            .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(f.dir.filePath("no/existe"))));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(TimesReportExport, ExportRunHasHeadingsOnceAndEveryRowOnWhite) {
     TimesFixture f(130);
     auto report = arRep_TiemposEntrega::Prepare(QDate(2024, 3, 1), QDate(2024, 3, 31));
