@@ -122,10 +122,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
         const QRect cell = lvData->visualItemRect(lvData->topLevelItem(row));
         mostrarOpciones(lvData->viewport()->mapTo(lvData, cell.bottomLeft()));
     });
-    connect(lvData, &ReportList::rowClicked, this, [this](int, Qt::MouseButton pressed, const QPoint& at) {
-        if (pressed == Qt::RightButton)
-            mostrarOpciones(at);
-    });
+    connect(lvData, &ReportList::rightButtonPressed, this, &frmMov_DespachosData::mostrarOpciones);
     connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosData::Imprimir);
     connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -101,6 +101,8 @@ void ReportList::mousePressEvent(QMouseEvent* event) {
     m_pressedButton = event->button();
     m_pressPosition = viewport()->mapTo(this, position);
     QTreeWidget::mousePressEvent(event);
+    if (event->button() == Qt::RightButton)
+        emit rightButtonPressed(m_pressPosition);
 }
 
 void ReportList::mouseReleaseEvent(QMouseEvent* event) {

@@ -47,6 +47,9 @@ signals:
     // A click released on the row it was pressed on, with the button and the point of the press
     // in this widget's coordinates (a pop-up menu opens relative to the press).
     void rowClicked(int row, Qt::MouseButton button, const QPoint& pressPosition);
+    // The right button pressed anywhere in the list, over a row or not (a pop-up menu opens on
+    // the press), with the point in this widget's coordinates.
+    void rightButtonPressed(const QPoint& pressPosition);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

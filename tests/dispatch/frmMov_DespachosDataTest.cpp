@@ -178,12 +178,16 @@ TEST_F(DispatchContentsTest, AFailingOpenTripsListNeverReachesTheUser) {
     EXPECT_EQ(list(contents)->rowCount(), 3);
 }
 
-TEST_F(DispatchContentsTest, TheRightButtonOnAnInvoicePopsUpTheOptions) {
+TEST_F(DispatchContentsTest, TheRightButtonPressedAnywhereInAListWithRowsPopsUpTheOptions) {
     frmMov_DespachosData& contents = openContents("262");
     auto* options = control<QMenu>(&contents, "mnMain");
+    ReportList* invoices = list(contents);
+    ASSERT_GT(invoices->rowCount(), 0);
 
-    clickRow(list(contents), 1, Qt::RightButton);
-
+    // Below the last row, on the press: the release is not waited for.
+    const QPoint belowTheRows(20, invoices->viewport()->height() - 4);
+    ASSERT_EQ(invoices->itemAt(belowTheRows), nullptr);
+    QTest::mousePress(invoices->viewport(), Qt::RightButton, {}, belowTheRows);
     EXPECT_TRUE(options->isVisible());
     EXPECT_EQ(options->title(), "Opciones");
     QStringList captions;
@@ -191,6 +195,24 @@ TEST_F(DispatchContentsTest, TheRightButtonOnAnInvoicePopsUpTheOptions) {
         captions.append(action->text());
     EXPECT_EQ(captions, QStringList({"Enviar a", "Ir a"}));
     options->hide();
+
+    clickRow(invoices, 1, Qt::RightButton);
+    EXPECT_TRUE(options->isVisible());
+    options->hide();
+
+    // The left button opens nothing.
+    QTest::mousePress(invoices->viewport(), Qt::LeftButton, {}, belowTheRows);
+    QTest::mouseRelease(invoices->viewport(), Qt::LeftButton, {}, belowTheRows);
+    EXPECT_FALSE(options->isVisible());
+}
+
+TEST_F(DispatchContentsTest, TheRightButtonInAnEmptyListOpensNothing) {
+    frmMov_DespachosData& contents = openContents("266");
+    auto* options = control<QMenu>(&contents, "mnMain");
+    ReportList* invoices = list(contents);
+    ASSERT_EQ(invoices->rowCount(), 0);
+    QTest::mousePress(invoices->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_FALSE(options->isVisible());
 }
 
 TEST_F(DispatchContentsTest, InsertOpensTheAssignmentAndItsClosingShowsTheTripAfresh) {
