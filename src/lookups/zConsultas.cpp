@@ -86,7 +86,7 @@ zConsultas::zConsultas(QWidget* parent) : AppWindow(parent) {
     installSelectAllOnFocus(Consulta);
     onKey(Consulta, Qt::Key_Return, [this] { buscar(); });
     onKey(Consulta, Qt::Key_Escape, [this] { close(); });
-    onKey(Consulta, Qt::Key_Down, [this] {
+    onKeyRelease(Consulta, Qt::Key_Down, [this] {
         if (lvData->rowCount() > 0)
             lvData->setFocus(Qt::OtherFocusReason);
     });

@@ -33,7 +33,8 @@ bool isEnter(int key) {
 class KeyActions : public QObject {
 public:
     using QObject::QObject;
-    QHash<int, std::function<void()>> actions;
+    QHash<int, std::function<void()>> actions;        // on the press
+    QHash<int, std::function<void()>> releaseActions; // on the release
 };
 
 KeyActions* keyActionsOf(const QWidget* widget) {
@@ -83,16 +84,19 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        const bool release = event->type() == QEvent::KeyRelease;
+        if ((event->type() != QEvent::KeyPress && !release) || !watched->isWidgetType())
             return false;
         auto* receiver = static_cast<QWidget*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         QWidget* origin = originOf(receiver);
-        return runKeyAction(origin, key) || pressCommandButton(origin, key) || navigate(origin, key);
+        if (release)
+            return !key->isAutoRepeat() && runKeyAction(origin, key, true);
+        return runKeyAction(origin, key, false) || pressCommandButton(origin, key) || navigate(origin, key);
     }
 
 private:
-    static bool runKeyAction(QWidget* origin, QKeyEvent* event) {
+    static bool runKeyAction(QWidget* origin, QKeyEvent* event, bool release) {
         if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
             return false;
         const int key = event->key() == Qt::Key_Enter ? int(Qt::Key_Return) : event->key();
@@ -100,8 +104,10 @@ private:
             KeyActions* actions = keyActionsOf(w);
             if (!actions)
                 continue;
-            const auto found = actions->actions.constFind(key);
-            if (found != actions->actions.constEnd()) {
+            const QHash<int, std::function<void()>>& table =
+                release ? actions->releaseActions : actions->actions;
+            const auto found = table.constFind(key);
+            if (found != table.constEnd()) {
                 // The action may close or delete the window: run a copy.
                 const std::function<void()> action = found.value();
                 action();
@@ -309,18 +315,31 @@ void installSelectAllOnFocus(QLineEdit* box) {
         box->installEventFilter(new SelectAllFilter(box));
 }
 
-void onKey(QWidget* control, int key, const std::function<void()>& action) {
-    if (!control)
-        return;
+namespace {
+
+KeyActions* ensureKeyActions(QWidget* control) {
     KeyDispatcher::ensureInstalled();
-    if (key == Qt::Key_Enter)
-        key = Qt::Key_Return;
     KeyActions* actions = keyActionsOf(control);
     if (!actions) {
         actions = new KeyActions(control);
         control->setProperty(KeyActionsProperty, QVariant::fromValue<QObject*>(actions));
     }
-    actions->actions.insert(key, action);
+    return actions;
+}
+
+} // namespace
+
+void onKeyRelease(QWidget* control, int key, const std::function<void()>& action) {
+    if (control)
+        ensureKeyActions(control)->releaseActions.insert(key, action);
+}
+
+void onKey(QWidget* control, int key, const std::function<void()>& action) {
+    if (!control)
+        return;
+    if (key == Qt::Key_Enter)
+        key = Qt::Key_Return;
+    ensureKeyActions(control)->actions.insert(key, action);
     if (key == Qt::Key_Return)
         control->setProperty(ExemptProperty, exemptKeysOf(control) | ExemptEnter);
     else if (key == Qt::Key_Escape)

@@ -52,5 +52,7 @@ void installSelectAllOnFocus(QLineEdit* box);
 // Enter keys. A handler for Enter or Esc exempts the control from form navigation for that key.
 // A later handler for the same key replaces the earlier one.
 void onKey(QWidget* control, int key, const std::function<void()>& action);
+// The same on the key's release (auto-repeat ignored); the press goes on to the control.
+void onKeyRelease(QWidget* control, int key, const std::function<void()>& action);
 
 } // namespace despachos

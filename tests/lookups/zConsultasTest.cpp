@@ -193,6 +193,17 @@ TEST_F(LookupTest, EnterInTheListFillsTheBoxAndGivesTheCallerBack) {
     EXPECT_EQ(gateway.commandTexts().size(), 1);
 }
 
+TEST_F(LookupTest, DownInTheSearchBoxGoesToTheListOnTheKeysRelease) {
+    gateway.answer("Exec nuvGetPilotos @Opcion='D', @Consulta=''", DriverColumns, Drivers);
+    zConsultas& dialog = open(33, "tag");
+    QTest::keyPress(search(dialog), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), search(dialog));
+    QTest::keyRelease(search(dialog), Qt::Key_Down);
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), list(dialog));
+}
+
 TEST_F(LookupTest, DoubleClickChoosesAsEnterDoes) {
     gateway.answer("Exec nuvGetRutas @Opcion='C'", {"IdRuta", "Ruta", "Detalle"},
                    {{3, "NORTE", "ZONAS 17 Y 18"}, {4, "SUR", "VILLA NUEVA"}});
