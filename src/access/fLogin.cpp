@@ -62,7 +62,7 @@ fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
 
     tUsuario = loginBox(this, QStringLiteral("tUsuario"));
     tClave = loginBox(this, QStringLiteral("tClave"));
-    tClave->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(tClave);
     IdConexion = new DropDown(this);
     IdConexion->setObjectName(QStringLiteral("IdConexion"));
     IdConexion->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -25,7 +25,7 @@ namespace {
 QLineEdit* passwordBox(QWidget* parent, const QString& name) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
-    box->setEchoMode(QLineEdit::Password);
+    MakePasswordBox(box);
     box->setMaxLength(20);
     installSelectAllOnFocus(box);
     return box;

@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QThread>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace despachos {
 
 namespace {
@@ -96,8 +100,22 @@ QString WidgetUi::saveFileName(const QString& title, const QString& suggestedNam
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
 }
 
-bool WidgetUi::startProcess(const QString& program, const QStringList& arguments, bool) {
-    return QProcess::startDetached(program, arguments);
+bool WidgetUi::startProcess(const QString& program, const QStringList& arguments, bool minimized) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+#ifdef Q_OS_WIN
+    if (minimized) {
+        process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* start) {
+            start->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
+            start->startupInfo->wShowWindow = SW_SHOWMINNOACTIVE;
+        });
+    }
+#else
+    // X11 and Wayland have no portable way to ask a new program to start minimised.
+    Q_UNUSED(minimized)
+#endif
+    return process.startDetached();
 }
 
 void WidgetUi::endProgram() {

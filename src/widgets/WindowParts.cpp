@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace despachos {
@@ -36,6 +37,12 @@ QLabel* ValueLabel(QWidget* parent, const QString& name) {
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+void MakePasswordBox(QLineEdit* box) {
+    box->setEchoMode(QLineEdit::Password);
+    // The platform's mask character (often a bullet) would differ from what users know.
+    box->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
 }
 
 QLabel* Banner(QWidget* parent, const QString& text) {

@@ -10,6 +10,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +27,9 @@ QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& tr
 // A named label that shows a value (not a caption): bold, shown as plain text whatever it holds,
 // and its text can be selected and copied.
 QLabel* ValueLabel(QWidget* parent, const QString& name);
+
+// Makes the box hide what is typed in it, showing one "*" per character.
+void MakePasswordBox(QLineEdit* box);
 
 // The heading band across the top of a window (named "lblBanner").
 QLabel* Banner(QWidget* parent, const QString& text);

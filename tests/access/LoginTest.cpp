@@ -237,6 +237,7 @@ TEST_F(LoginTest, TypedCapitalsBecomeSmallLetters) {
     EXPECT_EQ(user->maxLength(), 20);
     EXPECT_EQ(password->maxLength(), 20);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->displayText(), QStringLiteral("****"));
 }
 
 TEST_F(LoginTest, EnterWalksTheControlsAndSpaceLogsIn) {

@@ -158,6 +158,7 @@ TEST_F(PasswordTest, EnterAndEscMoveBetweenTheFieldsAndLettersKeepTheirCase) {
     EXPECT_EQ(current->maxLength(), 20);
     typeText(current, QStringLiteral("AbC"));
     EXPECT_EQ(current->text(), QStringLiteral("AbC"));
+    EXPECT_EQ(current->displayText(), QStringLiteral("***"));
     pressKey(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(&window, QStringLiteral("cActual")));
     pressKey(Qt::Key_Return);
