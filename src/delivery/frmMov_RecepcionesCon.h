@@ -4,16 +4,13 @@
 // that have come back and wait for their reception. Enter or "Recibir" opens the selected trip in
 // the route liquidation window; "Imprimir" closes the trip's reception and prints it.
 
-#include "widgets/AppWindow.h"
+#include "widgets/CentreTripsConsole.h"
 
 class QPushButton;
 
 namespace despachos {
 
-class DropDown;
-class ReportList;
-
-class frmMov_RecepcionesCon : public AppWindow {
+class frmMov_RecepcionesCon : public CentreTripsConsole {
     Q_OBJECT
 
 public:
@@ -22,20 +19,13 @@ public:
     // The program's one reception console, created on first use.
     static frmMov_RecepcionesCon& instance();
 
-    // The trips of the chosen centre (centre 0 while none is chosen), afresh from the database.
-    void listar();
-
 protected:
-    void onOpening() override;
-    void onActivated() override;
+    QString tripsCall(qint64 idCD) const override;
+    void openTrip(const QString& numero) override;
 
 private:
-    void recibir();
     void imprimir();
-    QString selectedTrip() const;
 
-    DropDown* idCD = nullptr;
-    ReportList* lvData = nullptr;
     QPushButton* cModificar = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;

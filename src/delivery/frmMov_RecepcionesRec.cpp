@@ -13,7 +13,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace despachos {
 
@@ -22,41 +21,18 @@ frmMov_RecepcionesRec::frmMov_RecepcionesRec(QWidget* parent) : AppWindow(parent
     setWindowTitle(QStringLiteral("Recepcion de Documentos"));
 
     QLabel* banner = Banner(this, QStringLiteral(" Recepcion de Documentos"));
-    Serie = ValueLabel(this, QStringLiteral("Serie"));
-    Numero = ValueLabel(this, QStringLiteral("Numero"));
-    Cliente = ValueLabel(this, QStringLiteral("Cliente"));
-    Recibe = new QLineEdit(this);
-    Recibe->setObjectName(QStringLiteral("Recibe"));
-    Recibe->setMaxLength(100);
-    installKeyRule(Recibe, KeyRule::UpperCase);
-    installSelectAllOnFocus(Recibe);
-    Notas = new QPlainTextEdit(this);
-    Notas->setObjectName(QStringLiteral("Notas"));
-    Notas->setTabChangesFocus(true);
-    installKeyRule(Notas, KeyRule::UpperCase);
-
-    auto* invoice = new QHBoxLayout;
-    invoice->addWidget(Serie);
-    invoice->addWidget(Numero);
-    invoice->addStretch();
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Factura:"), this), 0, 0);
-    fields->addLayout(invoice, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
-    fields->addWidget(Cliente, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Recibe:"), this), 2, 0);
-    fields->addWidget(Recibe, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Notas:"), this), 3, 0, Qt::AlignTop);
-    fields->addWidget(Notas, 3, 1);
+    const InvoiceFormHead head = InvoiceHead(this);
+    Serie = head.Serie;
+    Numero = head.Numero;
+    Cliente = head.Cliente;
+    Recibe = CapitalsBox(this, QStringLiteral("Recibe"), 100);
+    Notas = NotesBox(this, QStringLiteral("Notas"), true);
+    AddFormRow(head.fields, QStringLiteral("Recibe:"), Recibe);
+    AddFormRow(head.fields, QStringLiteral("Notas:"), Notas);
 
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
     cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(banner);
-    layout->addLayout(fields, 1);
-    layout->addLayout(ButtonRow({btActualizar}, {cSalida}));
+    FormLayout(this, banner, head.fields, ButtonRow({btActualizar}, {cSalida}));
     resize(560, 320);
     setTabOrder(Recibe, Notas);
     setTabOrder(Notas, btActualizar);

@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace despachos {
 
@@ -27,36 +26,19 @@ frmMov_RecepcionesRet::frmMov_RecepcionesRet(QWidget* parent) : AppWindow(parent
     setObjectName(QStringLiteral("frmMov_RecepcionesRet"));
     setWindowTitle(QStringLiteral("Retorno de Despacho"));
 
-    Serie = ValueLabel(this, QStringLiteral("Serie"));
-    Numero = ValueLabel(this, QStringLiteral("Numero"));
-    Cliente = ValueLabel(this, QStringLiteral("Cliente"));
+    const InvoiceFormHead head = InvoiceHead(this);
+    Serie = head.Serie;
+    Numero = head.Numero;
+    Cliente = head.Cliente;
     idMotivoRetorno = new DropDown(this);
     idMotivoRetorno->setObjectName(QStringLiteral("idMotivoRetorno"));
-    Observaciones = new QPlainTextEdit(this);
-    Observaciones->setObjectName(QStringLiteral("Observaciones"));
-    Observaciones->setTabChangesFocus(true);
-
-    auto* invoice = new QHBoxLayout;
-    invoice->addWidget(Serie);
-    invoice->addWidget(Numero);
-    invoice->addStretch();
-    auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("Factura:"), this), 0, 0);
-    fields->addLayout(invoice, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Cliente:"), this), 1, 0);
-    fields->addWidget(Cliente, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Motivo:"), this), 2, 0);
-    fields->addWidget(idMotivoRetorno, 2, 1);
-    fields->addWidget(new QLabel(QStringLiteral("Observaciones:"), this), 3, 0, Qt::AlignTop);
-    fields->addWidget(Observaciones, 3, 1);
+    Observaciones = NotesBox(this, QStringLiteral("Observaciones"), false);
+    AddFormRow(head.fields, QStringLiteral("Motivo:"), idMotivoRetorno);
+    AddFormRow(head.fields, QStringLiteral("Observaciones:"), Observaciones);
 
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
     btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->addLayout(fields, 1);
-    layout->addLayout(ButtonRow({btActualizar}, {btRegresar}));
+    FormLayout(this, nullptr, head.fields, ButtonRow({btActualizar}, {btRegresar}));
     resize(560, 320);
 
     connect(idMotivoRetorno, &QComboBox::activated, this,

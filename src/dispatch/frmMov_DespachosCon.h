@@ -5,16 +5,13 @@
 // its invoices (the contents window), deleted, or printed: printing marks the trip printed,
 // after which it can no longer be modified, and shows its dispatch sheet.
 
-#include "widgets/AppWindow.h"
+#include "widgets/CentreTripsConsole.h"
 
 class QPushButton;
 
 namespace despachos {
 
-class DropDown;
-class ReportList;
-
-class frmMov_DespachosCon : public AppWindow {
+class frmMov_DespachosCon : public CentreTripsConsole {
     Q_OBJECT
 
 public:
@@ -23,24 +20,18 @@ public:
     // The program's one dispatch console, created on first use.
     static frmMov_DespachosCon& instance();
 
-    // The trips of the chosen centre (centre 0 while none is chosen), afresh from the database.
-    void listar();
     // Asks, marks the selected trip printed and shows its dispatch sheet; the console waits,
     // disabled, until the sheet is closed.
     void Imprimir();
 
 protected:
-    void onOpening() override;
-    void onActivated() override;
+    QString tripsCall(qint64 idCD) const override;
+    void openTrip(const QString& numero) override;
 
 private:
     void nuevo();
-    void modificar();
     void eliminar();
-    QString selectedTrip() const;
 
-    DropDown* idCD = nullptr;
-    ReportList* lvData = nullptr;
     QPushButton* cNuevo = nullptr;
     QPushButton* cModificar = nullptr;
     QPushButton* cEliminar = nullptr;

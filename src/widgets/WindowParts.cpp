@@ -2,10 +2,13 @@
 
 #include "widgets/KeyFilters.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace despachos {
 
@@ -37,6 +40,57 @@ QLabel* ValueLabel(QWidget* parent, const QString& name) {
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+InvoiceFormHead InvoiceHead(QWidget* window) {
+    InvoiceFormHead head;
+    head.Serie = ValueLabel(window, QStringLiteral("Serie"));
+    head.Numero = ValueLabel(window, QStringLiteral("Numero"));
+    head.Cliente = ValueLabel(window, QStringLiteral("Cliente"));
+    auto* invoice = new QHBoxLayout;
+    invoice->addWidget(head.Serie);
+    invoice->addWidget(head.Numero);
+    invoice->addStretch();
+    head.fields = new QGridLayout;
+    head.fields->addWidget(new QLabel(QStringLiteral("Factura:"), window), 0, 0);
+    head.fields->addLayout(invoice, 0, 1);
+    AddFormRow(head.fields, QStringLiteral("Cliente:"), head.Cliente);
+    return head;
+}
+
+void AddFormRow(QGridLayout* fields, const QString& caption, QWidget* field) {
+    const int row = fields->rowCount();
+    const Qt::Alignment captionAlignment =
+        qobject_cast<QPlainTextEdit*>(field) ? Qt::AlignTop : Qt::Alignment();
+    fields->addWidget(new QLabel(caption, field->parentWidget()), row, 0, captionAlignment);
+    fields->addWidget(field, row, 1);
+}
+
+QLineEdit* CapitalsBox(QWidget* parent, const QString& name, int maxLength) {
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(maxLength);
+    installKeyRule(box, KeyRule::UpperCase);
+    installSelectAllOnFocus(box);
+    return box;
+}
+
+QPlainTextEdit* NotesBox(QWidget* parent, const QString& name, bool capitals) {
+    auto* box = new QPlainTextEdit(parent);
+    box->setObjectName(name);
+    box->setTabChangesFocus(true);
+    if (capitals)
+        installKeyRule(box, KeyRule::UpperCase);
+    return box;
+}
+
+void FormLayout(QWidget* window, QWidget* banner, QGridLayout* fields, QHBoxLayout* buttons) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(12, 12, 12, 12);
+    if (banner)
+        layout->addWidget(banner);
+    layout->addLayout(fields, 1);
+    layout->addLayout(buttons);
 }
 
 void MakePasswordBox(QLineEdit* box) {

@@ -8,9 +8,11 @@
 #include <QList>
 #include <QString>
 
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QWidget;
 
@@ -30,6 +32,29 @@ QLabel* ValueLabel(QWidget* parent, const QString& name);
 
 // Makes the box hide what is typed in it, showing one "*" per character.
 void MakePasswordBox(QLineEdit* box);
+
+// The first rows of a form about one invoice: "Factura:" with the labels Serie and Numero side by
+// side, then "Cliente:" with the label Cliente. The window adds its own rows with AddFormRow.
+struct InvoiceFormHead {
+    QLabel* Serie = nullptr;
+    QLabel* Numero = nullptr;
+    QLabel* Cliente = nullptr;
+    QGridLayout* fields = nullptr;
+};
+InvoiceFormHead InvoiceHead(QWidget* window);
+
+// A row of captioned field under the last one; a multi-line field has its caption at its top.
+void AddFormRow(QGridLayout* fields, const QString& caption, QWidget* field);
+
+// A one-line box whose typed letters are capitals and whose whole text is selected on focus.
+QLineEdit* CapitalsBox(QWidget* parent, const QString& name, int maxLength);
+
+// A multi-line box for notes that Tab leaves; typed letters are capitals when `capitals`.
+QPlainTextEdit* NotesBox(QWidget* parent, const QString& name, bool capitals);
+
+// The layout of a small form window, top to bottom: the banner (none when nullptr), the fields
+// taking the room there is, the buttons.
+void FormLayout(QWidget* window, QWidget* banner, QGridLayout* fields, QHBoxLayout* buttons);
 
 // The heading band across the top of a window (named "lblBanner").
 QLabel* Banner(QWidget* parent, const QString& text);
