@@ -1,16 +1,13 @@
 #include "delivery/ReceptionPrinting.h"
 
-#include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
-#include "core/UiSeam.h"
 #include "delivery/frmMov_RecepcionesCon.h"
 #include "delivery/frmMov_RecepcionesData.h"
 #include "delivery/frmMov_RecepcionesRec.h"
 #include "documents/arRep_Recepciones.h"
 #include "widgets/AppWindow.h"
-#include "widgets/ReportPreview.h"
+#include "widgets/FinalPrint.h"
 
 namespace despachos {
 
@@ -32,25 +29,10 @@ void giveBackAfterReception() {
 } // namespace
 
 bool PrintReception(AppWindow* window, const QString& numero) {
-    const MessageAnswer answer =
-        ui().message(QStringLiteral("AL IMPRIMIR LA RECEPCION, NO PODRA MODIFICARLA. DESEA PROCEDER?"),
-                     QStringLiteral("PROCEDER?"), MessageIcon::Question, MessageButtons::YesNo);
-    if (answer != MessageAnswer::Yes)
-        return false;
-    const std::optional<qint64> trip = WholeNumber(numero);
-    if (!trip)
-        return false;
-
-    // A reception the database did not close is not printed as if it were.
-    if (!ExecCommand(DespachosCalls::CloseReception(runContext().UserCode, *trip)))
-        return false;
-
-    // Disabled before the print is asked for: when its rows cannot be read the preview closes at
-    // once and gives the windows back before open() returns.
-    if (window)
-        window->setEnabled(false);
-    ReportPreview::open(arRep_Recepciones::Prepare(int(*trip)), [] { giveBackAfterReception(); });
-    return true;
+    return PrintFinal(
+        window, numero, QStringLiteral("AL IMPRIMIR LA RECEPCION, NO PODRA MODIFICARLA. DESEA PROCEDER?"),
+        [](qint64 trip) { return DespachosCalls::CloseReception(runContext().UserCode, trip); },
+        [](qint64 trip) { return arRep_Recepciones::Prepare(int(trip)); }, [] { giveBackAfterReception(); });
 }
 
 } // namespace despachos

@@ -77,9 +77,8 @@ void frmMov_FacturasRecogenData::imprimir() {
     if (!ExecCommand(DespachosCalls::HandOver(Serie->text(), *numero, Recibe->text(), Notas->toPlainText(),
                                               runContext().UserCode)))
         return;
-    setEnabled(false);
     QPointer<frmMov_FacturasRecogenData> self = this;
-    ReportPreview::open(arRep_FacturasRecogen::Prepare(Serie->text(), *numero), [self] {
+    ReportPreview::openFor(this, arRep_FacturasRecogen::Prepare(Serie->text(), *numero), [self] {
         if (!self)
             return;
         self->setEnabled(true);

@@ -86,8 +86,7 @@ bool frmMov_VerificacionesCon::Imprimir(qint64 numero) {
     // A trip the database did not mark is not printed as if it were.
     if (!ExecCommand(DespachosCalls::MarkPrinted(runContext().UserCode, numero)))
         return false;
-    setEnabled(false);
-    ReportPreview::open(arRep_Despachos::Prepare(int(numero), false), [] {
+    ReportPreview::openFor(this, arRep_Despachos::Prepare(int(numero), false), [] {
         frmMov_VerificacionesCon& console = instance();
         console.setEnabled(true);
         if (console.isVisible())

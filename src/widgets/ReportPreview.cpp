@@ -2,6 +2,7 @@
 
 #include "core/UiSeam.h"
 #include "printing/ReportRenderer.h"
+#include "widgets/AppWindow.h"
 #include "widgets/ReportPageView.h"
 #include "widgets/ReportPrinter.h"
 #include "widgets/WindowParts.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressBar>
@@ -128,6 +130,19 @@ ReportPreview* ReportPreview::open(std::unique_ptr<Report> report, std::function
     preview->show();
     if (!preview->start())
         return nullptr;
+    return preview;
+}
+
+ReportPreview* ReportPreview::openFor(AppWindow* waiting, std::unique_ptr<Report> report,
+                                      std::function<void()> onClosed) {
+    // Disabled before the run starts: when the rows cannot be read, onClosed runs before open()
+    // returns and gives the window back at once.
+    QPointer<AppWindow> window = waiting;
+    if (window)
+        window->setEnabled(false);
+    ReportPreview* preview = open(std::move(report), std::move(onClosed));
+    if (preview && window)
+        window->waitFor(preview);
     return preview;
 }
 

@@ -26,6 +26,7 @@ class QToolBar;
 
 namespace despachos {
 
+class AppWindow;
 class ReportPageView;
 
 class ReportPreview : public QWidget {
@@ -48,6 +49,11 @@ public:
     // report has ended).
     static ReportPreview* open(std::unique_ptr<Report> report, std::function<void()> onClosed = {},
                                QWidget* parent = nullptr);
+    // The same for a window that waits for the report: `waiting` is disabled first and, while the
+    // preview is on screen, the user's close of it brings the preview to the front. `onClosed`
+    // gives it back (reactivate(), or closes it).
+    static ReportPreview* openFor(AppWindow* waiting, std::unique_ptr<Report> report,
+                                  std::function<void()> onClosed);
 
     Report& report() const { return *m_report; }
 

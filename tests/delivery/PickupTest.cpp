@@ -70,6 +70,8 @@ TEST_F(PickupTest, ThePickupRoadRefusesAShortCollectorAndPrintsTheSheet) {
     EXPECT_EQ(gateway.commandTexts("report"), QStringList({"Exec nuvGetDespachos @SERIE='" + serie +
                                                            "', @NUMERO=" + numero + ", @OPCION='B'"}));
     EXPECT_FALSE(handover.isEnabled());
+    EXPECT_FALSE(closeByUser(&handover));
+    EXPECT_TRUE(handover.isVisible());
 
     gateway.clearRecordings();
     preview->close();

@@ -365,6 +365,10 @@ TEST_F(ReceptionTest, TheConsolePrintsTooAndNoLeavesEverything) {
     ReportPreview* preview = runningPreview();
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(console.isEnabled());
+    // The console waits for its print: the user's close brings the print to the front.
+    EXPECT_FALSE(closeByUser(&console));
+    EXPECT_TRUE(console.isVisible());
+    EXPECT_FALSE(menu->isVisible());
     preview->close();
     settle();
     expectInUse(&console, trips);

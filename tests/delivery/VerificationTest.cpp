@@ -112,6 +112,8 @@ TEST_F(VerificationTest, TheChecklistRoadStoresEveryAnswerClosesTheTripAndPrints
     EXPECT_EQ(gateway.commandTexts("report"),
               QStringList({"Exec nuvGetDespachos @NUMERO=" + trip + ", @OPCION='G'"}));
     EXPECT_FALSE(console.isEnabled());
+    EXPECT_FALSE(closeByUser(&console));
+    EXPECT_TRUE(console.isVisible());
     preview->close();
     settle();
     auto* trips = control<ReportList>(&console, "lvData");
