@@ -26,7 +26,8 @@ PlannerSettings PlannerSettings::Load(const QString& settingsFile) {
     settings.caFile = setting(ini, QStringLiteral("CAFILE"), "DESPACHOS_PLANNER_CAFILE");
     bool whole = false;
     const int seconds = setting(ini, QStringLiteral("TIMEOUT"), "DESPACHOS_PLANNER_TIMEOUT").toInt(&whole);
-    if (whole && seconds > 0)
+    // At most a day, so that the time-out in milliseconds stays a sane int.
+    if (whole && seconds > 0 && seconds <= 86400)
         settings.timeoutSeconds = seconds;
     return settings;
 }

@@ -67,6 +67,13 @@ TEST_F(PlannerSettingsTest, TheEnvironmentOverridesTheFile) {
     EXPECT_EQ(settings.authorization, "Basic ZW52OmVudg==");
     EXPECT_EQ(settings.timeoutSeconds, 30);
     EXPECT_EQ(settings.stopGroupsUrl().toString(), "https://127.0.0.1:8443/v1/stop_groups");
+    // A time-out that is no sane number of seconds leaves the usual one.
+    for (const QByteArray timeout : {"0", "-5", "tres", "99999999999", "86401"}) {
+        qputenv("DESPACHOS_PLANNER_TIMEOUT", timeout);
+        EXPECT_EQ(PlannerSettings::Load(ini("")).timeoutSeconds, 30) << timeout.toStdString();
+    }
+    qputenv("DESPACHOS_PLANNER_TIMEOUT", "2");
+    EXPECT_EQ(PlannerSettings::Load(ini("")).timeoutSeconds, 2);
 }
 
 struct ProblemCase {
