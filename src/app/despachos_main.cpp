@@ -17,6 +17,7 @@
 #include "delivery/frmMov_VerificacionesCon.h"
 #include "dispatch/frmMov_DespachosCon.h"
 #include "dispatch/frmMov_DespachosReImp.h"
+#include "planner/frmMov_DespachosBeeTCon.h"
 #include "reports/frmRep_Estadistica.h"
 #include "reports/frmRep_FacturasRecogen.h"
 #include "reports/frmRep_TiemposEntrega.h"
@@ -40,6 +41,7 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
     registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
     registerMenuWindow(QStringLiteral("DM3"), [] { return &frmMov_VerificacionesCon::instance(); });
+    registerMenuWindow(QStringLiteral("DM4"), [] { return &frmMov_DespachosBeeTCon::instance(); });
     registerMenuWindow(QStringLiteral("DC4"), [] { return &frmCat_MotivosRetornoCon::instance(); });
     registerMenuWindow(QStringLiteral("DC0"), [] { return &frmCat_PilotosCon::instance(); });
     registerMenuWindow(QStringLiteral("DC1"), [] { return &frmCat_VehiculosCon::instance(); });

@@ -11,9 +11,9 @@ namespace {
 
 using support::errorText;
 
-// 1: the loads, newest first.
+// 1: the loads, newest first, with the planner's id of those it accepted.
 Result loads(ProcedureCall& call) {
-    return call.query("SELECT b.IdCarga, b.Fecha, b.Descripcion, c.CentroDespacho FROM CargasBee b "
+    return call.query("SELECT b.IdCarga, b.Fecha, b.Descripcion, c.CentroDespacho, b.IdBee FROM CargasBee b "
                       "JOIN CentrosDespacho c ON c.IdCD = b.IdCD ORDER BY b.IdCarga DESC");
 }
 

@@ -133,7 +133,7 @@ const CallCase kCalls[] = {
     {"ChangeReason", "Exec nuvSetDespachosMotivosR @Opcion='02',@IdMotivoRetorno=7,@MotivoRetorno='FALTA DE TIEMPO',"
                      "@Estado='I',@IdUsuario='demo'", {"Error"}, Status::ErrorText},
     // Planner loads and the upload.
-    {"Loads", "Exec nuvGetDespachosBee @Opcion=1", {"IdCarga", "Fecha", "Descripcion", "CentroDespacho"}},
+    {"Loads", "Exec nuvGetDespachosBee @Opcion=1", {"IdCarga", "Fecha", "Descripcion", "CentroDespacho", "IdBee"}},
     {"LoadLines", "Exec nuvGetDespachosBee @Opcion=2, @IdCarga={LOAD}",
      {"IdTabla", "Serie", "Numero", "Fecha", "tNombre", "Direccion", "Horario1", "Horario2", "TiempoEntrega",
       "Prioridad", "Lat", "Lon", "IdCliente", "Telefono", "Mail"}},

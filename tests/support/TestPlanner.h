@@ -1,0 +1,240 @@
+#pragma once
+
+// A route planner for the tests, on 127.0.0.1: an HTTPS server with a certificate the tests make
+// (openssl), or a plain TCP server for the cases where TLS does not matter. It reads each
+// request whole, records it, and answers as told: an HTTP status with a body, raw bytes that are
+// no HTTP at all, or nothing (silent). It runs on the thread of the test, so it answers while
+// the client waits in its event loop.
+//
+//     TestCertificate& tls = TestCertificate::trusted();
+//     TestPlanner planner(&tls);
+//     planner.answerWith(201, R"({"id":88123456})");
+//     qputenv("DESPACHOS_PLANNER_URL", planner.url().toUtf8());
+//     qputenv("DESPACHOS_PLANNER_CAFILE", tls.certificatePath().toUtf8());
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
+#include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <optional>
+
+namespace despachos::test {
+
+// A self-signed certificate for 127.0.0.1 with its key, made once per name by the openssl tool.
+class TestCertificate {
+public:
+    // The certificate the tests trust through the configuration.
+    static TestCertificate& trusted() {
+        static TestCertificate certificate("trusted");
+        return certificate;
+    }
+    // Another one, never configured: the client must refuse it.
+    static TestCertificate& untrusted() {
+        static TestCertificate certificate("untrusted");
+        return certificate;
+    }
+
+    bool isValid() const { return !m_certificate.isNull() && !m_key.isNull(); }
+    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+    const QSslCertificate& certificate() const { return m_certificate; }
+    const QSslKey& key() const { return m_key; }
+
+private:
+    explicit TestCertificate(const QString& name) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1/O=Despachos ") + name, QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                       m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificatePath()});
+        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+            ADD_FAILURE() << "openssl could not make a certificate: " << openssl.readAll().toStdString();
+            return;
+        }
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath());
+        if (!certificates.isEmpty())
+            m_certificate = certificates.first();
+        QFile keyFile(m_dir.filePath(QStringLiteral("key.pem")));
+        if (keyFile.open(QIODevice::ReadOnly))
+            m_key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    }
+
+    QTemporaryDir m_dir;
+    QSslCertificate m_certificate;
+    QSslKey m_key;
+};
+
+struct PlannerRequest {
+    QByteArray method;
+    QByteArray path;
+    QByteArray version;
+    // Header names in lower case; each header as often as it came.
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    QList<QByteArray> header(const QByteArray& name) const {
+        QList<QByteArray> values;
+        for (const auto& [key, value] : headers) {
+            if (key == name.toLower())
+                values.append(value);
+        }
+        return values;
+    }
+};
+
+class TestPlanner : public QObject {
+public:
+    // HTTPS with `certificate`; nullptr: plain TCP.
+    explicit TestPlanner(const TestCertificate* certificate = nullptr) {
+        if (certificate) {
+            auto* server = new QSslServer(this);
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setLocalCertificate(certificate->certificate());
+            tls.setPrivateKey(certificate->key());
+            tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+            server->setSslConfiguration(tls);
+            m_server = server;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        m_tls = certificate != nullptr;
+        connect(m_server, &QTcpServer::pendingConnectionAvailable, this, &TestPlanner::accept);
+        EXPECT_TRUE(m_server->listen(QHostAddress::LocalHost, 0));
+    }
+
+    // The API address as configured: the stop groups are posted below it.
+    QString url() const {
+        return QStringLiteral("%1://127.0.0.1:%2/api/external")
+            .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+            .arg(m_server->serverPort());
+    }
+    quint16 port() const { return m_server->serverPort(); }
+
+    // An HTTP response with this status and a JSON body.
+    void answerWith(int status, const QByteArray& body) {
+        m_mode = Mode::Http;
+        m_status = status;
+        m_body = body;
+    }
+    // Bytes that are no HTTP response, then the connection closes.
+    void answerRaw(const QByteArray& bytes) {
+        m_mode = Mode::Raw;
+        m_body = bytes;
+    }
+    // Reads the request and never answers.
+    void stayQuiet() { m_mode = Mode::Silent; }
+    // No longer listening: a new connection is refused.
+    void shutDown() { m_server->close(); }
+
+    const QList<PlannerRequest>& requests() const { return m_requests; }
+    int connections() const { return m_connections; }
+
+private:
+    enum class Mode { Http, Raw, Silent };
+
+    void accept() {
+        while (QTcpSocket* socket = m_server->nextPendingConnection()) {
+            ++m_connections;
+            auto buffer = std::make_shared<QByteArray>();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
+                buffer->append(socket->readAll());
+                if (std::optional<PlannerRequest> request = parse(*buffer)) {
+                    buffer->clear();
+                    m_requests.append(*request);
+                    reply(socket);
+                }
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    }
+
+    // The request, once its headers and its whole body (Content-Length) have come.
+    static std::optional<PlannerRequest> parse(const QByteArray& bytes) {
+        const qsizetype end = bytes.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        const QList<QByteArray> lines = bytes.left(end).split('\n');
+        PlannerRequest request;
+        const QList<QByteArray> first = lines.first().trimmed().split(' ');
+        if (first.size() != 3)
+            return std::nullopt;
+        request.method = first[0];
+        request.path = first[1];
+        request.version = first[2];
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype colon = lines[i].indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = lines[i].left(colon).trimmed().toLower();
+            const QByteArray value = lines[i].mid(colon + 1).trimmed();
+            request.headers.append({name, value});
+            if (name == "content-length")
+                length = value.toLongLong();
+        }
+        if (bytes.size() < end + 4 + length)
+            return std::nullopt;
+        request.body = bytes.mid(end + 4, length);
+        return request;
+    }
+
+    void reply(QTcpSocket* socket) {
+        switch (m_mode) {
+        case Mode::Silent:
+            return;
+        case Mode::Raw:
+            socket->write(m_body);
+            break;
+        case Mode::Http:
+            socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " " + reason() +
+                          "\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+            break;
+        }
+        socket->disconnectFromHost();
+    }
+
+    QByteArray reason() const {
+        switch (m_status) {
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 401:
+            return "Unauthorized";
+        case 422:
+            return "Unprocessable Entity";
+        case 500:
+            return "Internal Server Error";
+        default:
+            return "Status";
+        }
+    }
+
+    QTcpServer* m_server = nullptr;
+    bool m_tls = false;
+    Mode m_mode = Mode::Http;
+    int m_status = 201;
+    QByteArray m_body = R"({"id":1})";
+    QList<PlannerRequest> m_requests;
+    int m_connections = 0;
+};
+
+} // namespace despachos::test
