@@ -44,19 +44,26 @@ QDateTime dateTimeOf(const QVariant& value) {
     return value.isNull() ? QDateTime() : ParseDateTime(value.toString());
 }
 
-// Column positions of one result, looked up once.
-struct Columns {
-    Columns(const RowSet& rows, std::initializer_list<const char*> names) {
+// The rows of one result with the columns it is read by, looked up once. Values are made only
+// for the columns read: the status lists carry many a text that the figures do not need.
+class Reader {
+public:
+    Reader(const RowSet& rows, std::initializer_list<const char*> names) : m_rows(rows) {
         for (const char* name : names)
             m_index.append(rows.columnIndex(QString::fromLatin1(name)));
     }
-    QVariant at(const QVariantList& row, int which) const {
-        const int index = m_index.at(which);
-        return index >= 0 && index < row.size() ? row.at(index) : QVariant();
+    bool next() {
+        if (m_started)
+            m_rows.moveNext();
+        m_started = true;
+        return !m_rows.eof();
     }
+    QVariant at(int which) const { return m_rows.value(m_index.at(which)); }
 
 private:
+    RowSet m_rows; // a copy shares the rows and reads them from where the original stands
     QList<int> m_index;
+    bool m_started = false;
 };
 
 int dayBar(int days) {
@@ -126,8 +133,8 @@ ScoreLoad LoadScoreRows(const QDate& from, const QDate& to, ScoreRows* rows,
                                       : error);
             return ScoreLoad::Failed;
         }
-        result.rows();    // read to the end while the connection is open
-        if (!result.ok()) // rows that failed half-way; the failure has been shown
+        result.rowCount(); // read to the end while the connection is open
+        if (!result.ok())  // rows that failed half-way; the failure has been shown
             return ScoreLoad::Failed;
         *targets[i] = std::move(result);
         if (step && !step(i + 1, total))
@@ -144,9 +151,9 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
     const RowSet* all[] = {&rows.delivered, &rows.pickupsDelivered, &rows.pickupsWaiting,
                            &rows.pendingDispatch, &rows.onTheRoad};
     for (const RowSet* each : all) {
-        score.m_rowCount += each->rows().size();
-        if (!score.reportDate.isValid() && !each->rows().isEmpty())
-            score.reportDate = dateTimeOf(Columns(*each, {"REPORTDATE"}).at(each->rows().first(), 0));
+        score.m_rowCount += each->rowCount();
+        if (Reader first(*each, {"REPORTDATE"}); !score.reportDate.isValid() && first.next())
+            score.reportDate = dateTimeOf(first.at(0));
     }
     score.ageDate = to;
     if (score.reportDate.isValid() && score.reportDate.date() < to)
@@ -154,15 +161,15 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
 
     // ---- Delivered on a route: days from the invoice's date to its delivery's, in whole days.
     enum { Factura, Cliente, Nombre, Fecha, Entrega, Peso };
-    const Columns delivered(rows.delivered,
-                            {"FACTURA", "IDCLIENTE", "TNOMBRE", "FECHA", "ENTREGA", "PESO_ESTIMADO"});
+    Reader delivered(rows.delivered,
+                     {"FACTURA", "IDCLIENTE", "TNOMBRE", "FECHA", "ENTREGA", "PESO_ESTIMADO"});
     std::vector<int> days;
-    days.reserve(size_t(rows.delivered.rows().size()));
+    days.reserve(size_t(rows.delivered.rowCount()));
     QHash<QString, CustomerSum> customers;
     QHash<QDate, DayTotal> byDay;
-    for (const QVariantList& row : rows.delivered.rows()) {
-        const QDate invoiced = dateOf(delivered.at(row, Fecha));
-        const QDate handed = dateOf(delivered.at(row, Entrega));
+    while (delivered.next()) {
+        const QDate invoiced = dateOf(delivered.at(Fecha));
+        const QDate handed = dateOf(delivered.at(Entrega));
         const qint64 span = invoiced.isValid() && handed.isValid() ? invoiced.daysTo(handed) : -1;
         if (span < 0) {
             ++score.leftOut;
@@ -179,17 +186,17 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
             ++score.twoToThree;
         else
             ++score.later;
-        const double weight = ToNumber(delivered.at(row, Peso));
+        const double weight = ToNumber(delivered.at(Peso));
         score.deliveredWeight += weight;
         DayTotal& total = byDay[handed];
         total.day = handed;
         ++total.invoices;
         total.weight += weight;
 
-        const QString code = delivered.at(row, Cliente).toString();
+        const QString code = delivered.at(Cliente).toString();
         CustomerSum& customer = customers[code];
         if (customer.invoices == 0)
-            customer.name = delivered.at(row, Nombre).toString();
+            customer.name = delivered.at(Nombre).toString();
         ++customer.invoices;
         customer.days += d;
     }
@@ -233,7 +240,7 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
     if (score.slowest.size() > 10)
         score.slowest.resize(10);
 
-    score.pickupsDelivered = int(rows.pickupsDelivered.rows().size());
+    score.pickupsDelivered = int(rows.pickupsDelivered.rowCount());
 
     // ---- Backlog: every invoice still waiting, aged from its date to the age date.
     const std::pair<BacklogKind, const RowSet*> kinds[] = {
@@ -242,17 +249,17 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
         {BacklogKind::PickupsWaiting, &rows.pickupsWaiting}};
     for (const auto& [kind, set] : kinds) {
         Backlog& backlog = score.backlog[size_t(kind)];
-        const Columns columns(*set, {"NUMERO", "FECHA"});
-        for (const QVariantList& row : set->rows()) {
+        Reader reader(*set, {"NUMERO", "FECHA"});
+        while (reader.next()) {
             ++backlog.count;
-            const QDate issued = dateOf(columns.at(row, 1));
+            const QDate issued = dateOf(reader.at(1));
             if (!issued.isValid())
                 continue;
             const int age = int(std::clamp<qint64>(issued.daysTo(score.ageDate), 0, 1000000));
             ++backlog.byAge[size_t(ageBand(age))];
             if (age > backlog.oldestDays) {
                 backlog.oldestDays = age;
-                backlog.oldestInvoice = columns.at(row, 0).toString();
+                backlog.oldestInvoice = reader.at(0).toString();
             }
         }
     }

@@ -29,7 +29,7 @@ namespace despachos {
 
 class XlsWriter;
 
-// The rows of the five data calls of a period, as they came.
+// The rows of the five data calls of a period, as they came, each at its first row.
 struct ScoreRows {
     RowSet delivered;        // 'W': invoices delivered on a route in the period
     RowSet pickupsDelivered; // 'L': pickup invoices handed over in the period
