@@ -393,7 +393,7 @@ bool XlsWriter::setNumber(int row, int column, double value) {
     return true;
 }
 
-QByteArray XlsWriter::workbookStream() const {
+std::vector<XlsWriter::Cell> XlsWriter::uniqueCells() const {
     // Cells in row order, each position once (its last write).
     std::vector<Cell> cells = m_cells;
     std::sort(cells.begin(), cells.end(), [](const Cell& a, const Cell& b) {
@@ -411,8 +411,35 @@ QByteArray XlsWriter::workbookStream() const {
         else
             unique.push_back(cell);
     }
-    const quint32 textCells =
-        quint32(std::count_if(unique.begin(), unique.end(), [](const Cell& c) { return c.isText; }));
+    return unique;
+}
+
+QByteArray XlsWriter::workbookStream(const std::vector<const XlsWriter*>& sheets) {
+    // The workbook has one string table for all its sheets: each sheet's strings are mapped to
+    // their place in it.
+    std::vector<std::vector<Cell>> cells;
+    std::vector<QString> strings;
+    QHash<QString, quint32> stringIndex;
+    quint32 textCells = 0;
+    for (const XlsWriter* sheet : sheets) {
+        std::vector<quint32> toShared;
+        toShared.reserve(sheet->m_strings.size());
+        for (const QString& text : sheet->m_strings) {
+            auto found = stringIndex.constFind(text);
+            if (found == stringIndex.constEnd()) {
+                found = stringIndex.insert(text, quint32(strings.size()));
+                strings.push_back(text);
+            }
+            toShared.push_back(found.value());
+        }
+        cells.push_back(sheet->uniqueCells());
+        for (Cell& cell : cells.back()) {
+            if (cell.isText) {
+                cell.string = toShared[cell.string];
+                ++textCells;
+            }
+        }
+    }
 
     // Workbook globals.
     QByteArray out;
@@ -448,71 +475,83 @@ QByteArray XlsWriter::workbookStream() const {
         put8(body, 0xFF);
         record(out, RecStyle, body);
     }
-    const qsizetype boundSheetAt = out.size();
-    {
+    std::vector<qsizetype> boundSheetAt;
+    QStringList names;
+    for (const XlsWriter* sheet : sheets) {
+        // Excel refuses two sheets of one name (compared without regard to case).
+        QString name = sheet->m_sheetName;
+        for (int n = 2; names.contains(name, Qt::CaseInsensitive); ++n) {
+            const QString suffix = QStringLiteral(" (%1)").arg(n);
+            name = sheet->m_sheetName.left(31 - suffix.size()) + suffix;
+        }
+        names.append(name);
+        boundSheetAt.push_back(out.size());
         QByteArray body;
         put32(body, 0); // position of the sheet's BOF, patched below
         put8(body, 0);  // visible
         put8(body, 0);  // worksheet
-        putShortString(body, m_sheetName);
+        putShortString(body, name);
         record(out, RecBoundSheet, body);
     }
-    const int uniqueStrings = int(m_strings.size());
+    const int uniqueStrings = int(strings.size());
     const int bucketSize = std::max(8, (uniqueStrings + 127) / 128);
     SstWriter sst(out, textCells, quint32(uniqueStrings), bucketSize);
-    for (const QString& text : m_strings)
+    for (const QString& text : strings)
         sst.add(text);
     sst.finish();
     record(out, RecExtSst, sst.extSst());
     record(out, RecEof, {});
 
-    // The sheet.
-    patch32(out, boundSheetAt + 4, quint32(out.size()));
-    record(out, RecBof, bof(0x0010));
-    for (int column = 0; column < int(m_widths.size()); ++column) {
-        QByteArray body;
-        put16(body, quint16(column));
-        put16(body, quint16(column));
-        put16(body, quint16(std::clamp(m_widths[size_t(column)] + 2, 8, 60) * 256));
-        put16(body, CellXf);
-        put16(body, 0);
-        put16(body, 0);
-        record(out, RecColInfo, body);
-    }
-    {
-        QByteArray body;
-        put32(body, 0);
-        put32(body, quint32(m_rowCount));
-        put16(body, 0);
-        put16(body, quint16(m_columnCount));
-        put16(body, 0);
-        record(out, RecDimensions, body);
-    }
-    for (const Cell& cell : unique) {
-        QByteArray body;
-        put16(body, quint16(cell.row));
-        put16(body, cell.column);
-        put16(body, CellXf);
-        if (cell.isText) {
-            put32(body, cell.string);
-            record(out, RecLabelSst, body);
-        } else {
-            putDouble(body, cell.number);
-            record(out, RecNumber, body);
+    for (size_t index = 0; index < sheets.size(); ++index) {
+        const XlsWriter& sheet = *sheets[index];
+        patch32(out, boundSheetAt[index] + 4, quint32(out.size()));
+        record(out, RecBof, bof(0x0010));
+        for (int column = 0; column < int(sheet.m_widths.size()); ++column) {
+            QByteArray body;
+            put16(body, quint16(column));
+            put16(body, quint16(column));
+            put16(body, quint16(std::clamp(sheet.m_widths[size_t(column)] + 2, 8, 60) * 256));
+            put16(body, CellXf);
+            put16(body, 0);
+            put16(body, 0);
+            record(out, RecColInfo, body);
         }
+        {
+            QByteArray body;
+            put32(body, 0);
+            put32(body, quint32(sheet.m_rowCount));
+            put16(body, 0);
+            put16(body, quint16(sheet.m_columnCount));
+            put16(body, 0);
+            record(out, RecDimensions, body);
+        }
+        for (const Cell& cell : cells[index]) {
+            QByteArray body;
+            put16(body, quint16(cell.row));
+            put16(body, cell.column);
+            put16(body, CellXf);
+            if (cell.isText) {
+                put32(body, cell.string);
+                record(out, RecLabelSst, body);
+            } else {
+                putDouble(body, cell.number);
+                record(out, RecNumber, body);
+            }
+        }
+        {
+            QByteArray body;
+            // Grid, headers, zeros, outline symbols; the first sheet is also selected and shown.
+            put16(body, index == 0 ? 0x06B6 : 0x00B6);
+            put16(body, 0);  // first visible row
+            put16(body, 0);  // first visible column
+            put32(body, 64); // grid line colour: automatic
+            put16(body, 0);
+            put16(body, 0);
+            put32(body, 0);
+            record(out, RecWindow2, body);
+        }
+        record(out, RecEof, {});
     }
-    {
-        QByteArray body;
-        put16(body, 0x06B6); // grid, headers, zeros, outline symbols; selected, shown in a window
-        put16(body, 0);      // first visible row
-        put16(body, 0);      // first visible column
-        put32(body, 64);     // grid line colour: automatic
-        put16(body, 0);
-        put16(body, 0);
-        put32(body, 0);
-        record(out, RecWindow2, body);
-    }
-    record(out, RecEof, {});
 
     if (out.size() < MiniStreamCutoff)
         out.append(QByteArray(MiniStreamCutoff - out.size(), '\0'));
@@ -520,11 +559,20 @@ QByteArray XlsWriter::workbookStream() const {
 }
 
 QByteArray XlsWriter::toBytes() const {
-    return compoundDocument(workbookStream());
+    return workbookBytes({this});
 }
 
 bool XlsWriter::save(const QString& path, QString* error) const {
-    const QByteArray bytes = toBytes();
+    return saveWorkbook({this}, path, error);
+}
+
+QByteArray XlsWriter::workbookBytes(const std::vector<const XlsWriter*>& sheets) {
+    return compoundDocument(workbookStream(sheets));
+}
+
+bool XlsWriter::saveWorkbook(const std::vector<const XlsWriter*>& sheets, const QString& path,
+                             QString* error) {
+    const QByteArray bytes = workbookBytes(sheets);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)

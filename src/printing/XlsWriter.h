@@ -1,8 +1,10 @@
 #pragma once
 
 // A spreadsheet file that Excel 97-2003 and every reader of that format open: a BIFF8 workbook
-// with one sheet inside an OLE2 compound document. Cells hold text or numbers; texts go to the
-// shared string table, so any Unicode text survives the round trip.
+// inside an OLE2 compound document. Each XlsWriter is one sheet; toBytes() and save() make a
+// workbook of that sheet alone, workbookBytes() and saveWorkbook() one of several sheets in order.
+// Cells hold text or numbers; texts go to the shared string table, so any Unicode text survives
+// the round trip.
 
 #include <QByteArray>
 #include <QHash>
@@ -41,6 +43,12 @@ public:
     // untouched. On failure returns false with the reason in *error.
     bool save(const QString& path, QString* error) const;
 
+    // A workbook of several sheets, the first one shown when it opens. A sheet name repeated
+    // (without regard to case) gets " (2)", " (3)" ... at its end, as Excel wants them distinct.
+    static QByteArray workbookBytes(const std::vector<const XlsWriter*>& sheets);
+    static bool saveWorkbook(const std::vector<const XlsWriter*>& sheets, const QString& path,
+                             QString* error);
+
 private:
     struct Cell {
         quint32 row;
@@ -51,7 +59,8 @@ private:
         quint32 string; // index in m_strings
     };
 
-    QByteArray workbookStream() const;
+    std::vector<Cell> uniqueCells() const;
+    static QByteArray workbookStream(const std::vector<const XlsWriter*>& sheets);
     bool accept(int row, int column);
 
     QString m_sheetName;

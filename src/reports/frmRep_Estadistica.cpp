@@ -1,20 +1,59 @@
 #include "reports/frmRep_Estadistica.h"
 
+#include "core/BusyCursor.h"
+#include "core/Format.h"
 #include "core/SharedImageList.h"
+#include "core/UiSeam.h"
+#include "documents/arRep_Estadistica.h"
+#include "printing/XlsWriter.h"
+#include "reports/ScoreChart.h"
 #include "widgets/DateBox.h"
+#include "widgets/ReportList.h"
+#include "widgets/ReportPreview.h"
 #include "widgets/WindowParts.h"
 
+#include <QChartView>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace despachos {
+
+namespace {
+
+QChartView* chartView(QWidget* parent, const QString& name) {
+    auto* view = new QChartView(parent);
+    view->setObjectName(name);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumSize(300, 210);
+    return view;
+}
+
+// The view takes the new chart and lets the old one go.
+void showChart(QChartView* view, std::unique_ptr<QChart> chart) {
+    QChart* old = view->chart();
+    view->setChart(chart.release());
+    delete old;
+}
+
+QString emptyPeriod(const QDate& from, const QDate& to) {
+    return QStringLiteral("No hay facturas entregadas ni pendientes del ") +
+           Format(from, QStringLiteral("dd-MMM-yyyy")) + QStringLiteral(" al ") +
+           Format(to, QStringLiteral("dd-MMM-yyyy")) + u'.';
+}
+
+} // namespace
 
 frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmRep_Estadistica"));
@@ -22,8 +61,6 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
 
     De = CreateDateBox(this, QStringLiteral("De"));
     A = CreateDateBox(this, QStringLiteral("A"));
-    De->setDate(QDate::currentDate());
-    A->setDate(QDate::currentDate());
     Cubo = CommandButton(this, QStringLiteral("Cubo"), QStringLiteral("Cargar Cubo"));
     Exportar = new QToolButton(this);
     Exportar->setObjectName(QStringLiteral("Exportar"));
@@ -33,6 +70,13 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     Exportar->setAutoRaise(true);
     PrintPreviewButton =
         CommandButton(this, QStringLiteral("PrintPreviewButton"), QStringLiteral("Print Preview"));
+    pbAvance = new QProgressBar(this);
+    pbAvance->setObjectName(QStringLiteral("pbAvance"));
+    pbAvance->setTextVisible(false);
+    pbAvance->setMaximumWidth(160);
+    cCancelar = CommandButton(this, QStringLiteral("cCancelar"), QStringLiteral("Cancelar"));
+    pbAvance->hide();
+    cCancelar->hide();
 
     auto* period = new QHBoxLayout;
     period->setSpacing(8);
@@ -43,16 +87,69 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     period->addWidget(A);
     period->addSpacing(12);
     period->addWidget(Cubo);
+    period->addWidget(pbAvance);
+    period->addWidget(cCancelar);
     period->addStretch();
     period->addWidget(Exportar);
     period->addWidget(PrintPreviewButton);
 
-    // Where the scores will show once dispatch scoring is settled.
+    // Where the scores show: a message until a period with data is loaded, then the figures
+    // beside the charts.
     auto* area = new QFrame(this);
     area->setObjectName(QStringLiteral("Area"));
     area->setFrameShape(QFrame::StyledPanel);
     area->setBackgroundRole(QPalette::Base);
     area->setAutoFillBackground(true);
+    m_pages = new QStackedWidget(area);
+    lMensaje = new QLabel(m_pages);
+    lMensaje->setObjectName(QStringLiteral("lMensaje"));
+    lMensaje->setAlignment(Qt::AlignCenter);
+    lMensaje->setWordWrap(true);
+    lMensaje->setTextFormat(Qt::PlainText);
+    m_pages->addWidget(lMensaje);
+
+    auto* scores = new QWidget(m_pages);
+    lvCifras = new ReportList(scores);
+    lvCifras->setObjectName(QStringLiteral("lvCifras"));
+    lvCifras->setColumns({QStringLiteral("Cifra"), QStringLiteral("Valor")});
+    lvCifras->setColumnAlignment(1, Qt::AlignRight);
+    lvCifras->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lvCifras->setMinimumWidth(440);
+    lvClientes = new ReportList(scores);
+    lvClientes->setObjectName(QStringLiteral("lvClientes"));
+    lvClientes->setColumns({QStringLiteral("Cliente"), QStringLiteral("Nombre"), QStringLiteral("Facturas"),
+                            QStringLiteral("Días prom.")});
+    lvClientes->setColumnAlignment(2, Qt::AlignRight);
+    lvClientes->setColumnAlignment(3, Qt::AlignRight);
+    // The name takes what the code and the figures leave.
+    lvClientes->header()->setStretchLastSection(false);
+    lvClientes->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (int column : {0, 2, 3})
+        lvClientes->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    chDias = chartView(scores, QStringLiteral("chDias"));
+    chPeso = chartView(scores, QStringLiteral("chPeso"));
+    chPendientes = chartView(scores, QStringLiteral("chPendientes"));
+
+    auto* slowest = new QVBoxLayout;
+    slowest->setSpacing(4);
+    slowest->addWidget(new QLabel(QStringLiteral("Clientes con la entrega más lenta"), scores));
+    slowest->addWidget(lvClientes);
+    auto* charts = new QGridLayout;
+    charts->setSpacing(8);
+    charts->addWidget(chDias, 0, 0);
+    charts->addWidget(chPeso, 0, 1);
+    charts->addWidget(chPendientes, 1, 0);
+    charts->addLayout(slowest, 1, 1);
+    auto* scoresLayout = new QHBoxLayout(scores);
+    scoresLayout->setContentsMargins(0, 0, 0, 0);
+    scoresLayout->setSpacing(10);
+    scoresLayout->addWidget(lvCifras);
+    scoresLayout->addLayout(charts, 1);
+    m_pages->addWidget(scores);
+
+    auto* areaLayout = new QVBoxLayout(area);
+    areaLayout->setContentsMargins(6, 6, 6, 6);
+    areaLayout->addWidget(m_pages);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
@@ -60,11 +157,137 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     layout->addLayout(period);
     layout->addWidget(area, 1);
 
-    resize(760, 480);
+    resize(1180, 720);
+
+    connect(Cubo, &QPushButton::clicked, this, [this] { cargarCubo(); });
+    connect(Exportar, &QToolButton::clicked, this, &frmRep_Estadistica::exportar);
+    connect(PrintPreviewButton, &QPushButton::clicked, this, &frmRep_Estadistica::printPreview);
+    connect(cCancelar, &QPushButton::clicked, this, [this] { m_cancel = true; });
 }
 
 frmRep_Estadistica& frmRep_Estadistica::instance() {
     return uniqueWindow<frmRep_Estadistica>();
+}
+
+void frmRep_Estadistica::onOpening() {
+    const QDate today = QDate::currentDate();
+    De->setDate(QDate(today.year(), today.month(), 1));
+    A->setDate(today);
+    m_score.reset();
+    showMessage(QStringLiteral("Elija el período y presione Cargar Cubo."));
+}
+
+bool frmRep_Estadistica::onClosing() {
+    m_cancel = true;
+    return !m_loading;
+}
+
+bool frmRep_Estadistica::cargarCubo() {
+    if (m_loading)
+        return false;
+    const QDate from = De->date();
+    const QDate to = A->date();
+    if (from > to) {
+        ShowError(QStringLiteral("La fecha inicial no puede ser mayor que la fecha final"));
+        return false;
+    }
+    const bool longPeriod = from.daysTo(to) + 1 > LongPeriodDays;
+    m_score.reset();
+    ScoreLoad result = ScoreLoad::Failed;
+    {
+        BusyCursor busy;
+        setLoading(true, longPeriod);
+        ScoreRows rows;
+        result = LoadScoreRows(from, to, &rows, [this, longPeriod](int done, int total) {
+            if (longPeriod) {
+                pbAvance->setMaximum(total);
+                pbAvance->setValue(done);
+                // The calls run one after the other on this thread; between them "Cancelar" is heard.
+                QCoreApplication::processEvents();
+            }
+            return !m_cancel;
+        });
+        if (result == ScoreLoad::Loaded)
+            m_score = DispatchScore::compute(from, to, rows);
+        setLoading(false, false);
+    }
+    if (!m_score) {
+        showMessage(result == ScoreLoad::Cancelled ? QStringLiteral("Carga cancelada.")
+                                                   : QStringLiteral("No se pudo cargar el período."));
+        return false;
+    }
+    showScore();
+    return true;
+}
+
+void frmRep_Estadistica::setLoading(bool loading, bool showProgress) {
+    m_loading = loading;
+    m_cancel = false;
+    for (QWidget* control : {static_cast<QWidget*>(De), static_cast<QWidget*>(A), static_cast<QWidget*>(Cubo),
+                             static_cast<QWidget*>(Exportar), static_cast<QWidget*>(PrintPreviewButton)})
+        control->setEnabled(!loading);
+    pbAvance->setValue(0);
+    pbAvance->setVisible(showProgress);
+    cCancelar->setVisible(showProgress);
+}
+
+void frmRep_Estadistica::showMessage(const QString& text) {
+    lMensaje->setText(text);
+    m_pages->setCurrentWidget(lMensaje);
+}
+
+void frmRep_Estadistica::showScore() {
+    const DispatchScore& score = *m_score;
+    if (score.isEmpty()) {
+        showMessage(emptyPeriod(score.from, score.to));
+        return;
+    }
+    lvCifras->clearRows();
+    for (const ScoreFigure& figure : score.figures())
+        lvCifras->addRow({figure.label, figure.text});
+    lvClientes->clearRows();
+    for (const CustomerTime& customer : score.slowest)
+        lvClientes->addRow({customer.code, customer.name,
+                            Format(double(customer.invoices), QStringLiteral("#,##0")),
+                            Format(customer.averageDays, QStringLiteral("#,##0.00"))});
+    showChart(chDias, ScoreChart::DeliveryDays(score));
+    showChart(chPeso, ScoreChart::WeightPerDay(score));
+    showChart(chPendientes, ScoreChart::BacklogByAge(score));
+    m_pages->setCurrentIndex(1);
+}
+
+const DispatchScore* frmRep_Estadistica::scoreOfDatesShown() {
+    const bool loaded = m_score && m_score->from == De->date() && m_score->to == A->date();
+    if (!loaded && !cargarCubo())
+        return nullptr;
+    if (m_score->isEmpty()) {
+        ShowError(emptyPeriod(m_score->from, m_score->to));
+        return nullptr;
+    }
+    return &*m_score;
+}
+
+void frmRep_Estadistica::exportar() {
+    const DispatchScore* loaded = scoreOfDatesShown();
+    if (!loaded)
+        return;
+    const QString chosen = ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
+                                             QStringLiteral("Archivo de Excel (*.xls)"));
+    if (chosen.isEmpty())
+        return;
+    BusyCursor busy;
+    QString error;
+    if (!loaded->saveWorkbook(EnsureXlsExtension(chosen), &error))
+        ShowError(error);
+}
+
+void frmRep_Estadistica::printPreview() {
+    const DispatchScore* loaded = scoreOfDatesShown();
+    if (!loaded)
+        return;
+    BusyCursor busy;
+    ReportPreview::open(
+        arRep_Estadistica::Prepare(*loaded, ScoreChart::Pictures(*loaded, arRep_Estadistica::ChartPixels())));
 }
 
 } // namespace despachos

@@ -221,11 +221,11 @@ TEST_F(MenuTest, StatisticsViewOpensInPlaceOfTheMenuAndGivesItBack) {
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Puntaje de Despachos"));
     EXPECT_FALSE(menu.isVisible());
 
-    // Its controls do nothing: no database call, no message.
+    // "Cargar Cubo" reads the period on a connection of its own; the main one is not opened.
     gateway.clearRecordings();
     control<QPushButton>(&view, QStringLiteral("Cubo"))->click();
-    control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->click();
-    EXPECT_TRUE(gateway.opens().isEmpty());
+    EXPECT_EQ(gateway.commandTexts(QStringLiteral("report")).size(), 5);
+    EXPECT_TRUE(commands().isEmpty());
     EXPECT_TRUE(ui.messages().isEmpty());
 
     view.close();

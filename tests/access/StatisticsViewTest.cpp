@@ -8,7 +8,8 @@
 namespace despachos::test {
 namespace {
 
-TEST_F(AccessTest, StatisticsViewOffersItsControlsAndDoesNothing) {
+// What the buttons do is tested with the view in tests/reports.
+TEST_F(AccessTest, StatisticsViewOffersItsControlsAndOpensWithoutAskingTheDatabase) {
     frmRep_Estadistica& view = frmRep_Estadistica::instance();
     view.show();
     waitActive(&view);
@@ -26,9 +27,6 @@ TEST_F(AccessTest, StatisticsViewOffersItsControlsAndDoesNothing) {
     EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Exportar a Excel"));
     EXPECT_FALSE(exportButton->icon().isNull());
 
-    control<QPushButton>(&view, QStringLiteral("Cubo"))->click();
-    exportButton->click();
-    control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->click();
     view.resize(900, 600);
     settle();
     EXPECT_TRUE(gateway.opens().isEmpty());

@@ -207,6 +207,59 @@ TEST(XlsWriter, SaveReplacesAnExistingFileWhole) {
     EXPECT_EQ(cell(readWithXlrd(path), 0, 0), (QJsonArray{1, "nuevo"}));
 }
 
+// Every sheet of a workbook as xlrd reads it: [name, rows of cell values].
+QJsonArray readSheetsWithXlrd(const QString& path) {
+    const QString script = QStringLiteral("import sys, json, xlrd\n"
+                                          "book = xlrd.open_workbook(sys.argv[1])\n"
+                                          "sys.stdout.write(json.dumps([[s.name, [s.row_values(r) for r in "
+                                          "range(s.nrows)]] for s in book.sheets()]))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+TEST(XlsWriter, WorkbookOfSeveralSheetsSharesItsStringsAndKeepsTheirOrder) {
+    XlsWriter figures("Cifras");
+    figures.setText(0, 0, "CONCEPTO");
+    figures.setText(0, 1, "VALOR");
+    figures.setText(1, 0, "Facturas entregadas");
+    figures.setNumber(1, 1, 42);
+    XlsWriter days("Por día");
+    days.setText(0, 0, "FECHA");
+    days.setText(0, 1, "VALOR"); // a text the first sheet has too
+    days.setText(1, 0, "01-Mar-2024");
+    days.setNumber(1, 1, 1234.5);
+    XlsWriter empty("cifras"); // the same name as the first, but for the case
+    XlsWriter last("Último");
+    for (int row = 0; row < 3000; ++row) // enough strings to continue the shared table
+        last.setText(row, 0, QStringLiteral("Cliente número %1").arg(row));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xls");
+    QString error;
+    ASSERT_TRUE(XlsWriter::saveWorkbook({&figures, &days, &empty, &last}, path, &error))
+        << error.toStdString();
+    const QJsonArray sheets = readSheetsWithXlrd(path);
+    ASSERT_EQ(sheets.size(), 4);
+    EXPECT_EQ(sheets[0].toArray()[0].toString(), "Cifras");
+    EXPECT_EQ(sheets[0].toArray()[1].toArray(),
+              (QJsonArray{QJsonArray{"CONCEPTO", "VALOR"}, QJsonArray{"Facturas entregadas", 42}}));
+    EXPECT_EQ(sheets[1].toArray()[0].toString(), "Por día");
+    EXPECT_EQ(sheets[1].toArray()[1].toArray(),
+              (QJsonArray{QJsonArray{"FECHA", "VALOR"}, QJsonArray{"01-Mar-2024", 1234.5}}));
+    EXPECT_EQ(sheets[2].toArray()[0].toString(), "cifras (2)");
+    EXPECT_TRUE(sheets[2].toArray()[1].toArray().isEmpty());
+    const QJsonArray lastRows = sheets[3].toArray()[1].toArray();
+    ASSERT_EQ(lastRows.size(), 3000);
+    EXPECT_EQ(lastRows[2999].toArray(), QJsonArray{"Cliente número 2999"});
+    // One sheet alone is the same workbook as before.
+    EXPECT_EQ(XlsWriter::workbookBytes({&figures}), figures.toBytes());
+}
+
 struct ExtensionCase {
     const char* chosen;
     const char* expected;

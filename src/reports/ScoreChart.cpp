@@ -1,0 +1,177 @@
+#include "reports/ScoreChart.h"
+
+#include "core/Format.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QDateTimeAxis>
+#include <QFont>
+#include <QGraphicsScene>
+#include <QLineSeries>
+#include <QPainter>
+#include <QStackedBarSeries>
+#include <QValueAxis>
+
+namespace despachos::ScoreChart {
+
+namespace {
+
+// Periods up to this many days draw a bar per day; longer ones a line over the dates.
+constexpr int MaxDayBars = 62;
+
+// Axis labels and legend a size smaller than the chart's texts, so that sixteen bars or three
+// long series names still fit a chart a third of a page wide.
+QFont smallFont() {
+    QFont font;
+    font.setPointSizeF(font.pointSizeF() * 0.8);
+    return font;
+}
+
+std::unique_ptr<QChart> newChart(const QString& title) {
+    auto chart = std::make_unique<QChart>();
+    chart->setTitle(title);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->legend()->setFont(smallFont());
+    return chart;
+}
+
+// A value axis from 0 with whole steps for counts.
+QValueAxis* countAxis(double highest) {
+    auto* axis = new QValueAxis;
+    axis->setRange(0, std::max(1.0, highest));
+    axis->setLabelFormat(QStringLiteral("%d"));
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+void attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractAxis* y) {
+    x->setLabelsFont(smallFont());
+    y->setLabelsFont(smallFont());
+    // Qt cuts a label to "..." at the first pixel it lacks; a day number that touches its
+    // neighbour reads better than none.
+    x->setTruncateLabels(false);
+    chart.addSeries(series);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    series->attachAxis(x);
+    series->attachAxis(y);
+}
+
+// The kinds in the legend, short enough for three to stand side by side under the chart.
+QString legendName(BacklogKind kind) {
+    switch (kind) {
+    case BacklogKind::PendingDispatch:
+        return QStringLiteral("Por despachar");
+    case BacklogKind::OnTheRoad:
+        return QStringLiteral("En ruta");
+    case BacklogKind::PickupsWaiting:
+        return QStringLiteral("Recogen");
+    }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<QChart> DeliveryDays(const DispatchScore& score) {
+    auto chart = newChart(QStringLiteral("Facturas por días a la entrega"));
+    auto* set = new QBarSet(QStringLiteral("Facturas"));
+    QStringList bars;
+    int highest = 0;
+    for (int bar = 0; bar < DeliveryDayBars; ++bar) {
+        *set << score.byDays[size_t(bar)];
+        bars << DispatchScore::dayBarName(bar);
+        highest = std::max(highest, score.byDays[size_t(bar)]);
+    }
+    auto* series = new QBarSeries;
+    series->append(set);
+    auto* x = new QBarCategoryAxis;
+    x->append(bars);
+    x->setTitleText(QStringLiteral("Días"));
+    attach(*chart, series, x, countAxis(highest));
+    chart->legend()->hide();
+    return chart;
+}
+
+std::unique_ptr<QChart> WeightPerDay(const DispatchScore& score) {
+    auto chart = newChart(QStringLiteral("Peso entregado por día (Kg.)"));
+    double highest = 0;
+    for (const DayTotal& day : score.perDay)
+        highest = std::max(highest, day.weight);
+    auto* y = new QValueAxis;
+    y->setRange(0, std::max(1.0, highest));
+    y->setLabelFormat(QStringLiteral("%.0f"));
+    y->applyNiceNumbers();
+    if (score.perDay.size() <= size_t(MaxDayBars)) {
+        auto* set = new QBarSet(QStringLiteral("Kg."));
+        QStringList days;
+        for (const DayTotal& day : score.perDay) {
+            *set << day.weight;
+            days << Format(day.day, QStringLiteral("d"));
+        }
+        auto* series = new QBarSeries;
+        series->append(set);
+        auto* x = new QBarCategoryAxis;
+        x->append(days);
+        x->setTitleText(QStringLiteral("Día"));
+        attach(*chart, series, x, y);
+    } else {
+        auto* series = new QLineSeries;
+        for (const DayTotal& day : score.perDay)
+            series->append(double(QDateTime(day.day, QTime(12, 0)).toMSecsSinceEpoch()), day.weight);
+        auto* x = new QDateTimeAxis;
+        x->setFormat(QStringLiteral("dd-MMM-yy"));
+        x->setTickCount(6);
+        attach(*chart, series, x, y);
+    }
+    chart->legend()->hide();
+    return chart;
+}
+
+std::unique_ptr<QChart> BacklogByAge(const DispatchScore& score) {
+    auto chart = newChart(QStringLiteral("Pendientes por antigüedad (días)"));
+    auto* series = new QStackedBarSeries;
+    std::array<int, AgeBandCount> totals{};
+    for (BacklogKind kind :
+         {BacklogKind::PendingDispatch, BacklogKind::OnTheRoad, BacklogKind::PickupsWaiting}) {
+        auto* set = new QBarSet(legendName(kind));
+        for (int band = 0; band < AgeBandCount; ++band) {
+            const int count = score.backlogOf(kind).byAge[size_t(band)];
+            *set << count;
+            totals[size_t(band)] += count;
+        }
+        series->append(set);
+    }
+    QStringList bands;
+    for (int band = 0; band < AgeBandCount; ++band)
+        bands << DispatchScore::ageBandName(band);
+    auto* x = new QBarCategoryAxis;
+    x->append(bands);
+    attach(*chart, series, x, countAxis(*std::max_element(totals.begin(), totals.end())));
+    return chart;
+}
+
+QImage Picture(std::unique_ptr<QChart> chart, const QSize& pixels) {
+    constexpr qreal Enlarged = 2.5;
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QGraphicsScene scene; // owns the chart from here on
+    QChart* drawn = chart.release();
+    scene.addItem(drawn);
+    const QRectF area(0, 0, pixels.width() / Enlarged, pixels.height() / Enlarged);
+    drawn->setGeometry(area);
+    scene.setSceneRect(area);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(pixels)), area);
+    return image;
+}
+
+ScoreCharts Pictures(const DispatchScore& score, const QSize& pixels) {
+    return {Picture(DeliveryDays(score), pixels), Picture(WeightPerDay(score), pixels),
+            Picture(BacklogByAge(score), pixels)};
+}
+
+} // namespace despachos::ScoreChart
