@@ -228,20 +228,6 @@ void CatalogListConsole::modificar() {
 // ---------------------------------------------------------------------------------------------
 // Console with a toolbar and a grid
 
-QTableWidget* CatalogGrid(QWidget* parent, const QStringList& columns) {
-    auto* grid = new QTableWidget(parent);
-    grid->setObjectName(QStringLiteral("vsData"));
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->verticalHeader()->setFixedWidth(14);
-    grid->setColumnCount(int(columns.size()));
-    grid->setHorizontalHeaderLabels(columns);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    return grid;
-}
-
 void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields) {
     grid->setRowCount(0);
     {
@@ -259,14 +245,6 @@ void FillGrid(QTableWidget* grid, const QString& query, const QStringList& field
     if (grid->rowCount() > 0)
         grid->setCurrentCell(0, grid->isColumnHidden(0) ? 1 : 0);
     grid->resizeColumnsToContents();
-}
-
-QString CurrentCell(const QTableWidget* grid, int column) {
-    const int row = grid->currentRow();
-    if (row < 0 || row >= grid->rowCount())
-        return {};
-    const QTableWidgetItem* item = grid->item(row, column);
-    return item ? item->text() : QString();
 }
 
 QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
@@ -301,7 +279,7 @@ void CatalogGridConsole::buildLayout(const QStringList& columns, bool hideCode,
     tools.append(Tool{QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); }});
     for (const Tool& tool : tools)
         AddTool(Toolbar1, tool.caption, tool.key, tool.action);
-    vsData = CatalogGrid(this, columns);
+    vsData = RecordGrid(this, columns);
     vsData->setColumnHidden(0, hideCode);
     connect(vsData, &QTableWidget::cellDoubleClicked, this, &CatalogGridConsole::modificar);
     onKey(vsData, Qt::Key_Return, [this] { modificar(); });

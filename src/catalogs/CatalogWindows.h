@@ -16,6 +16,7 @@
 
 #include "core/UiSeam.h"
 #include "widgets/AppWindow.h"
+#include "widgets/RecordGrid.h"
 
 #include <QList>
 #include <QString>
@@ -42,13 +43,9 @@ extern bool NewRecord;
 // The tooltip of the "Eliminar" that records made inactive instead of deleted leave without action.
 QString InactivateInsteadTip();
 
-// The grids of the toolbar windows: whole rows selected, read only, a narrow row-header column.
-QTableWidget* CatalogGrid(QWidget* parent, const QStringList& columns);
 // Refills the grid from the query, one row per result row with `fields` as text, and fits the
 // column widths; the first row is made current.
 void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields);
-// The text of `column` in the current row; empty when no row is current.
-QString CurrentCell(const QTableWidget* grid, int column);
 // A toolbar button named by its key; without an action it is disabled and says why.
 QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
                  const std::function<void()>& action);
@@ -163,7 +160,7 @@ protected:
     void fillGrid(const QString& query, const QStringList& fields) { FillGrid(vsData, query, fields); }
 
     // The cell text of the selected row; empty when no row is selected.
-    QString selectedText(int column) const { return CurrentCell(vsData, column); }
+    QString selectedText(int column) const { return CurrentCellText(vsData, column); }
 
     virtual CatalogData& dataWindow() = 0;
     virtual void handOver(const QString& code) = 0;

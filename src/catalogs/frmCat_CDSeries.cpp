@@ -22,7 +22,7 @@ frmCat_CDSeries::frmCat_CDSeries() {
     AddTool(Toolbar1, QStringLiteral("Nuevo"), QStringLiteral("N"), [this] { nuevo(); });
     AddTool(Toolbar1, QStringLiteral("Eliminar"), QStringLiteral("E"), [this] { eliminar(); });
     AddTool(Toolbar1, QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); });
-    vsData = CatalogGrid(this, {QStringLiteral("Serie"), QStringLiteral("Descripción")});
+    vsData = RecordGrid(this, {QStringLiteral("Serie"), QStringLiteral("Descripción")});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -46,7 +46,7 @@ void frmCat_CDSeries::nuevo() {
 }
 
 void frmCat_CDSeries::eliminar() {
-    const QString serie = CurrentCell(vsData, 0);
+    const QString serie = CurrentCellText(vsData, 0);
     if (serie.isEmpty())
         return;
     ExecCommand(DespachosCDCalls::RemoveSeries(serie));

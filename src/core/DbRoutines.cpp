@@ -10,6 +10,24 @@ bool ExecCommand(const QString& text) {
     return DbScope().command(text);
 }
 
+bool ExecRefusable(const QString& text, const QString& errorColumn) {
+    QString refusal;
+    {
+        DbScope scope;
+        if (!scope)
+            return false;
+        RowSet rows = scope.query(text);
+        if (!rows.ok())
+            return false;
+        if (!rows.eof())
+            refusal = rows.text(errorColumn);
+    }
+    if (refusal.isEmpty())
+        return true;
+    ShowError(refusal);
+    return false;
+}
+
 QDateTime ServerNow() {
     QDateTime now;
     {

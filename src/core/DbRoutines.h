@@ -11,6 +11,10 @@ namespace despachos {
 // False when the connection or the command failed; the failure has been shown.
 bool ExecCommand(const QString& text);
 
+// Runs a command whose first row may carry the database's refusal, as text in `errorColumn`. A
+// refusal is shown like a failure; true when the database did what was asked.
+bool ExecRefusable(const QString& text, const QString& errorColumn);
+
 // The database server's clock. When the database cannot answer (the failure has been shown)
 // the workstation's clock stands in, so that the window can go on.
 QDateTime ServerNow();

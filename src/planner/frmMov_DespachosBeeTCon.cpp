@@ -1,16 +1,17 @@
 #include "planner/frmMov_DespachosBeeTCon.h"
 
+#include "core/DbRoutines.h"
 #include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
-#include "planner/PlannerGrid.h"
 #include "planner/PlannerUpload.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/RecordGrid.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -70,9 +71,9 @@ frmMov_DespachosBeeTCon::frmMov_DespachosBeeTCon(QWidget* parent) : AppWindow(pa
     }
 
     vsData =
-        PlannerGrid(this, {QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Descripcion"),
-                           QStringLiteral("CD"), QStringLiteral("Clientes"), QStringLiteral("Facturas"),
-                           QStringLiteral("Items"), QStringLiteral("Estado")});
+        RecordGrid(this, {QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Descripcion"),
+                          QStringLiteral("CD"), QStringLiteral("Clientes"), QStringLiteral("Facturas"),
+                          QStringLiteral("Items"), QStringLiteral("Estado")});
     tSql = new QLabel(this);
     tSql->setObjectName(QStringLiteral("tSql"));
     tSql->hide();
@@ -150,22 +151,8 @@ void frmMov_DespachosBeeTCon::eliminar() {
     if (ui().message(QStringLiteral("Desea eliminar la carga seleccionada"), QStringLiteral("Eliminar"),
                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    QString refusal;
-    {
-        DbScope scope;
-        if (!scope)
-            return;
-        RowSet rows = scope.query(DespachosBeeCalls::DeleteLoad(*idCarga));
-        if (!rows.ok())
-            return;
-        if (!rows.eof())
-            refusal = rows.text(QStringLiteral("Error"));
-    }
-    if (!refusal.isEmpty()) {
-        ShowError(refusal);
-        return;
-    }
-    listar();
+    if (ExecRefusable(DespachosBeeCalls::DeleteLoad(*idCarga), QStringLiteral("Error")))
+        listar();
 }
 
 void frmMov_DespachosBeeTCon::cargar() {

@@ -1,12 +1,13 @@
 #include "planner/frmMov_DespachosBeeTData.h"
 
+#include "core/DbRoutines.h"
 #include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosAdd.h"
-#include "planner/PlannerGrid.h"
+#include "widgets/RecordGrid.h"
 #include "widgets/Tag.h"
 
 #include <QKeyEvent>
@@ -33,11 +34,11 @@ frmMov_DespachosBeeTData::frmMov_DespachosBeeTData(QWidget* parent) : AppWindow(
         this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setWordWrap(true);
-    vsData = PlannerGrid(this, {QStringLiteral("Id"), QStringLiteral("Factura"), QStringLiteral("Fecha"),
-                                QStringLiteral("Cliente"), QStringLiteral("Direccion"),
-                                QStringLiteral("Horario Desde"), QStringLiteral("Horario Hasta"),
-                                QStringLiteral("Tiempo de Servicio"), QStringLiteral("Prioridad"),
-                                QStringLiteral("Latitud"), QStringLiteral("Longitud")});
+    vsData = RecordGrid(this, {QStringLiteral("Id"), QStringLiteral("Factura"), QStringLiteral("Fecha"),
+                               QStringLiteral("Cliente"), QStringLiteral("Direccion"),
+                               QStringLiteral("Horario Desde"), QStringLiteral("Horario Hasta"),
+                               QStringLiteral("Tiempo de Servicio"), QStringLiteral("Prioridad"),
+                               QStringLiteral("Latitud"), QStringLiteral("Longitud")});
     vsData->setColumnHidden(ColIdTabla, true);
     vsData->installEventFilter(this);
 
@@ -123,22 +124,8 @@ void frmMov_DespachosBeeTData::eliminar() {
     if (ui().message(QStringLiteral("Desea eliminar la factura seleccionada"), QStringLiteral("Eliminar"),
                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    QString refusal;
-    {
-        DbScope scope;
-        if (!scope)
-            return;
-        RowSet rows = scope.query(DespachosBeeCalls::RemoveLine(*idTabla));
-        if (!rows.ok())
-            return;
-        if (!rows.eof())
-            refusal = rows.text(QStringLiteral("Error"));
-    }
-    if (!refusal.isEmpty()) {
-        ShowError(refusal);
-        return;
-    }
-    listar();
+    if (ExecRefusable(DespachosBeeCalls::RemoveLine(*idTabla), QStringLiteral("Error")))
+        listar();
 }
 
 } // namespace despachos

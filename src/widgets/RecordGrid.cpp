@@ -1,11 +1,11 @@
-#include "planner/PlannerGrid.h"
+#include "widgets/RecordGrid.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 
 namespace despachos {
 
-QTableWidget* PlannerGrid(QWidget* parent, const QStringList& headers) {
+QTableWidget* RecordGrid(QWidget* parent, const QStringList& headers) {
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QStringLiteral("vsData"));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
