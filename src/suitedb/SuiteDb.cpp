@@ -87,6 +87,13 @@ void Database::create(const std::string& path, int scale) {
     }
 }
 
+void RowSink::whole(Result&& result) {
+    columns(result.columns);
+    for (std::vector<Value>& values : result.rows) {
+        row(values);
+    }
+}
+
 std::string toText(const Value& value) {
     struct Visitor {
         std::string operator()(std::monostate) const { return {}; }
