@@ -17,7 +17,9 @@ With --install, the sqlite3 shell and LibreOffice (libreoffice-calc-nogui) are i
 when missing. The programs are taken from BUILD/bin (build/ by default; build it as
 RelWithDebInfo or Release, as scripts/build does). Not run by scripts/test.
 
-  benchmarks/compare.py [--install] [--build DIR] [--rounds N] [--keep DIR] [only ...]
+  benchmarks/compare.py [--install] [--build DIR] [--rounds N] [--keep DIR] [--cpu] [aim ...]
+
+The ratio is ours divided by the anchor's, per round: below 1 we are faster.
 """
 
 import argparse
@@ -50,12 +52,17 @@ def install():
                    check=True, env=env)
 
 
+# With --cpu every figure is processor time (user and system, the processes' children included)
+# instead of wall time: steadier on a machine that others load at the same time.
+CPU = False
+
+
 def timed(command, stdout=subprocess.DEVNULL, env=None, cwd=None):
-    """Wall seconds and peak resident memory (MB) of one process."""
+    """Seconds and peak resident memory (MB) of one process."""
     started = time.perf_counter()
     process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.PIPE, env=env, cwd=cwd)
     _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - started
+    seconds = usage.ru_utime + usage.ru_stime if CPU else time.perf_counter() - started
     error = process.stderr.read().decode(errors="replace")
     process.stderr.close()
     if os.waitstatus_to_exitcode(status) != 0:
@@ -81,7 +88,7 @@ def bench(program, name, env=None, extra=()):
 
 def ms(entry):
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[entry.get("time_unit", "ns")]
-    return entry["real_time"] * scale
+    return entry["cpu_time" if CPU else "real_time"] * scale
 
 
 class Table:
@@ -260,7 +267,7 @@ def aim_preview(tools, work, rounds, table):
     rows = 0
     for _ in range(rounds):
         entry = bench(tools["bench_documents"], "BM_StatusReportFirstPage", env)
-        times.append(ms(entry))
+        times.append(entry["real_time"])  # timed by the case itself, in ms, always wall time
         firsts.append(entry.get("first_ms", 0))
         rows = int(entry.get("rows", 0))
     table.add(f"preview first page, a month ({rows} rows), first", firsts)
@@ -288,7 +295,10 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build"), help="the build folder")
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--keep", help="a folder for the databases and files, kept for the next run")
+    parser.add_argument("--cpu", action="store_true", help="processor time instead of wall time")
     arguments = parser.parse_args()
+    global CPU
+    CPU = arguments.cpu
     if arguments.install:
         install()
     aims = arguments.only or AIMS
