@@ -112,7 +112,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBuffer = 64 * 1024;
+    static constexpr std::size_t kBuffer = std::size_t{64} * 1024;
 
     void appendField(const suitedb::Value& value) {
         if (const auto* text = std::get_if<std::string>(&value)) {
