@@ -1,12 +1,14 @@
 #pragma once
 
 // What the benchmark programs share: their main() with the Qt application they need (on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise), and the timing of a column filter.
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), the timing of a column filter and
+// the process's peak memory.
 
 #include "widgets/CheckGridModel.h"
 #include "widgets/GridFilter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
 #include <functional>
 
@@ -25,6 +27,18 @@ template <class App> int runBenchmarks(int argc, char** argv, const std::functio
     benchmark::Shutdown();
     if (atEnd)
         atEnd();
+    return 0;
+}
+
+// The peak resident memory of the process so far, from /proc (0 where there is none).
+inline double peakMemoryMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
     return 0;
 }
 

@@ -1,9 +1,12 @@
 // The printed documents on a load-test database (despachos-db init --scale 40: about 12,000
 // invoices pending dispatch and 42,000 delivered on a route):
 // - the delivery status report "3.- PENDIENTES DE DESPACHO" read, laid out and written as PDF;
-// - the time until its preview shows the first page (rows read and the first page laid out);
+// - the time from the button to the preview on screen with its first page painted, over the
+//   last month (a new preview window each time, the first opening in the process given apart);
 // - the delivery times report exported as a spreadsheet;
 // - the status layout over 100,000 rows fed directly, with the size of its page model.
+// DESPACHOS_BENCH_DB names an existing suite database (a copy of a scale 100 one, say) to use
+// instead of building one.
 
 #include "BenchSupport.h"
 #include "core/DbGateway.h"
@@ -13,14 +16,18 @@
 #include "printing/ReportRenderer.h"
 #include "printing/ReportXlsExport.h"
 #include "suitedb/SuiteDb.h"
+#include "widgets/ReportPageView.h"
 #include "widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace despachos;
@@ -43,12 +50,16 @@ bool prepareDatabase() {
         return true;
     if (!folder().isValid())
         return false;
-    const QString path = folder().filePath(QStringLiteral("scale.sqlite"));
-    try {
-        suitedb::Database::create(QFile::encodeName(path).toStdString(), Scale);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot create the database: %s\n", e.what());
-        return false;
+    QString path = folder().filePath(QStringLiteral("scale.sqlite"));
+    if (const char* given = std::getenv("DESPACHOS_BENCH_DB"); given != nullptr && *given != '\0') {
+        path = QDir(QString::fromLocal8Bit(given)).absolutePath();
+    } else {
+        try {
+            suitedb::Database::create(QFile::encodeName(path).toStdString(), Scale);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot create the database: %s\n", e.what());
+            return false;
+        }
     }
     RunContext& context = runContext();
     context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
@@ -57,18 +68,6 @@ bool prepareDatabase() {
     context.LogoIndex = 1;
     ready = true;
     return true;
-}
-
-// The peak resident memory of the process so far, from /proc (0 where there is none).
-double peakMemoryMB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
 }
 
 QString pendingDispatch() {
@@ -121,26 +120,72 @@ void BM_StatusReportRows(benchmark::State& state) {
 }
 BENCHMARK(BM_StatusReportRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What the user waits for between "Imprimir" and the first page on screen.
+// The application of this program: it notes when a paint of the watched widget has finished.
+class PaintWatch : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    static void watch(const QObject* widget) {
+        s_watched = widget;
+        s_paintedAt = -1;
+        s_clock.start();
+    }
+    // Nanoseconds from watch() to the end of the first paint since, -1 while there was none.
+    static qint64 paintedAt() { return s_paintedAt; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        const bool isPaint = event->type() == QEvent::Paint;
+        const bool done = QApplication::notify(receiver, event);
+        if (isPaint && receiver == s_watched && s_paintedAt < 0)
+            s_paintedAt = s_clock.nsecsElapsed();
+        return done;
+    }
+
+private:
+    static inline const QObject* s_watched = nullptr;
+    static inline qint64 s_paintedAt = -1;
+    static inline QElapsedTimer s_clock;
+};
+
+// What the user waits for between "Imprimir" and the first page on screen: the layout prepared,
+// the preview window made and shown, the rows read, the first page laid out and painted. The
+// rest of the run is stopped (untimed) before the next round.
 void BM_StatusReportFirstPage(benchmark::State& state) {
     if (!prepareDatabase()) {
         state.SkipWithError("no database");
         return;
     }
+    const QDate today = QDate::currentDate();
     int rows = 0;
+    bool first = true;
     for (auto _ : state) {
-        auto preview =
-            std::make_unique<ReportPreview>(arRep_FacturasRecogen2::Prepare(pendingDispatch(), From, To));
-        preview->start();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QElapsedTimer clock;
+        clock.start();
+        auto preview = std::make_unique<ReportPreview>(arRep_FacturasRecogen2::Prepare(
+            arRep_FacturasRecogen2::Types().at(0), today.addMonths(-1), today));
+        PaintWatch::watch(preview->findChild<ReportPageView*>());
+        const qint64 before = clock.nsecsElapsed();
+        preview->resize(1000, 760);
+        preview->show();
+        if (!preview->start()) {
+            state.SkipWithError("the rows could not be read");
+            break;
+        }
+        while (PaintWatch::paintedAt() < 0 && clock.elapsed() < 30000)
+            QApplication::processEvents();
+        const double seconds = double(before + PaintWatch::paintedAt()) / 1e9;
+        state.SetIterationTime(seconds);
+        if (first)
+            state.counters["first_ms"] = seconds * 1000;
+        first = false;
         rows = preview->report().rowCount();
-        state.PauseTiming();
+        preview->cancelRun();
         preview.reset();
-        state.ResumeTiming();
+        QApplication::processEvents();
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(BM_StatusReportFirstPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StatusReportFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 void BM_TimesReportXls(benchmark::State& state) {
     if (!prepareDatabase()) {
@@ -192,12 +237,12 @@ void BM_StatusLayoutRows(benchmark::State& state) {
     state.counters["pages"] = pages;
     state.counters["page_model_MB"] = double(model) / (1024 * 1024);
     state.counters["bytes_per_row"] = double(model) / count;
-    state.counters["peak_RSS_MB"] = peakMemoryMB();
+    state.counters["peak_RSS_MB"] = despachos::bench::peakMemoryMB();
 }
 BENCHMARK(BM_StatusLayoutRows)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    return despachos::bench::runBenchmarks<QApplication>(argc, argv);
+    return despachos::bench::runBenchmarks<PaintWatch>(argc, argv);
 }

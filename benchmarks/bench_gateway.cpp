@@ -119,6 +119,7 @@ void ReadHundredThousandRows(benchmark::State& state) {
             break;
         }
     }
+    state.counters["peak_RSS_MB"] = despachos::bench::peakMemoryMB();
 }
 BENCHMARK(ReadHundredThousandRows)->Unit(benchmark::kMillisecond);
 

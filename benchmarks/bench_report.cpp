@@ -1,17 +1,26 @@
 // The report engine on a typical list document (landscape, nine columns under a shaded band
 // that alternates per row, headings on every page, "PAGINA:" n "DE:" m), rows fed directly:
-// - the time until the first page is laid out (what the preview waits for before it shows);
+// - the time until the first page can be seen: the 10,000 rows read from a database file through
+//   the report's own connection, the first page laid out and painted at screen size;
 // - laying out 10,000 rows and writing them as PDF;
 // - laying out 100,000 rows, with the page model's size.
 
 #include "BenchSupport.h"
+#include "core/DbGateway.h"
 #include "printing/Report.h"
 #include "printing/ReportRenderer.h"
+#include "suitedb/SuiteDb.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace despachos;
 
@@ -120,14 +129,90 @@ std::unique_ptr<ListReport> makeReport(const QList<QVariantList>& data) {
     return report;
 }
 
-void BM_FirstPage(benchmark::State& state) {
-    const QList<QVariantList> data = rows(int(state.range(0)));
-    for (auto _ : state) {
-        auto report = makeReport(data);
-        report->start();
-        report->layoutNextPage();
-        benchmark::DoNotOptimize(report->document().pageCount());
+// A suite database holding the rows of rows(count) in a table BenchList, made once per count.
+QString listDatabase(int count) {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("list%1.sqlite").arg(count));
+    if (QFile::exists(path))
+        return path;
+    try {
+        suitedb::Database::create(QFile::encodeName(path).toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot create the database: %s\n", e.what());
+        return {};
     }
+    sqlite3* handle = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &handle) != SQLITE_OK)
+        return {};
+    sqlite3_exec(handle,
+                 "BEGIN; CREATE TABLE BenchList (NUMERO INTEGER, FECHA DATETIME, IDCLIENTE TEXT, "
+                 "TNOMBRE TEXT, TNIT TEXT, RECIBE TEXT, FECHA_RECIBE DATETIME, USUARIO_ENTREGA TEXT, "
+                 "NOTAS TEXT, REPORTDATE DATETIME)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(handle, "INSERT INTO BenchList VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &insert,
+                       nullptr);
+    for (const QVariantList& row : rows(count)) {
+        for (int i = 0; i < row.size(); ++i) {
+            const QByteArray text = row.at(i).toString().toUtf8();
+            if (i == 0)
+                sqlite3_bind_int64(insert, 1, row.at(i).toLongLong());
+            else if (text.isEmpty())
+                sqlite3_bind_null(insert, i + 1);
+            else
+                sqlite3_bind_text(insert, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    const bool done = sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(handle);
+    return done ? path : QString();
+}
+
+// From the start of the run to the first page painted on a screen-sized image: the rows read
+// through the report's own connection, the first page laid out, then painted.
+void BM_FirstPage(benchmark::State& state) {
+    const QString path = listDatabase(int(state.range(0)));
+    if (path.isEmpty()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QString connection = connectionTextFor(QStringLiteral("sqlite:") + path);
+    QImage logo(48, 48, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto report = std::make_unique<ListReport>();
+        report->control("LogCorp")->setImage(logo);
+        report->setDataSource(connection, QStringLiteral("SELECT * FROM BenchList"));
+        state.ResumeTiming();
+        if (!report->start()) {
+            state.SkipWithError("the rows could not be read");
+            break;
+        }
+        report->layoutNextPage();
+        // A page of landscape letter at 96 dots per inch, as the preview shows it at 100 %.
+        const double scale = 96.0 / 1440.0;
+        const QSize page = report->document().pageSize();
+        QImage image(int(page.width() * scale) + 1, int(page.height() * scale) + 1,
+                     QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.scale(scale, scale);
+        ReportRenderer::paintPage(painter, report->document(), 0);
+        painter.end();
+        rows = report->rowCount();
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
 }
 BENCHMARK(BM_FirstPage)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -37,7 +37,8 @@ constexpr const char* kUsageText =
     "valor como \\t, \\n y \\\\.\n"
     "Un comando que dura más de 30 segundos se detiene con un error (DESPACHOS_DB_TIMEOUT=N cambia\n"
     "el límite a N segundos); si otro proceso tiene la base de datos bloqueada para escribir, una\n"
-    "escritura espera a lo sumo 5 segundos.\n"
+    "escritura espera a lo sumo 5 segundos. Las filas se escriben a medida que se leen: si una\n"
+    "consulta larga falla a medias, las ya escritas quedan en la salida (el código de salida es 1).\n"
     "\n"
     "serve es un doble de prueba y demostración del servidor central, nunca un lugar para datos\n"
     "reales: solo admite el inicio de sesión fijo del programa (nuv) y la base BrevaliaOne, y solo\n"
@@ -52,9 +53,7 @@ int usage() {
     return kUsage;
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void appendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
         case '\t':
@@ -70,36 +69,68 @@ std::string escaped(std::string_view text) {
             out.push_back(c);
         }
     }
-    return out;
 }
 
-std::string field(const suitedb::Value& value) {
-    if (std::holds_alternative<std::monostate>(value)) {
-        return "\\N";
-    }
-    return escaped(suitedb::toText(value));
-}
-
-void print(const suitedb::Result& result) {
-    if (result.columns.empty()) {
-        return;
-    }
-    std::string out;
-    for (std::size_t i = 0; i < result.columns.size(); ++i) {
-        out += (i > 0 ? "\t" : "") + escaped(result.columns[i]);
-    }
-    out.push_back('\n');
-    for (const auto& row : result.rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) {
-            if (i > 0) {
-                out.push_back('\t');
-            }
-            out += field(row[i]);
+// Writes the rows to standard output as they are read, through a buffer of its own: a large
+// result is never held whole. A command without a result set prints nothing; what is still in
+// the buffer when the command fails is dropped.
+class Printer final : public suitedb::RowSink {
+public:
+    void columns(const std::vector<std::string>& names) override {
+        m_printing = !names.empty();
+        if (!m_printing) {
+            return;
         }
-        out.push_back('\n');
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0) {
+                m_out.push_back('\t');
+            }
+            appendEscaped(m_out, names[i]);
+        }
+        m_out.push_back('\n');
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
-}
+
+    void row(std::vector<suitedb::Value>& values) override {
+        if (!m_printing) {
+            return;
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) {
+                m_out.push_back('\t');
+            }
+            appendField(values[i]);
+        }
+        m_out.push_back('\n');
+        if (m_out.size() >= kBuffer) {
+            flush();
+        }
+    }
+
+    void flush() {
+        std::fwrite(m_out.data(), 1, m_out.size(), stdout);
+        m_out.clear();
+    }
+
+private:
+    static constexpr std::size_t kBuffer = std::size_t{64} * 1024;
+
+    void appendField(const suitedb::Value& value) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            appendEscaped(m_out, *text);
+        } else if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, *integer);
+            m_out.append(digits, written.ptr);
+        } else if (std::holds_alternative<std::monostate>(value)) {
+            m_out += "\\N";
+        } else {
+            appendEscaped(m_out, suitedb::toText(value));
+        }
+    }
+
+    std::string m_out;
+    bool m_printing = false;
+};
 
 int timeoutSeconds() {
     const char* configured = std::getenv("DESPACHOS_DB_TIMEOUT");
@@ -161,7 +192,9 @@ int exec(std::string_view path, std::string_view text) {
     }
     database->setTimeout(timeoutSeconds());
     try {
-        print(database->execute(text));
+        Printer printer;
+        database->execute(text, printer);
+        printer.flush();
     } catch (const suitedb::Error& failure) {
         std::cerr << failure.what() << '\n';
         return kFailed;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 
 #ifdef Q_OS_UNIX
@@ -49,6 +50,25 @@ std::map<QString, std::shared_ptr<OpenDatabase>>& cache() {
     return databases;
 }
 
+class PackedStore;
+
+// Turns the rows of a command into a RowSet as they arrive: rows read straight from SQLite are
+// packed as they come (no copy of the database's own kept), a procedure's finished result is
+// kept as it is.
+class RowSetSink final : public suitedb::RowSink {
+public:
+    void columns(const std::vector<std::string>& names) override;
+    void row(std::vector<suitedb::Value>& values) override;
+    void whole(suitedb::Result&& result) override;
+    RowSet take();
+
+private:
+    QStringList m_columns;
+    std::shared_ptr<const RowStore> m_store;
+    std::shared_ptr<PackedStore> m_packed;
+    RowSet m_whole;
+};
+
 class SqliteConnection final : public DbConnection {
 public:
     SqliteConnection(std::shared_ptr<OpenDatabase> database, int timeout)
@@ -62,8 +82,9 @@ public:
                 m_database->timeout = m_timeout;
             }
             const QByteArray utf8 = text.toUtf8();
-            return SqliteBackend::toRowSet(
-                m_database->database->execute(std::string_view(utf8.constData(), size_t(utf8.size()))));
+            RowSetSink sink;
+            m_database->database->execute(std::string_view(utf8.constData(), size_t(utf8.size())), sink);
+            return sink.take();
         } catch (const std::exception& e) {
             if (error)
                 *error = QString::fromUtf8(e.what());
@@ -91,7 +112,7 @@ inline QString fromUtf8(const std::string& s) {
 
 // "YYYY-MM-DD HH:MM:SS" with optional milliseconds, or a bare date; read without the general
 // parser, large results carry many of them. False for any other text.
-bool parseDateTime(const std::string& iso, QDate* date, QTime* time) {
+bool parseDateTime(std::string_view iso, QDate* date, QTime* time) {
     const auto digits = [&](size_t at, size_t count, int* out) {
         if (at + count > iso.size())
             return false;
@@ -127,18 +148,19 @@ bool parseDateTime(const std::string& iso, QDate* date, QTime* time) {
     return date->isValid() && time->isValid();
 }
 
-QVariant fallbackDateTime(const std::string& iso) {
-    const QDateTime parsed = QDateTime::fromString(fromUtf8(iso), Qt::ISODateWithMs);
+QVariant fallbackDateTime(std::string_view iso) {
+    const QString text = QString::fromUtf8(iso.data(), qsizetype(iso.size()));
+    const QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (parsed.isValid())
         return parsed;
-    return fromUtf8(iso);
+    return text;
 }
 
 // Making a local date and time asks the system for the zone's offset, which costs far more
 // than the rest of a row; values that repeat in a result (dates above all) are made once.
 class DateTimeMemo {
 public:
-    QVariant get(const std::string& iso) {
+    QVariant get(std::string_view iso) {
         QDate date;
         QTime time;
         if (!parseDateTime(iso, &date, &time))
@@ -192,6 +214,119 @@ private:
     suitedb::Result m_result;
     mutable DateTimeMemo m_dates;
 };
+
+// Rows packed in two arrays, a fixed-size cell per value and the bytes of texts, dates and blobs
+// one after another: a large result costs a few allocations instead of one or more per value.
+class PackedStore final : public RowStore {
+public:
+    explicit PackedStore(size_t columnCount) : m_columnCount(columnCount) {}
+
+    void append(const std::vector<suitedb::Value>& values) {
+        for (size_t column = 0; column < m_columnCount; ++column) {
+            Cell cell;
+            if (column < values.size()) {
+                const suitedb::Value& value = values[column];
+                cell.kind = quint8(value.index());
+                switch (value.index()) {
+                case 1:
+                    cell.integer = std::get<std::int64_t>(value);
+                    break;
+                case 2:
+                    cell.real = std::get<double>(value);
+                    break;
+                case 3:
+                    keep(cell, std::get<std::string>(value));
+                    break;
+                case 4:
+                    keep(cell, std::get<suitedb::DateTime>(value).iso);
+                    break;
+                case 5: {
+                    const auto& bytes = std::get<suitedb::Blob>(value).bytes;
+                    keep(cell, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                    break;
+                }
+                default:
+                    break;
+                }
+            }
+            m_cells.push_back(cell);
+        }
+        ++m_rowCount;
+    }
+
+    qsizetype rowCount() const override { return m_rowCount; }
+
+    QVariant value(qsizetype row, int column) const override {
+        if (column < 0 || size_t(column) >= m_columnCount || row < 0 || row >= m_rowCount)
+            return {};
+        const Cell& cell = m_cells[size_t(row) * m_columnCount + size_t(column)];
+        switch (cell.kind) {
+        case 1:
+            return QVariant(qlonglong(cell.integer));
+        case 2:
+            return QVariant(cell.real);
+        case 3:
+            return QVariant(QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.size)));
+        case 4:
+            return m_dates.get(std::string_view(m_bytes.data() + cell.offset, cell.size));
+        case 5:
+            return QVariant(QByteArray(m_bytes.data() + cell.offset, qsizetype(cell.size)));
+        default:
+            return {};
+        }
+    }
+
+private:
+    struct Cell {
+        quint8 kind = 0; // the index of the suite value's type; 0 is NULL
+        quint32 size = 0;
+        union {
+            std::int64_t integer = 0;
+            double real;
+            std::uint64_t offset;
+        };
+    };
+
+    void keep(Cell& cell, std::string_view bytes) {
+        cell.offset = m_bytes.size();
+        cell.size = quint32(bytes.size());
+        m_bytes.append(bytes);
+    }
+
+    size_t m_columnCount;
+    qsizetype m_rowCount = 0;
+    std::vector<Cell> m_cells;
+    std::string m_bytes;
+    mutable DateTimeMemo m_dates;
+};
+
+void RowSetSink::columns(const std::vector<std::string>& names) {
+    m_columns.clear();
+    m_columns.reserve(qsizetype(names.size()));
+    for (const std::string& name : names)
+        m_columns.append(fromUtf8(name));
+    m_packed = std::make_shared<PackedStore>(names.size());
+    m_store = m_packed;
+}
+
+void RowSetSink::row(std::vector<suitedb::Value>& values) {
+    m_packed->append(values);
+}
+
+void RowSetSink::whole(suitedb::Result&& result) {
+    RowSet rows = SqliteBackend::toRowSet(std::move(result));
+    m_columns = rows.columns();
+    m_packed.reset();
+    m_store.reset();
+    m_whole = std::move(rows);
+}
+
+RowSet RowSetSink::take() {
+    if (!m_store)
+        return std::move(m_whole);
+    m_packed.reset();
+    return RowSet(std::move(m_columns), std::move(m_store));
+}
 
 } // namespace
 

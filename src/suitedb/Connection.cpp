@@ -271,18 +271,97 @@ void Connection::bind(sqlite3_stmt* statement, const std::vector<Value>& binds) 
     }
 }
 
-Result Connection::read(sqlite3_stmt* statement) {
-    Result result;
-    const int count = sqlite3_column_count(statement);
-    std::vector<char> dateColumn(static_cast<std::size_t>(count));
-    std::vector<char> expressionColumn(static_cast<std::size_t>(count));
-    result.columns.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        result.columns.emplace_back(sqlite3_column_name(statement, i));
-        const char* declared = sqlite3_column_decltype(statement, i);
-        dateColumn[i] = containsDate(declared);
-        expressionColumn[i] = declared == nullptr;
+namespace {
+
+// Reads the rows of a statement into a row that is used again for each of them (a text keeps its
+// buffer when the next one fits): values typed as the suite types them.
+class RowReader {
+public:
+    explicit RowReader(sqlite3_stmt* statement) : m_statement(statement) {
+        const int count = sqlite3_column_count(statement);
+        m_columns.reserve(static_cast<std::size_t>(count));
+        m_dateColumn.resize(static_cast<std::size_t>(count));
+        m_expressionColumn.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            m_columns.emplace_back(sqlite3_column_name(statement, i));
+            const char* declared = sqlite3_column_decltype(statement, i);
+            m_dateColumn[i] = containsDate(declared);
+            m_expressionColumn[i] = declared == nullptr;
+        }
     }
+
+    std::vector<std::string>& columns() { return m_columns; }
+
+    void fill(std::vector<Value>& row) const {
+        const int count = static_cast<int>(m_columns.size());
+        row.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            Value& value = row[static_cast<std::size_t>(i)];
+            switch (sqlite3_column_type(m_statement, i)) {
+            case SQLITE_INTEGER:
+                value = static_cast<std::int64_t>(sqlite3_column_int64(m_statement, i));
+                break;
+            case SQLITE_FLOAT:
+                value = sqlite3_column_double(m_statement, i);
+                break;
+            case SQLITE_TEXT: {
+                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, i));
+                const std::string_view text(data,
+                                            static_cast<std::size_t>(sqlite3_column_bytes(m_statement, i)));
+                if (m_dateColumn[i]) {
+                    // Most stored dates are already in the canonical form.
+                    if (DateText::isDateTime(text)) {
+                        setDate(value, text);
+                        break;
+                    }
+                    if (auto normalized = DateText::normalize(text)) {
+                        setDate(value, *normalized);
+                        break;
+                    }
+                } else if (m_expressionColumn[i] && DateText::isDateTime(text)) {
+                    setDate(value, text);
+                    break;
+                }
+                if (auto* kept = std::get_if<std::string>(&value)) {
+                    kept->assign(text);
+                } else {
+                    value.emplace<std::string>(text);
+                }
+                break;
+            }
+            case SQLITE_BLOB: {
+                const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(m_statement, i));
+                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(m_statement, i));
+                value = Blob{std::vector<unsigned char>(data, data + size)};
+                break;
+            }
+            default:
+                value = std::monostate{};
+                break;
+            }
+        }
+    }
+
+private:
+    static void setDate(Value& value, std::string_view iso) {
+        if (auto* kept = std::get_if<DateTime>(&value)) {
+            kept->iso.assign(iso);
+        } else {
+            value = DateTime{std::string(iso)};
+        }
+    }
+
+    sqlite3_stmt* m_statement;
+    std::vector<std::string> m_columns;
+    std::vector<char> m_dateColumn;
+    std::vector<char> m_expressionColumn;
+};
+
+} // namespace
+
+Result Connection::read(sqlite3_stmt* statement) {
+    RowReader reader(statement);
+    Result result;
     for (;;) {
         const int rc = sqlite3_step(statement);
         if (rc == SQLITE_DONE) {
@@ -292,44 +371,28 @@ Result Connection::read(sqlite3_stmt* statement) {
             fail(rc);
         }
         std::vector<Value> row;
-        row.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                row.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                row.emplace_back(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT: {
-                const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-                std::string text(data, static_cast<std::size_t>(sqlite3_column_bytes(statement, i)));
-                if (dateColumn[i]) {
-                    if (auto normalized = DateText::normalize(text)) {
-                        row.emplace_back(DateTime{std::move(*normalized)});
-                        break;
-                    }
-                } else if (expressionColumn[i] && DateText::isDateTime(text)) {
-                    row.emplace_back(DateTime{std::move(text)});
-                    break;
-                }
-                row.emplace_back(std::move(text));
-                break;
-            }
-            case SQLITE_BLOB: {
-                const auto* data = static_cast<const unsigned char*>(sqlite3_column_blob(statement, i));
-                const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
-                row.emplace_back(Blob{std::vector<unsigned char>(data, data + size)});
-                break;
-            }
-            default:
-                row.emplace_back(std::monostate{});
-                break;
-            }
-        }
+        reader.fill(row);
         result.rows.push_back(std::move(row));
     }
+    result.columns = std::move(reader.columns());
     return result;
+}
+
+void Connection::read(sqlite3_stmt* statement, RowSink& sink) {
+    RowReader reader(statement);
+    sink.columns(reader.columns());
+    std::vector<Value> row;
+    for (;;) {
+        const int rc = sqlite3_step(statement);
+        if (rc == SQLITE_DONE) {
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            fail(rc);
+        }
+        reader.fill(row);
+        sink.row(row);
+    }
 }
 
 Result Connection::query(std::string_view sql, const std::vector<Value>& binds) {
@@ -366,7 +429,7 @@ void Connection::script(std::string_view sql) {
     }
 }
 
-Result Connection::runOnce(std::string_view sql) {
+sqlite3_stmt* Connection::prepareOnce(std::string_view sql) {
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), 0, &statement, &tail);
@@ -376,11 +439,23 @@ Result Connection::runOnce(std::string_view sql) {
     if (statement == nullptr) {
         throw Error("El comando está vacío");
     }
-    const ResetGuard guard{statement, true};
     if (!onlyTrailing(tail, sql.data() + sql.size())) {
+        sqlite3_finalize(statement);
         throw Error("Solo se admite una instrucción por comando");
     }
+    return statement;
+}
+
+Result Connection::runOnce(std::string_view sql) {
+    sqlite3_stmt* statement = prepareOnce(sql);
+    const ResetGuard guard{statement, true};
     return read(statement);
+}
+
+void Connection::runOnce(std::string_view sql, RowSink& sink) {
+    sqlite3_stmt* statement = prepareOnce(sql);
+    const ResetGuard guard{statement, true};
+    read(statement, sink);
 }
 
 std::int64_t Connection::lastInsertId() const {

@@ -40,6 +40,8 @@ public:
     // Runs exactly one statement that is prepared for this call only (texts with values spliced
     // in would fill the cache); raises Error when sql holds more than one statement.
     Result runOnce(std::string_view sql);
+    // The same, the rows handed to sink as they are read.
+    void runOnce(std::string_view sql, RowSink& sink);
 
     std::int64_t lastInsertId() const;
 
@@ -76,6 +78,8 @@ private:
     sqlite3_stmt* cached(std::string_view sql, bool& temporary);
     void bind(sqlite3_stmt* statement, const std::vector<Value>& binds) const;
     Result read(sqlite3_stmt* statement);
+    void read(sqlite3_stmt* statement, RowSink& sink);
+    sqlite3_stmt* prepareOnce(std::string_view sql);
     static int onProgress(void* self);
 
     sqlite3* m_db = nullptr;

@@ -99,12 +99,37 @@ void SuiteDatabase::setTimeout(int seconds) {
     m_connection->setTimeout(seconds);
 }
 
+namespace {
+
+// Keeps the rows handed over as one Result.
+class Collect final : public RowSink {
+public:
+    void columns(const std::vector<std::string>& names) override { m_result.columns = names; }
+    void row(std::vector<Value>& values) override { m_result.rows.push_back(std::move(values)); }
+    void whole(Result&& result) override { m_result = std::move(result); }
+    Result take() { return std::move(m_result); }
+
+private:
+    Result m_result;
+};
+
+} // namespace
+
 Result SuiteDatabase::execute(std::string_view commandText) {
+    Collect collect;
+    execute(commandText, collect);
+    return collect.take();
+}
+
+void SuiteDatabase::execute(std::string_view commandText, RowSink& sink) {
     m_connection->startCommand();
     try {
         checkCommandText(commandText);
-        return CommandParser::isPlainStatement(commandText) ? executePlain(commandText)
-                                                            : executeProcedure(commandText);
+        if (CommandParser::isPlainStatement(commandText)) {
+            executePlain(commandText, sink);
+        } else {
+            sink.whole(executeProcedure(commandText));
+        }
     } catch (const Error&) {
         m_connection->rollback();
         throw;
@@ -117,19 +142,19 @@ Result SuiteDatabase::execute(std::string_view commandText) {
     }
 }
 
-Result SuiteDatabase::executePlain(std::string_view commandText) {
+void SuiteDatabase::executePlain(std::string_view commandText, RowSink& sink) {
     const std::string sql = TsqlTranslator::translate(commandText);
     // A lone SELECT reads a consistent snapshot on its own; writes take the write lock at once
     // so that they never fail half-way on a lock.
     const bool reading =
         CommandParser::sameName(commandText.substr(commandText.find_first_not_of(" \t\r\n"), 6), "SELECT");
     if (reading) {
-        return m_connection->runOnce(sql);
+        m_connection->runOnce(sql, sink);
+        return;
     }
     m_connection->begin(true);
-    Result result = m_connection->runOnce(sql);
+    m_connection->runOnce(sql, sink);
     m_connection->commit();
-    return result;
 }
 
 Result SuiteDatabase::executeProcedure(std::string_view commandText) {

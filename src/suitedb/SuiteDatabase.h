@@ -22,10 +22,11 @@ public:
     ~SuiteDatabase() override;
 
     Result execute(std::string_view commandText) override;
+    void execute(std::string_view commandText, RowSink& sink) override;
     void setTimeout(int seconds) override;
 
 private:
-    Result executePlain(std::string_view commandText);
+    void executePlain(std::string_view commandText, RowSink& sink);
     Result executeProcedure(std::string_view commandText);
 
     std::unique_ptr<Connection> m_connection;

@@ -6,10 +6,17 @@
 #include "suitedb/Schema.h"
 #include "suitedb/SuiteDatabase.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sqlite3.h>
+
+#if __has_include(<unistd.h>)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace suitedb {
 
@@ -22,6 +29,23 @@ void removeQuietly(const fs::path& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         fs::remove(fs::path(path.native() + suffix), ignored);
     }
+}
+
+// Waits until the file's content is on the disk.
+void syncToDisk(const fs::path& path) {
+#if __has_include(<unistd.h>)
+    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0 || ::fsync(handle) != 0) {
+        const int error = errno;
+        if (handle >= 0) {
+            ::close(handle);
+        }
+        throw Error("No se pudo guardar la base de datos en el disco: " + std::string(std::strerror(error)));
+    }
+    ::close(handle);
+#else
+    (void)path;
+#endif
 }
 
 fs::path temporaryBeside(const fs::path& target) {
@@ -62,13 +86,19 @@ void Database::create(const std::string& path, int scale) {
     try {
         {
             Connection connection(temporary.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-            connection.script("PRAGMA foreign_keys = ON;");
+            // Nobody sees the file before it is complete and a failure removes it whole: the
+            // load runs without a journal, without waiting for the disk and with the pages in
+            // memory. The file is made durable before it takes the real name.
+            connection.script(
+                "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+                "PRAGMA cache_size = -524288; PRAGMA temp_store = MEMORY;");
             connection.begin(true);
             Schema::build(connection);
             DemoData::seed(connection, scale);
             connection.commit();
-            connection.script("PRAGMA journal_mode = WAL;");
+            connection.script("PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL;");
         }
+        syncToDisk(temporary);
         // A hard link fails rather than replace a file that appeared meanwhile.
         fs::create_hard_link(temporary, target, error);
         if (error) {
@@ -84,6 +114,13 @@ void Database::create(const std::string& path, int scale) {
     } catch (const std::exception& failure) {
         removeQuietly(temporary);
         throw Error("No se pudo crear la base de datos '" + path + "': " + failure.what());
+    }
+}
+
+void RowSink::whole(Result&& result) {
+    columns(result.columns);
+    for (std::vector<Value>& values : result.rows) {
+        row(values);
     }
 }
 

@@ -32,6 +32,19 @@ struct Result {
     std::vector<std::vector<Value>> rows;
 };
 
+// Takes the rows of a command as they are read, one at a time, so that a large result is never
+// held whole on the way (Database::execute with a sink).
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // Called once, before any row.
+    virtual void columns(const std::vector<std::string>& names) = 0;
+    // One row. The sink may move the values out; the vector is filled afresh for the next row.
+    virtual void row(std::vector<Value>& values) = 0;
+    // A result that was built whole (a procedure's); by default handed over row by row.
+    virtual void whole(Result&& result);
+};
+
 // Raised for anything the database refuses: unreadable file, malformed command text, unknown
 // procedure or option, wrong parameter, a rule the procedure enforces by raising an error.
 // what() is the text shown to the user. The database is unchanged when it is raised.
@@ -59,6 +72,9 @@ public:
     // Runs one command text in one transaction and returns its first result set (empty
     // columns and rows when it returns none). Raises Error and writes nothing on failure.
     virtual Result execute(std::string_view commandText) = 0;
+    // The same, the rows handed to sink as they are read. On failure (Error) some rows may have
+    // been handed over already; they are not a result and the database is unchanged.
+    virtual void execute(std::string_view commandText, RowSink& sink) = 0;
 
     // Seconds a command may run before it is abandoned with an Error (0 = no limit).
     virtual void setTimeout(int seconds) = 0;

@@ -35,6 +35,8 @@ namespace {
 constexpr int TwipsPerInch = 1440;
 // Time given to the layout between two rounds of events, in milliseconds.
 constexpr int LayoutSlice = 40;
+// Longest wait for the first page's paint before the layout goes on, in milliseconds.
+constexpr int FirstPaintWait = 200;
 
 struct ZoomChoice {
     const char* caption;
@@ -67,6 +69,7 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     m_view = new ReportPageView;
+    m_view->installEventFilter(this);
     m_view->setDocument(&m_report->document());
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("svPagina"));
@@ -277,11 +280,25 @@ bool ReportPreview::start() {
     m_page = 0;
     applyZoom();
     showPage(0);
-    if (more && m_report->isRunning())
-        m_timer->start();
-    else
+    if (more && m_report->isRunning()) {
+        // The rest waits until the first page is on the screen (eventFilter); a page that is not
+        // painted soon (a hidden window) does not hold the run up for long.
+        m_waitingForPaint = m_view->isVisible();
+        m_timer->start(m_waitingForPaint ? FirstPaintWait : 0);
+    } else {
         runStopped();
+    }
     return true;
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Paint && m_waitingForPaint) {
+        // The timer fires once the paint that starts here is over.
+        m_waitingForPaint = false;
+        if (m_timer->isActive())
+            m_timer->start(0);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool ReportPreview::isRunning() const {
@@ -289,6 +306,7 @@ bool ReportPreview::isRunning() const {
 }
 
 void ReportPreview::continueRun() {
+    m_waitingForPaint = false;
     QElapsedTimer clock;
     clock.start();
     bool more = m_report->isRunning();
@@ -298,7 +316,7 @@ void ReportPreview::continueRun() {
         m_progress->setValue(m_report->rowsDone());
         updateStatus();
         syncToolbar();
-        m_timer->start();
+        m_timer->start(0);
     } else {
         runStopped();
     }

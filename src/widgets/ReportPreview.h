@@ -97,6 +97,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -123,6 +124,7 @@ private:
     ZoomMode m_zoomMode = ZoomMode::FitWidth;
     int m_zoomPercent = 100;
     bool m_cancelled = false;
+    bool m_waitingForPaint = false;
 };
 
 } // namespace despachos

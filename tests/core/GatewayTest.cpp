@@ -363,6 +363,40 @@ TEST_F(EmbeddedGatewayTest, ReadsTheDemoCompany) {
     EXPECT_TRUE(m_ui.messages().isEmpty());
 }
 
+// Rows of a plain statement are packed as they are read; every kind comes back as the suite
+// types it, row after row (a short text after a long one, a NULL after a value), by position, by
+// name and all at once.
+TEST_F(EmbeddedGatewayTest, PlainStatementRowsComeBackTypedRowAfterRow) {
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    RowSet rows = db().RunQuery(
+        QStringLiteral("SELECT 'una descripción bastante larga' AS T, 1099511627776 AS I, 2.5 AS R, "
+                       "x'00FF41' AS B, '2021-03-05 08:30:15.250' AS D, NULL AS N "
+                       "UNION ALL SELECT 'Peña', -7, NULL, x'', '2021-03-06 00:00:00', 'x' "
+                       "UNION ALL SELECT '', NULL, 0.1, NULL, 'no es fecha', NULL"));
+    ASSERT_TRUE(rows.ok());
+    const QList<QVariantList> expected{
+        {QStringLiteral("una descripción bastante larga"), qlonglong(1) << 40, 2.5,
+         QByteArray("\x00\xff\x41", 3), QDateTime(QDate(2021, 3, 5), QTime(8, 30, 15, 250)), QVariant()},
+        {QStringLiteral("Peña"), qlonglong(-7), QVariant(), QByteArray(),
+         QDateTime(QDate(2021, 3, 6), QTime(0, 0)), QStringLiteral("x")},
+        {QString(), QVariant(), 0.1, QVariant(), QStringLiteral("no es fecha"), QVariant()},
+    };
+    ASSERT_EQ(rows.rowCount(), expected.size());
+    for (const QVariantList& row : expected) {
+        ASSERT_FALSE(rows.eof());
+        for (int column = 0; column < row.size(); ++column) {
+            EXPECT_EQ(rows.value(column), row.at(column)) << column;
+            EXPECT_EQ(rows.value(column).typeId(), row.at(column).typeId()) << column;
+        }
+        EXPECT_EQ(rows.text(QStringLiteral("t")), row.at(0).toString());
+        rows.moveNext();
+    }
+    EXPECT_TRUE(rows.eof());
+    EXPECT_TRUE(rows.value(0).isNull());
+    EXPECT_EQ(rows.rows(), expected);
+    EXPECT_TRUE(m_ui.messages().isEmpty());
+}
+
 TEST_F(EmbeddedGatewayTest, ServerClockComesBackAsALocalDateTime) {
     ASSERT_TRUE(db().OpenDb(QStringLiteral("S"), 10));
     RowSet rows = db().RunQuery(QStringLiteral("SELECT GETDATE() AS FECHA"));

@@ -120,4 +120,35 @@ TEST_F(OpenCreate, CreateLeavesOnlyTheFinishedFile) {
     EXPECT_EQ(integerOf(db->execute("SELECT COUNT(*) FROM Usuarios").rows[0][0]), 3);
 }
 
+// The file is built without a journal and without syncs; what takes the real name is a whole,
+// consistent database in write-ahead-log mode, as any other process opens it.
+TEST_F(OpenCreate, CreatedFileIsWholeAndKeepsTheWriteAheadLog) {
+    const std::string path = pathOf("nueva.db");
+    suitedb::Database::create(path, 2);
+    sqlite3* handle = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const auto text = [&](const char* sql) {
+        sqlite3_stmt* statement = nullptr;
+        std::string value;
+        if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW && sqlite3_column_text(statement, 0) != nullptr) {
+            value = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        }
+        sqlite3_finalize(statement);
+        return value;
+    };
+    EXPECT_EQ(text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(text("PRAGMA foreign_key_check"), "");
+    EXPECT_EQ(text("SELECT COUNT(*) > 0 FROM Facturas"), "1");
+    sqlite3_close(handle);
+
+    auto db = suitedb::Database::open(path);
+    db->execute("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'");
+    EXPECT_EQ(integerOf(db->execute("SELECT COUNT(*) FROM Usuarios WHERE LastLogin IS NOT NULL").rows[0][0]),
+              1);
+    db.reset();
+    EXPECT_EQ(filesInFolder(), (Texts{"demo.db", "nueva.db"}));
+}
+
 } // namespace

@@ -69,6 +69,43 @@ TEST(ReportPreview, ShowsTheFirstPageAtOnceAndTheRestAfterwards) {
     EXPECT_EQ(f.report->runEnds, 1);
 }
 
+// Notes how many pages were laid out when a widget was first painted.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* watched, const ReportPreview& preview) : m_preview(preview) {
+        watched->installEventFilter(this);
+    }
+    int pagesAtFirstPaint = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && pagesAtFirstPaint < 0)
+            pagesAtFirstPaint = m_preview.pageCount();
+        return false;
+    }
+
+private:
+    const ReportPreview& m_preview;
+};
+
+// The first page reaches the screen before the rest of the run takes its turns; a window that is
+// not on the screen goes on with the run all the same.
+TEST(ReportPreview, PaintsTheFirstPageBeforeLayingOutTheRest) {
+    PreviewFixture f(3000);
+    FirstPaint paint(f.preview->findChild<ReportPageView*>(), *f.preview);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    EXPECT_EQ(paint.pagesAtFirstPaint, 1);
+    EXPECT_TRUE(f.report->isComplete());
+
+    PreviewFixture hidden(3000);
+    hidden.preview->hide();
+    ASSERT_TRUE(hidden.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !hidden.preview->isRunning(); }));
+    EXPECT_TRUE(hidden.report->isComplete());
+    EXPECT_GT(hidden.preview->pageCount(), 10);
+}
+
 TEST(ReportPreview, PagesThrough) {
     PreviewFixture f;
     ASSERT_TRUE(f.preview->start());
