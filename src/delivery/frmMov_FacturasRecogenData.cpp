@@ -6,11 +6,8 @@
 #include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "documents/arRep_FacturasRecogen.h"
-#include "widgets/KeyFilters.h"
 #include "widgets/ReportPreview.h"
-#include "widgets/WindowParts.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -19,31 +16,12 @@
 
 namespace despachos {
 
-frmMov_FacturasRecogenData::frmMov_FacturasRecogenData(QWidget* parent) : AppWindow(parent) {
-    setObjectName(QStringLiteral("frmMov_FacturasRecogenData"));
-    setWindowTitle(QStringLiteral("Entrega de Productos"));
-
-    QLabel* banner = Banner(this, QStringLiteral(" Datos del Cliente que Retira"));
-    const InvoiceFormHead head = InvoiceHead(this);
-    Serie = head.Serie;
-    Numero = head.Numero;
-    Cliente = head.Cliente;
-    Recibe = CapitalsBox(this, QStringLiteral("Recibe"), 100);
-    Notas = NotesBox(this, QStringLiteral("Notas"), true);
-    AddFormRow(head.fields, QStringLiteral("Recibe:"), Recibe);
-    AddFormRow(head.fields, QStringLiteral("Notas:"), Notas);
-
-    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
-    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    FormLayout(this, banner, head.fields, ButtonRow({cImprimir}, {cSalida}));
-    resize(560, 320);
-    setTabOrder(Recibe, Notas);
-    setTabOrder(Notas, cImprimir);
-    setTabOrder(cImprimir, cSalida);
-
-    installFormNavigation(this);
+frmMov_FacturasRecogenData::frmMov_FacturasRecogenData(QWidget* parent)
+    : ReceiverForm(parent, QStringLiteral("frmMov_FacturasRecogenData"),
+                   QStringLiteral("Entrega de Productos"), QStringLiteral(" Datos del Cliente que Retira"),
+                   QStringLiteral("cImprimir"), QStringLiteral("Imprimir")) {
+    cImprimir = action();
     connect(cImprimir, &QPushButton::clicked, this, &frmMov_FacturasRecogenData::imprimir);
-    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
 }
 
 frmMov_FacturasRecogenData& frmMov_FacturasRecogenData::instance() {

@@ -8,16 +8,13 @@
 //     handover.setInvoice(serie, numero, cliente);
 //     openChild(&handover, ChildMode::KeepOpenerEnabled);
 
-#include "widgets/AppWindow.h"
+#include "delivery/ReceiverForm.h"
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace despachos {
 
-class frmMov_FacturasRecogenData : public AppWindow {
+class frmMov_FacturasRecogenData : public ReceiverForm {
     Q_OBJECT
 
 public:
@@ -34,13 +31,7 @@ protected:
 private:
     void imprimir();
 
-    QLabel* Serie = nullptr;
-    QLabel* Numero = nullptr;
-    QLabel* Cliente = nullptr;
-    QLineEdit* Recibe = nullptr;
-    QPlainTextEdit* Notas = nullptr;
     QPushButton* cImprimir = nullptr;
-    QPushButton* cSalida = nullptr;
 };
 
 } // namespace despachos

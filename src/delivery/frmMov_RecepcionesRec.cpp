@@ -5,10 +5,7 @@
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
-#include "widgets/KeyFilters.h"
-#include "widgets/WindowParts.h"
 
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,31 +13,12 @@
 
 namespace despachos {
 
-frmMov_RecepcionesRec::frmMov_RecepcionesRec(QWidget* parent) : AppWindow(parent) {
-    setObjectName(QStringLiteral("frmMov_RecepcionesRec"));
-    setWindowTitle(QStringLiteral("Recepcion de Documentos"));
-
-    QLabel* banner = Banner(this, QStringLiteral(" Recepcion de Documentos"));
-    const InvoiceFormHead head = InvoiceHead(this);
-    Serie = head.Serie;
-    Numero = head.Numero;
-    Cliente = head.Cliente;
-    Recibe = CapitalsBox(this, QStringLiteral("Recibe"), 100);
-    Notas = NotesBox(this, QStringLiteral("Notas"), true);
-    AddFormRow(head.fields, QStringLiteral("Recibe:"), Recibe);
-    AddFormRow(head.fields, QStringLiteral("Notas:"), Notas);
-
-    btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
-    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    FormLayout(this, banner, head.fields, ButtonRow({btActualizar}, {cSalida}));
-    resize(560, 320);
-    setTabOrder(Recibe, Notas);
-    setTabOrder(Notas, btActualizar);
-    setTabOrder(btActualizar, cSalida);
-
-    installFormNavigation(this);
+frmMov_RecepcionesRec::frmMov_RecepcionesRec(QWidget* parent)
+    : ReceiverForm(parent, QStringLiteral("frmMov_RecepcionesRec"), QStringLiteral("Recepcion de Documentos"),
+                   QStringLiteral(" Recepcion de Documentos"), QStringLiteral("btActualizar"),
+                   QStringLiteral("Grabar")) {
+    btActualizar = action();
     connect(btActualizar, &QPushButton::clicked, this, &frmMov_RecepcionesRec::grabar);
-    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
 }
 
 frmMov_RecepcionesRec& frmMov_RecepcionesRec::instance() {

@@ -7,16 +7,13 @@
 //     confirmation.setInvoice(serie, numero, cliente, recibe, notas);
 //     openChild(&confirmation, ChildMode::KeepOpenerEnabled);
 
-#include "widgets/AppWindow.h"
+#include "delivery/ReceiverForm.h"
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace despachos {
 
-class frmMov_RecepcionesRec : public AppWindow {
+class frmMov_RecepcionesRec : public ReceiverForm {
     Q_OBJECT
 
 public:
@@ -33,13 +30,7 @@ protected:
 private:
     void grabar();
 
-    QLabel* Serie = nullptr;
-    QLabel* Numero = nullptr;
-    QLabel* Cliente = nullptr;
-    QLineEdit* Recibe = nullptr;
-    QPlainTextEdit* Notas = nullptr;
     QPushButton* btActualizar = nullptr;
-    QPushButton* cSalida = nullptr;
 };
 
 } // namespace despachos
