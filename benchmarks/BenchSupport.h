@@ -1,16 +1,23 @@
 #pragma once
 
 // What the benchmark programs share: their main() with the Qt application they need (on the
-// offscreen platform unless QT_QPA_PLATFORM says otherwise), the timing of a column filter and
-// the process's peak memory.
+// offscreen platform unless QT_QPA_PLATFORM says otherwise), the load-test database, the timing of
+// a column filter and the process's peak memory.
 
+#include "suitedb/SuiteDb.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/GridFilter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 
 namespace despachos::bench {
 
@@ -29,6 +36,36 @@ template <class App> int runBenchmarks(int argc, char** argv, const std::functio
         atEnd();
     return 0;
 }
+
+// The load-test database of a benchmark program: the suite database DESPACHOS_BENCH_DB names,
+// else one of `scale` (despachos-db init --scale) built in a folder of its own and removed with
+// this object. `path` is empty when it could not be built (the reason went to stderr).
+class ScaleDatabase {
+public:
+    explicit ScaleDatabase(int scale) {
+        if (const char* given = std::getenv("DESPACHOS_BENCH_DB"); given != nullptr && *given != '\0') {
+            path = QDir(QString::fromLocal8Bit(given)).absolutePath();
+            return;
+        }
+        m_folder = std::make_unique<QTemporaryDir>();
+        const QString built = m_folder->filePath(QStringLiteral("carga.sqlite"));
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            suitedb::Database::create(QFile::encodeName(built).toStdString(), scale);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot build the scale %d database: %s\n", scale, e.what());
+            return;
+        }
+        std::fprintf(stderr, "scale %d database built in %.1f s\n", scale, double(timer.elapsed()) / 1000);
+        path = built;
+    }
+
+    QString path;
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
 
 // The peak resident memory of the process so far, from /proc (0 where there is none).
 inline double peakMemoryMB() {

@@ -37,29 +37,15 @@ constexpr int kWantedRows = 20000;
 constexpr int ColCliente = 6;
 
 struct LoadDatabase {
-    std::unique_ptr<QTemporaryDir> folder;
-    QString path;
+    bench::ScaleDatabase file{kScale};
     int centre = 0;
     qsizetype rows = 0;
     bool ok = false;
 
     LoadDatabase() {
-        if (const char* given = std::getenv("DESPACHOS_BENCH_DB"); given != nullptr && *given != '\0') {
-            path = QDir(QString::fromLocal8Bit(given)).absolutePath();
-        } else {
-            folder = std::make_unique<QTemporaryDir>();
-            path = folder->filePath(QStringLiteral("carga.sqlite"));
-            QElapsedTimer built;
-            built.start();
-            try {
-                suitedb::Database::create(QFile::encodeName(path).toStdString(), kScale);
-            } catch (const std::exception& e) {
-                std::fprintf(stderr, "cannot build the scale %d database: %s\n", kScale, e.what());
-                return;
-            }
-            std::fprintf(stderr, "scale %d database built in %.1f s\n", kScale,
-                         double(built.elapsed()) / 1000);
-        }
+        const QString& path = file.path;
+        if (path.isEmpty())
+            return;
         RunContext& context = runContext();
         context.ProgramFolder = QFileInfo(path).absolutePath();
         context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
