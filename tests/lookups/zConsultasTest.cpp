@@ -284,12 +284,28 @@ TEST_F(LookupTest, ARefusedSeriesKeepsTheDialogOpen) {
     EXPECT_EQ(gateway.openCount(), 0);
 }
 
+// The caller waits for the lookup, whether it opened the lookup as its child or the lookup
+// disabled it: the user's close box on the caller brings the lookup to the front instead.
+TEST_F(LookupTest, TheUserCannotCloseACallerWhileItsLookupIsOpen) {
+    zConsultas& dialog = open(34, "TAG");
+    EXPECT_FALSE(closeByUser(&caller));
+    EXPECT_TRUE(caller.isVisible());
+    EXPECT_FALSE(caller.isEnabled());
+    EXPECT_TRUE(waitActive(&dialog));
+    pressKey(Qt::Key_Escape);
+    expectCallerBack(dialog);
+    EXPECT_TRUE(closeByUser(&caller));
+}
+
 TEST_F(LookupTest, ACallerThatOnlyDisabledItselfIsGivenBack) {
     zConsultas& dialog = zConsultas::instance();
     dialog.setRequest({LookupCode::Vehicles, "TAG", &caller, caller.box});
     dialog.show();
     ASSERT_TRUE(waitActive(&dialog));
     EXPECT_FALSE(caller.isEnabled());
+    EXPECT_FALSE(closeByUser(&caller));
+    EXPECT_TRUE(caller.isVisible());
+    EXPECT_TRUE(waitActive(&dialog));
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(caller.isEnabled());
