@@ -12,6 +12,8 @@ over the rounds):
                 (net of its start-up), with both files' sizes
   preview       the delivery status report's preview over a month, first page painted
   init          despachos-db init --scale 30 and 100, and the exponent between them
+  startup       despachos from its start to the login window painted, against a ten-line Qt
+                Widgets program (benchmarks/anchors/startup_anchor.cpp) painting its window
 
 With --install, the sqlite3 shell and LibreOffice (libreoffice-calc-nogui) are installed with apt
 when missing. The programs are taken from BUILD/bin (build/ by default; build it as
@@ -34,7 +36,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-AIMS = ["gateway", "assignment", "pdf", "preview", "init"]
+AIMS = ["gateway", "assignment", "pdf", "preview", "init", "startup"]
 
 
 def install():
@@ -288,6 +290,28 @@ def aim_init(tools, work, rounds, table):
     table.add("despachos-db init --scale 100", results[100], unit="s", note=f"exponent {exponent:.2f}")
 
 
+def aim_startup(tools, work, rounds, table):
+    settings = os.path.join(work, "Orbe.ini")
+    with open(settings, "w", encoding="utf-8") as ini:
+        ini.write("[GENERAL]\nCONEXIONES=1\n[CONEXION1]\nNOMBRE=DEMOSTRACION\nSERVER=sqlite:demo.sqlite\n"
+                  "DATABASE=BrevaliaOne\nWS1=\nWS2=\nWEBSERVICE=0\n")
+    env = dict(os.environ, DESPACHOS_INI=settings, DESPACHOS_QUIT_AT_LOGIN="1",
+               XDG_CONFIG_HOME=os.path.join(work, "config"))
+    # One run of each first, so that both start from a warm file cache.
+    timed([tools["despachos"]], env=env, cwd=work)
+    timed([tools["startup_anchor"]], env=env, cwd=work)
+    ours, anchor, memory, anchorMemory = [], [], [], []
+    for _ in range(rounds):
+        seconds, peak = timed([tools["despachos"]], env=env, cwd=work)
+        ours.append(seconds * 1000)
+        memory.append(peak)
+        seconds, peak = timed([tools["startup_anchor"]], env=env, cwd=work)
+        anchor.append(seconds * 1000)
+        anchorMemory.append(peak)
+    table.add("start to the login window painted", ours, anchor)
+    table.add("  peak memory", memory, anchorMemory, "MB")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("only", nargs="*", help="the aims to run, of " + ", ".join(AIMS) + " (all by default)")
@@ -307,7 +331,8 @@ def main():
             sys.exit(f"unknown aim {aim}: one of {', '.join(AIMS)}")
     binaries = os.path.join(arguments.build, "bin")
     tools = {name: os.path.join(binaries, name) for name in
-             ["bench_gateway", "bench_assignment", "bench_report", "bench_documents"]}
+             ["bench_gateway", "bench_assignment", "bench_report", "bench_documents", "despachos",
+              "startup_anchor"]}
     tools["db"] = os.path.join(binaries, "despachos-db")
     for path in tools.values():
         if not os.access(path, os.X_OK):
@@ -334,6 +359,8 @@ def main():
                 aim_preview(tools, work, arguments.rounds, table)
             elif aim == "init":
                 aim_init(tools, work, arguments.rounds, table)
+            elif aim == "startup":
+                aim_startup(tools, work, arguments.rounds, table)
             table.show()
     finally:
         if not arguments.keep:

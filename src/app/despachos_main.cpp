@@ -24,6 +24,7 @@
 #include "widgets/WidgetUi.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QScreen>
@@ -49,6 +50,20 @@ void registerMenuWindows() {
     registerMenuWindow(QStringLiteral("DC3"), [] { return &frmCat_CDCon::instance(); });
 }
 
+// For start-up measurements (benchmarks/compare.py): with DESPACHOS_QUIT_AT_LOGIN set, the program
+// ends as soon as the login window has been painted.
+class QuitOnFirstPaint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +87,8 @@ int main(int argc, char** argv) {
     login.setModulo(ProductTitle());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         login.move(screen->availableGeometry().center() - login.rect().center());
+    if (qEnvironmentVariableIsSet("DESPACHOS_QUIT_AT_LOGIN"))
+        login.installEventFilter(new QuitOnFirstPaint(&login));
     login.show();
 
     // The program may have ended already (a window's load); the event loop would then never end.
