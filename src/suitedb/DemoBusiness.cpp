@@ -475,8 +475,6 @@ public:
         invoices();
         trips();
         loads();
-        // Statistics for the query planner, so that the lists take the narrow indexes.
-        m_db.script("ANALYZE;");
     }
 
 private:

@@ -3,7 +3,10 @@
 #include "suitedb/Connection.h"
 
 #include <array>
+#include <cctype>
+#include <functional>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace suitedb {
 
@@ -447,6 +450,18 @@ CREATE TABLE DespachosVerificacion (
 ) WITHOUT ROWID;
 )sql";
 
+// After a bulk load (see Schema::finishLoad): the columns the triggers above keep, worked out once
+// for every invoice with the same expressions.
+constexpr const char* kDerivedColumns = R"sql(
+UPDATE Facturas SET
+    Peso = (
+        SELECT ROUND(COALESCE(SUM(d.Cantidad * p.PesoNeto), 0.0), 3) FROM FacturasDetalle d
+        JOIN Presentaciones p ON p.IdPresentacion = d.IdPresentacion
+        WHERE d.Serie = Facturas.Serie AND d.Numero = Facturas.Numero),
+    Pendiente = EXISTS (
+        SELECT 1 FROM ReglaPendiente r WHERE r.Serie = Facturas.Serie AND r.Numero = Facturas.Numero);
+)sql";
+
 constexpr const char* kPlanificador = R"sql(
 -- Loads of invoices for the route planner; IdBee is the planner's id once it accepted the load.
 CREATE TABLE CargasBee (
@@ -520,6 +535,53 @@ std::string widthTriggers() {
     return sql;
 }
 
+// Calls `each` with every statement of a script, its leading comments and blanks left out.
+void forEachStatement(std::string_view script, const std::function<void(std::string_view)>& each) {
+    std::size_t start = 0;
+    while (start < script.size()) {
+        // Leading blanks and "--" comments.
+        while (start < script.size()) {
+            if (std::isspace(static_cast<unsigned char>(script[start]))) {
+                ++start;
+            } else if (script.compare(start, 2, "--") == 0) {
+                const std::size_t end = script.find('\n', start);
+                start = end == std::string_view::npos ? script.size() : end + 1;
+            } else {
+                break;
+            }
+        }
+        if (start >= script.size()) {
+            return;
+        }
+        // A statement ends at the first semicolon that completes it (a trigger's body holds some
+        // that do not).
+        std::size_t end = script.find(';', start);
+        while (end != std::string_view::npos &&
+               !sqlite3_complete(std::string(script.substr(start, end + 1 - start)).c_str())) {
+            end = script.find(';', end + 1);
+        }
+        if (end == std::string_view::npos) {
+            throw Error("Esquema incompleto: falta ';' al final de una instrucción.");
+        }
+        each(script.substr(start, end + 1 - start));
+        start = end + 1;
+    }
+}
+
+bool startsWith(std::string_view statement, std::string_view prefix) {
+    return statement.substr(0, prefix.size()) == prefix;
+}
+
+bool isTrigger(std::string_view statement) {
+    return startsWith(statement, "CREATE TRIGGER");
+}
+
+// Indexes and triggers: what a bulk load makes after its rows are in (see finishLoad).
+bool isDerived(std::string_view statement) {
+    return isTrigger(statement) || startsWith(statement, "CREATE INDEX") ||
+           startsWith(statement, "CREATE UNIQUE INDEX");
+}
+
 int pragmaInteger(Connection& connection, const char* pragma, const std::string& path) {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(connection.handle(), pragma, -1, &statement, nullptr);
@@ -543,13 +605,38 @@ int pragmaInteger(Connection& connection, const char* pragma, const std::string&
 
 } // namespace
 
-void Schema::build(Connection& connection) {
+void Schema::buildTables(Connection& connection) {
     for (const char* script : kScripts) {
-        connection.script(script);
+        forEachStatement(script, [&](std::string_view statement) {
+            if (!isDerived(statement)) {
+                connection.script(statement);
+            }
+        });
     }
+}
+
+void Schema::finishLoad(Connection& connection) {
+    const auto derived = [&](bool wanted) {
+        for (const char* script : kScripts) {
+            forEachStatement(script, [&](std::string_view statement) {
+                if (isDerived(statement) && isTrigger(statement) == wanted) {
+                    connection.script(statement);
+                }
+            });
+        }
+    };
+    // The indexes first: the derived columns are worked out through them.
+    derived(false);
+    connection.script(kDerivedColumns);
+    derived(true);
     connection.script(widthTriggers());
     connection.script("PRAGMA application_id = " + std::to_string(kApplicationId) + ";" +
                       "PRAGMA user_version = " + std::to_string(kVersion) + ";");
+}
+
+void Schema::build(Connection& connection) {
+    buildTables(connection);
+    finishLoad(connection);
 }
 
 void Schema::check(Connection& connection, const std::string& path) {

@@ -20,6 +20,12 @@ public:
     // Creates every table on an empty database and stamps application id and version.
     static void build(Connection& connection);
 
+    // build() in two steps for a bulk load: the tables and views first; then, once the rows are
+    // in, the indexes (each written once, sorted), the derived columns worked out once for every
+    // invoice, the triggers, application id and version.
+    static void buildTables(Connection& connection);
+    static void finishLoad(Connection& connection);
+
     // Raises Error naming path when the open file is not a suite database of this version.
     static void check(Connection& connection, const std::string& path);
 };

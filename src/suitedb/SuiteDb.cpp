@@ -93,8 +93,11 @@ void Database::create(const std::string& path, int scale) {
                 "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                 "PRAGMA cache_size = -524288; PRAGMA temp_store = MEMORY;");
             connection.begin(true);
-            Schema::build(connection);
+            Schema::buildTables(connection);
             DemoData::seed(connection, scale);
+            Schema::finishLoad(connection);
+            // Statistics for the query planner, so that the lists take the narrow indexes.
+            connection.script("ANALYZE;");
             connection.commit();
             connection.script("PRAGMA synchronous = FULL; PRAGMA journal_mode = WAL;");
         }

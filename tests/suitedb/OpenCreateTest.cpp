@@ -1,4 +1,5 @@
 #include "SuiteDbFixture.h"
+#include "suitedb/Connection.h"
 #include "suitedb/Schema.h"
 
 #include <algorithm>
@@ -149,6 +150,47 @@ TEST_F(OpenCreate, CreatedFileIsWholeAndKeepsTheWriteAheadLog) {
               1);
     db.reset();
     EXPECT_EQ(filesInFolder(), (Texts{"demo.db", "nueva.db"}));
+}
+
+// init writes the rows before the indexes and triggers: the file must end up with the same
+// indexes and triggers an empty database gets, every derived column worked out as the triggers
+// keep it, and the planner's statistics over every index.
+TEST_F(OpenCreate, ABulkLoadedFileHasTheSchemaOfAnEmptyOneAndItsDerivedColumns) {
+    const auto objects = [](suitedb::Connection& connection) {
+        Texts found;
+        for (const auto& row : connection
+                                   .query("SELECT type || ' ' || name || ': ' || sql FROM sqlite_master "
+                                          "WHERE type IN ('index', 'trigger', 'view') AND sql IS NOT NULL "
+                                          "ORDER BY type, name")
+                                   .rows) {
+            found.push_back(textOf(row[0]));
+        }
+        return found;
+    };
+    suitedb::Connection empty(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    suitedb::Schema::build(empty);
+
+    const std::string path = pathOf("nueva.db");
+    suitedb::Database::create(path, 2);
+    suitedb::Connection loaded(path, SQLITE_OPEN_READONLY);
+    const Texts expected = objects(empty);
+    EXPECT_GT(expected.size(), 50U);
+    EXPECT_EQ(objects(loaded), expected);
+
+    const auto count = [&](const char* sql) { return integerOf(loaded.query(sql).rows.at(0).at(0)); };
+    EXPECT_GT(count("SELECT COUNT(*) FROM Facturas WHERE Pendiente = 1"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Facturas f WHERE f.Pendiente <> EXISTS "
+                    "(SELECT 1 FROM ReglaPendiente r WHERE r.Serie = f.Serie AND r.Numero = f.Numero)"),
+              0);
+    EXPECT_GT(count("SELECT COUNT(*) FROM Facturas WHERE Peso > 0"), 0);
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM Facturas f WHERE f.Peso <> (SELECT ROUND(COALESCE(SUM(d.Cantidad * "
+              "p.PesoNeto), 0.0), 3) FROM FacturasDetalle d JOIN Presentaciones p ON p.IdPresentacion = "
+              "d.IdPresentacion WHERE d.Serie = f.Serie AND d.Numero = f.Numero)"),
+        0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM sqlite_stat1 WHERE idx IN ('Facturas_PendientesSerie', "
+                    "'Facturas_PendientesCliente', 'DespachosDetalle_Factura')"),
+              3);
 }
 
 } // namespace
