@@ -4,6 +4,7 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise), the load-test database, the timing of
 // a column filter and the process's peak memory.
 
+#include "core/StartUp.h"
 #include "suitedb/SuiteDb.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/GridFilter.h"
@@ -26,6 +27,7 @@ namespace despachos::bench {
 template <class App> int runBenchmarks(int argc, char** argv, const std::function<void()>& atEnd = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PinLocalTimeZone();
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

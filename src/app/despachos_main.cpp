@@ -69,6 +69,7 @@ protected:
 int main(int argc, char** argv) {
     using namespace despachos;
 
+    PinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("despachos"));
     QApplication::setWindowIcon(

@@ -9,6 +9,7 @@
 #include "core/Format.h"
 #include "core/RunContext.h"
 #include "core/SharedImageList.h"
+#include "core/StartUp.h"
 #include "core/UiSeam.h"
 #include "documents/arRep_Despachos.h"
 #include "documents/arRep_FacturasRecogen.h"
@@ -294,6 +295,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    PinLocalTimeZone();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("despachos-report"));
     BatchUi batchUi;

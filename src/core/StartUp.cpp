@@ -3,6 +3,7 @@
 #include "core/Routines.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace despachos {
 
@@ -87,6 +88,13 @@ UpdaterCommand MakeUpdaterCommand(const QString& programFolder, const QString& s
                          QStringLiteral("/p"), password,
                          QStringLiteral("/c"), QString::number(connectionPosition)};
     return command;
+}
+
+void PinLocalTimeZone() {
+#ifdef Q_OS_UNIX
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+#endif
 }
 
 } // namespace despachos

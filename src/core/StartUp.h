@@ -30,6 +30,11 @@ QString LoginTitle(const RunContext& context);
 // is never newer.
 bool ServerVersionIsNewer(const QString& idver, const QString& programVersion);
 
+// Fixes the local time zone for the life of the process (TZ=":/etc/localtime" when TZ is not set),
+// before any thread starts. The C library otherwise looks at /etc/localtime again for every local
+// date and time it makes: one wait on the file system for each date of each row a list shows.
+void PinLocalTimeZone();
+
 // The module number the suite's updater knows this program by.
 constexpr int UpdaterModuleNumber = 6;
 

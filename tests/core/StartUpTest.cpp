@@ -1,5 +1,7 @@
 #include "core/StartUp.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace despachos;
@@ -88,4 +90,31 @@ TEST(StartUp, UpdaterCommandLine) {
 
     const UpdaterCommand noPassword = MakeUpdaterCommand("/opt/despachos/", "SRV02\\PRUEBAS", "USR", "", 3);
     EXPECT_EQ(noPassword.text(), program + " /s SRV02\\PRUEBAS /m 6 /u USR /p  /c 3");
+}
+
+// The zone is pinned to the system's own file: the same offsets as before, and a TZ the user set
+// is left alone.
+TEST(StartUp, PinningTheLocalTimeZoneKeepsTheSystemsZoneAndAGivenTz) {
+    if (!QFile::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "no /etc/localtime";
+    const QByteArray saved = qgetenv("TZ");
+    const bool wasSet = qEnvironmentVariableIsSet("TZ");
+    const auto offsets = [] {
+        return std::pair(QDateTime(QDate(2026, 1, 15), QTime(12, 0)).offsetFromUtc(),
+                         QDateTime(QDate(2026, 7, 15), QTime(12, 0)).offsetFromUtc());
+    };
+    qunsetenv("TZ");
+    const auto before = offsets();
+    despachos::PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), ":/etc/localtime");
+    EXPECT_EQ(offsets(), before);
+
+    qputenv("TZ", "America/Guatemala");
+    despachos::PinLocalTimeZone();
+    EXPECT_EQ(qgetenv("TZ"), "America/Guatemala");
+
+    if (wasSet)
+        qputenv("TZ", saved);
+    else
+        qunsetenv("TZ");
 }
