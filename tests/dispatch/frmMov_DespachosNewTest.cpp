@@ -211,6 +211,29 @@ TEST_F(EditorTest, EnterAndEscMoveThroughTheFieldsInTabOrder) {
     EXPECT_TRUE(saveCommands().isEmpty());
 }
 
+// Enter on "Grabar" moves on like anywhere else in the form; Space presses it.
+TEST_F(EditorTest, EnterOnGrabarWrapsToTheFirstFieldWithoutSavingAndSpaceSaves) {
+    fillValid();
+    editor->btActualizar->setFocus();
+    settle();
+    // On through "Regresar" and back to the first field: no button is pressed on the way.
+    QStringList visited;
+    for (int step = 0; step < 4 && focusName() != "Piloto"; ++step) {
+        pressKey(Qt::Key_Return);
+        visited.append(focusName());
+    }
+    EXPECT_EQ(visited, (QStringList{"btRegresar", "Piloto"}));
+    EXPECT_TRUE(editor->window.isVisible());
+    EXPECT_TRUE(saveCommands().isEmpty());
+
+    editor->btActualizar->setFocus();
+    settle();
+    pressKey(Qt::Key_Space);
+    settle();
+    ASSERT_EQ(saveCommands().size(), 2);
+    EXPECT_TRUE(saveCommands()[1].startsWith(SaveCall));
+}
+
 TEST_F(EditorTest, DriverAndVehicleBoxesRefuseTheKeyboard) {
     Editor::pick(editor->Piloto, "10", "JOSE LUIS AJU");
     Editor::pick(editor->Vehiculo, "4", "C-231BRS - CANTER");
