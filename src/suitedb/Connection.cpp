@@ -406,6 +406,17 @@ Result Connection::query(std::string_view sql, const std::vector<Value>& binds) 
     return read(statement);
 }
 
+void Connection::query(std::string_view sql, const std::vector<Value>& binds, RowSink& sink) {
+    bool temporary = false;
+    sqlite3_stmt* statement = cached(sql, temporary);
+    const ResetGuard guard{statement, temporary};
+    if (m_reading && !sqlite3_stmt_readonly(statement)) {
+        throw WriteNeeded{};
+    }
+    bind(statement, binds);
+    read(statement, sink);
+}
+
 std::int64_t Connection::run(std::string_view sql, const std::vector<Value>& binds) {
     query(sql, binds);
     return sqlite3_changes64(m_db);

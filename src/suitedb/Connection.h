@@ -31,6 +31,8 @@ public:
     // Runs one statement (prepared once and kept) with ?-parameters bound in order; returns
     // every row, typed as the suite types them.
     Result query(std::string_view sql, const std::vector<Value>& binds = {});
+    // The same, the rows handed to sink as they are read.
+    void query(std::string_view sql, const std::vector<Value>& binds, RowSink& sink);
     // Runs one statement and returns the number of rows it changed.
     std::int64_t run(std::string_view sql, const std::vector<Value>& binds = {});
     // First column of the first row, monostate when there is none.

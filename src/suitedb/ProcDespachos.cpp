@@ -106,7 +106,7 @@ Result pendingOfCentre(ProcedureCall& call) {
     static const std::string ofCentre = text("WHERE cs.IdCD = ?");
     static const std::string ofEveryCentre = text("");
     const std::int64_t centre = call.integer("IdCD", 0);
-    return centre == 0 ? call.query(ofEveryCentre) : call.query(ofCentre, {centre});
+    return centre == 0 ? call.rows(ofEveryCentre) : call.rows(ofCentre, {centre});
 }
 
 // 'N': one customer's invoices pending delivery, of every centre.

@@ -41,7 +41,7 @@ Result pickupsDelivered(ProcedureCall& call) {
                                    "WHERE f.RequiereRuta = 0 AND f.FechaRecibe IS NOT NULL "
                                    "AND f.FechaRecibe >= ?1 AND f.FechaRecibe < date(?2, '+1 day') "
                                    "ORDER BY f.FechaRecibe, f.Serie, f.Numero";
-    return call.query(sql, range(call));
+    return call.rows(sql, range(call));
 }
 
 // 'M': pickup invoices issued in the range that are still waiting for their customer.
@@ -53,7 +53,7 @@ Result pickupsWaiting(ProcedureCall& call) {
                                    "WHERE f.RequiereRuta = 0 AND f.FechaRecibe IS NULL "
                                    "AND f.Fecha >= ?1 AND f.Fecha < date(?2, '+1 day') "
                                    "ORDER BY f.Fecha, f.Serie, f.Numero";
-    return call.query(sql, range(call));
+    return call.rows(sql, range(call));
 }
 
 // 'U': invoices issued in the range still pending delivery (of every centre); the notes say
@@ -66,7 +66,7 @@ Result pendingDispatch(ProcedureCall& call) {
                                    "LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta "
                                    "WHERE f.Fecha >= ?1 AND f.Fecha < date(?2, '+1 day') "
                                    "ORDER BY f.Fecha, f.Serie, f.Numero";
-    return call.query(sql, range(call));
+    return call.rows(sql, range(call));
 }
 
 // '29': invoices on trips printed in the range that are out on the road, their reception not
@@ -83,7 +83,7 @@ Result onTheRoad(ProcedureCall& call) {
                                    "WHERE t.Impreso = 1 AND t.RecepcionCerrada = 0 AND d.Estado <> 'R' "
                                    "AND t.FechaImpreso >= ?1 AND t.FechaImpreso < date(?2, '+1 day') "
                                    "ORDER BY t.Numero, d.IdTabla";
-    return call.query(sql, range(call));
+    return call.rows(sql, range(call));
 }
 
 // 'W': invoices delivered on a route in the range (by the day of delivery), with the days from
@@ -98,7 +98,7 @@ Result deliveryTimes(ProcedureCall& call) {
         "JOIN Clientes c ON c.IdCliente = f.IdCliente "
         "WHERE d.Estado = 'E' AND d.FechaEntrega >= ?1 AND d.FechaEntrega < date(?2, '+1 day') "
         "ORDER BY d.FechaEntrega, d.Serie, d.NumeroF";
-    return call.query(sql, range(call));
+    return call.rows(sql, range(call));
 }
 
 } // namespace

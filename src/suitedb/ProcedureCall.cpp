@@ -160,7 +160,9 @@ ProcedureCall::ProcedureCall(const ProcedureRegistry& registry, ParsedCall call,
     }
 }
 
-Result ProcedureCall::run() {
+Result ProcedureCall::run(RowSink* sink) {
+    m_sink = sink;
+    m_streamed = false;
     return m_option->handler(*this);
 }
 
@@ -275,6 +277,18 @@ Value ProcedureCall::value(std::string_view name) const {
 
 Result ProcedureCall::query(std::string_view sql, const std::vector<Value>& binds) {
     return m_connection.query(sql, binds);
+}
+
+Result ProcedureCall::rows(std::string_view sql, const std::vector<Value>& binds) {
+    if (m_sink == nullptr) {
+        return m_connection.query(sql, binds);
+    }
+    if (m_streamed) {
+        throw Error("Error interno: el procedimiento " + m_procedure->name() + " devolvió dos resultados.");
+    }
+    m_connection.query(sql, binds, *m_sink);
+    m_streamed = true;
+    return {};
 }
 
 std::int64_t ProcedureCall::run(std::string_view sql, const std::vector<Value>& binds) {

@@ -28,8 +28,11 @@ public:
     // as one -> Error. Nothing runs yet.
     ProcedureCall(const ProcedureRegistry& registry, ParsedCall call, Connection& connection);
 
-    // Runs the option's handler (the caller owns the transaction).
-    Result run();
+    // Runs the option's handler (the caller owns the transaction). With a sink given, a handler
+    // that answers with rows() hands its rows there as they are read (streamed() then says so,
+    // and the Result returned is empty); any other answer is returned whole.
+    Result run(RowSink* sink = nullptr);
+    bool streamed() const { return m_streamed; }
 
     const std::string& procedureName() const { return m_procedure->name(); }
     const std::string& option() const { return m_option->code; }
@@ -52,6 +55,9 @@ public:
 
     // Bound SQL on the call's connection (see Connection).
     Result query(std::string_view sql, const std::vector<Value>& binds = {});
+    // The call's answer, for a handler to return as its last step: a result that can be large
+    // goes to the caller's sink row by row instead of being held whole.
+    Result rows(std::string_view sql, const std::vector<Value>& binds = {});
     std::int64_t run(std::string_view sql, const std::vector<Value>& binds = {});
     Value scalar(std::string_view sql, const std::vector<Value>& binds = {});
     std::int64_t lastInsertId() const;
@@ -75,6 +81,8 @@ private:
     const Procedure::Option* m_option = nullptr;
     std::vector<Bound> m_arguments;
     Connection& m_connection;
+    RowSink* m_sink = nullptr;
+    bool m_streamed = false;
 };
 
 // A result set of one row, the usual answer of a procedure that reports a status.

@@ -128,7 +128,7 @@ void SuiteDatabase::execute(std::string_view commandText, RowSink& sink) {
         if (CommandParser::isPlainStatement(commandText)) {
             executePlain(commandText, sink);
         } else {
-            sink.whole(executeProcedure(commandText));
+            executeProcedure(commandText, sink);
         }
     } catch (const Error&) {
         m_connection->rollback();
@@ -157,23 +157,28 @@ void SuiteDatabase::executePlain(std::string_view commandText, RowSink& sink) {
     m_connection->commit();
 }
 
-Result SuiteDatabase::executeProcedure(std::string_view commandText) {
+void SuiteDatabase::executeProcedure(std::string_view commandText, RowSink& sink) {
     // Parsing and checking touch nothing: a refused text never starts a transaction.
     ProcedureCall call(m_registry, CommandParser::parse(commandText), *m_connection);
+    const auto answer = [&] {
+        Result result = call.run(&sink);
+        m_connection->commit();
+        if (!call.streamed()) {
+            sink.whole(std::move(result));
+        }
+    };
     // Most calls only read: they run without the write lock, so that a writer elsewhere never
-    // holds them up. The first write starts the call over holding the lock from the beginning.
+    // holds them up. The first write starts the call over holding the lock from the beginning
+    // (a handler's rows are its last step, so none have reached the sink by then).
     try {
         m_connection->beginReading();
-        Result result = call.run();
-        m_connection->commit();
-        return result;
+        answer();
+        return;
     } catch (const WriteNeeded&) {
         m_connection->rollback();
     }
     m_connection->begin(true);
-    Result result = call.run();
-    m_connection->commit();
-    return result;
+    answer();
 }
 
 } // namespace suitedb

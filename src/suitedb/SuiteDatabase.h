@@ -27,7 +27,7 @@ public:
 
 private:
     void executePlain(std::string_view commandText, RowSink& sink);
-    Result executeProcedure(std::string_view commandText);
+    void executeProcedure(std::string_view commandText, RowSink& sink);
 
     std::unique_ptr<Connection> m_connection;
     const ProcedureRegistry& m_registry;
