@@ -4,6 +4,8 @@
 // offscreen platform unless QT_QPA_PLATFORM says otherwise), the load-test database, the timing of
 // a column filter and the process's peak memory.
 
+#include "core/DbGateway.h"
+#include "core/RunContext.h"
 #include "core/StartUp.h"
 #include "suitedb/SuiteDb.h"
 #include "widgets/CheckGridModel.h"
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -37,6 +40,16 @@ template <class App> int runBenchmarks(int argc, char** argv, const std::functio
     if (atEnd)
         atEnd();
     return 0;
+}
+
+// The run context of a user "demo" of the demo company working on the suite database at `path`.
+inline void UseDatabase(const QString& path) {
+    RunContext& context = runContext();
+    context.ProgramFolder = QFileInfo(path).absolutePath();
+    context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
+    context.UserCode = QStringLiteral("demo");
+    context.CompanyName = QStringLiteral("Distribuidora La Económica, S.A.");
+    context.LogoIndex = 1;
 }
 
 // The load-test database of a benchmark program: the suite database DESPACHOS_BENCH_DB names,

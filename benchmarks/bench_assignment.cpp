@@ -46,10 +46,7 @@ struct LoadDatabase {
         const QString& path = file.path;
         if (path.isEmpty())
             return;
-        RunContext& context = runContext();
-        context.ProgramFolder = QFileInfo(path).absolutePath();
-        context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
-        context.UserCode = QStringLiteral("demo");
+        bench::UseDatabase(path);
         chooseCentre();
     }
 

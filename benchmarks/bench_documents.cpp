@@ -61,11 +61,7 @@ bool prepareDatabase() {
             return false;
         }
     }
-    RunContext& context = runContext();
-    context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
-    context.UserCode = QStringLiteral("demo");
-    context.CompanyName = QStringLiteral("Distribuidora La Económica, S.A.");
-    context.LogoIndex = 1;
+    bench::UseDatabase(path);
     ready = true;
     return true;
 }

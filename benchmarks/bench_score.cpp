@@ -41,11 +41,7 @@ struct LoadDatabase {
         const QString& path = file.path;
         if (path.isEmpty())
             return;
-        RunContext& context = runContext();
-        context.ProgramFolder = QFileInfo(path).absolutePath();
-        context.MainConnectionString = connectionTextFor(QStringLiteral("sqlite:") + path);
-        context.UserCode = QStringLiteral("demo");
-        context.CompanyName = QStringLiteral("Distribuidora La Económica, S.A.");
+        bench::UseDatabase(path);
         ok = true;
     }
 };
@@ -103,16 +99,24 @@ void BM_ScoreMonthCallsOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreMonthCallsOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_ScoreMonthFiguresOnly(benchmark::State& state) {
+// The month's rows read once before a case that works on them; false (the case skipped) when
+// they cannot be.
+bool loadMonth(benchmark::State& state, ScoreRows* rows) {
     if (!database().ok) {
         state.SkipWithError("no database");
-        return;
+        return false;
     }
-    ScoreRows rows;
-    if (LoadScoreRows(From, To, &rows) != ScoreLoad::Loaded) {
+    if (LoadScoreRows(From, To, rows) != ScoreLoad::Loaded) {
         state.SkipWithError("the calls failed");
-        return;
+        return false;
     }
+    return true;
+}
+
+void BM_ScoreMonthFiguresOnly(benchmark::State& state) {
+    ScoreRows rows;
+    if (!loadMonth(state, &rows))
+        return;
     DispatchScore score;
     for (auto _ : state) {
         score = DispatchScore::compute(From, To, rows);
@@ -123,15 +127,9 @@ void BM_ScoreMonthFiguresOnly(benchmark::State& state) {
 BENCHMARK(BM_ScoreMonthFiguresOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ScoreMonthReport(benchmark::State& state) {
-    if (!database().ok) {
-        state.SkipWithError("no database");
-        return;
-    }
     ScoreRows rows;
-    if (LoadScoreRows(From, To, &rows) != ScoreLoad::Loaded) {
-        state.SkipWithError("the calls failed");
+    if (!loadMonth(state, &rows))
         return;
-    }
     const DispatchScore score = DispatchScore::compute(From, To, rows);
     for (auto _ : state) {
         auto report =

@@ -313,16 +313,8 @@ TEST_F(LoadWindowsTest, DeleteOnReleaseRemovesALineAfterTheQuestionAndShowsARefu
 
 TEST_F(LoadWindowsTest, InsertOnReleaseOpensTheAssignmentForTheLoadAndComesBackReloaded) {
     frmMov_DespachosBeeTCon& console = openConsole();
-    clickTool(console, "N");
-    frmMov_DespachosBeeTNew& window = frmMov_DespachosBeeTNew::instance();
-    ASSERT_TRUE(waitActive(&window));
-    auto* idCD = control<DropDown>(&window, "idCD");
-    idCD->setCurrentIndex(idCD->findKey("1"));
-    typeText(control<QLineEdit>(&window, "Descripcion"), "PLAN DEL MARTES");
-    control<QPushButton>(&window, "btActualizar")->click();
-    settle();
+    ASSERT_TRUE(createLoad(console, "1", "PLAN DEL MARTES"));
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    ASSERT_TRUE(waitActive(&contents));
     const QString load = Tag(&contents);
 
     pressAndRelease(gridOf(&contents), Qt::Key_Insert);

@@ -11,9 +11,12 @@
 #include "planner/frmMov_DespachosBeeTCon.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
+#include "widgets/DropDown.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
 
@@ -84,6 +87,22 @@ protected:
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
         settle();
+    }
+
+    // A new load made through the windows: "Nuevo" on the console, the centre and the description
+    // chosen, "Grabar". Whether the contents window took over.
+    static bool createLoad(frmMov_DespachosBeeTCon& console, const QString& centre,
+                           const QString& description) {
+        clickTool(console, "N");
+        frmMov_DespachosBeeTNew& window = frmMov_DespachosBeeTNew::instance();
+        if (!waitActive(&window))
+            return false;
+        auto* idCD = control<DropDown>(&window, "idCD");
+        idCD->setCurrentIndex(idCD->findKey(centre));
+        typeText(control<QLineEdit>(&window, "Descripcion"), description);
+        control<QPushButton>(&window, "btActualizar")->click();
+        settle();
+        return waitActive(&frmMov_DespachosBeeTData::instance());
     }
 
     // The row whose column `column` reads `text`, made current with a click; -1 when none.

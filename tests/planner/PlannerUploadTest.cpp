@@ -146,16 +146,8 @@ TEST_F(PlannerUploadTest, ALoadMadeThroughTheWindowsReachesThePlannerMemberByMem
     planner->answerWith(201, R"({"id":88123456,"name":"PLAN NORTE"})");
     frmMov_DespachosBeeTCon& console = openConsole();
     // A new load of centre 1 ...
-    clickTool(console, "N");
-    frmMov_DespachosBeeTNew& window = frmMov_DespachosBeeTNew::instance();
-    ASSERT_TRUE(waitActive(&window));
-    auto* idCD = control<DropDown>(&window, "idCD");
-    idCD->setCurrentIndex(idCD->findKey("1"));
-    typeText(control<QLineEdit>(&window, "Descripcion"), "PLAN NORTE 13/12");
-    control<QPushButton>(&window, "btActualizar")->click();
-    settle();
+    ASSERT_TRUE(createLoad(console, "1", "PLAN NORTE 13/12"));
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    ASSERT_TRUE(waitActive(&contents));
     const QString load = Tag(&contents);
     // ... with two invoices added with Insert in the assignment window.
     pressAndRelease(gridOf(&contents), Qt::Key_Insert);
