@@ -72,6 +72,7 @@ public:
 
     // Fonts carry their size in twips as pixel size: one painter unit is one twip.
     const QFont& font(int index) const;
+    int fontCount() const { return int(m_fonts.size()); }
     const QImage& image(int index) const;
 
     // Building, for the report engine.

@@ -1,6 +1,7 @@
 #include "printing/ReportRenderer.h"
 
 #include "printing/FileWriteError.h"
+#include "printing/ReportPdf.h"
 
 #include <QPainter>
 #include <QPdfWriter>
@@ -91,6 +92,13 @@ QPageLayout ReportRenderer::pageLayout(const ReportDocument& document) {
 }
 
 bool ReportRenderer::writePdf(const ReportDocument& document, QIODevice* device, const QString& title,
+                              QString* error) {
+    if (ReportPdf::canWrite(document))
+        return ReportPdf::write(document, device, title, error);
+    return paintPdf(document, device, title, error);
+}
+
+bool ReportRenderer::paintPdf(const ReportDocument& document, QIODevice* device, const QString& title,
                               QString* error) {
     QPdfWriter writer(device);
     writer.setResolution(TwipsPerInch);

@@ -1,0 +1,295 @@
+#include "printing/TrueTypeFont.h"
+
+#include <algorithm>
+#include <array>
+
+namespace despachos {
+
+namespace {
+
+// Big-endian fields, read and written byte by byte; reads past the end give 0.
+quint16 u16(const QByteArray& table, qsizetype at) {
+    if (at < 0 || at + 2 > table.size())
+        return 0;
+    return quint16((quint8(table.at(at)) << 8) | quint8(table.at(at + 1)));
+}
+
+qint16 s16(const QByteArray& table, qsizetype at) {
+    return qint16(u16(table, at));
+}
+
+quint32 u32(const QByteArray& table, qsizetype at) {
+    return (quint32(u16(table, at)) << 16) | u16(table, at + 2);
+}
+
+void put16(QByteArray& table, qsizetype at, quint16 value) {
+    if (at < 0 || at + 2 > table.size())
+        return;
+    table[at] = char(value >> 8);
+    table[at + 1] = char(value & 0xFF);
+}
+
+void put32(QByteArray& table, qsizetype at, quint32 value) {
+    put16(table, at, quint16(value >> 16));
+    put16(table, at + 2, quint16(value & 0xFFFF));
+}
+
+void append16(QByteArray& out, quint16 value) {
+    out.append(char(value >> 8));
+    out.append(char(value & 0xFF));
+}
+
+void append32(QByteArray& out, quint32 value) {
+    append16(out, quint16(value >> 16));
+    append16(out, quint16(value & 0xFFFF));
+}
+
+quint32 checksum(const QByteArray& data) {
+    quint32 sum = 0;
+    for (qsizetype at = 0; at < data.size(); at += 4) {
+        quint32 word = 0;
+        for (qsizetype i = 0; i < 4; ++i)
+            word = (word << 8) | (at + i < data.size() ? quint8(data.at(at + i)) : 0u);
+        sum += word;
+    }
+    return sum;
+}
+
+// Composite glyph flags.
+constexpr quint16 ArgsAreWords = 0x0001;
+constexpr quint16 HaveScale = 0x0008;
+constexpr quint16 MoreComponents = 0x0020;
+constexpr quint16 HaveXYScale = 0x0040;
+constexpr quint16 HaveTwoByTwo = 0x0080;
+
+QString nameFromTable(const QByteArray& name) {
+    const quint16 count = u16(name, 2);
+    const quint16 storage = u16(name, 4);
+    for (quint16 i = 0; i < count; ++i) {
+        const qsizetype record = 6 + qsizetype(i) * 12;
+        const quint16 platform = u16(name, record);
+        const quint16 id = u16(name, record + 6);
+        const quint16 length = u16(name, record + 8);
+        const qsizetype at = qsizetype(storage) + u16(name, record + 10);
+        if (id != 6 || at + length > name.size() || length == 0)
+            continue;
+        QString text;
+        if (platform == 3 || platform == 0) {
+            for (qsizetype c = 0; c + 1 < length; c += 2)
+                text.append(QChar(u16(name, at + c)));
+        } else if (platform == 1) {
+            text = QString::fromLatin1(name.constData() + at, length);
+        }
+        // A PostScript name is printable ASCII without blanks or PDF delimiters.
+        QString clean;
+        for (const QChar ch : std::as_const(text)) {
+            if (ch.unicode() > 32 && ch.unicode() < 127 && !QStringLiteral("[](){}<>/%#").contains(ch))
+                clean.append(ch);
+        }
+        if (!clean.isEmpty())
+            return clean;
+    }
+    return QString();
+}
+
+// Pairs of the horizontal subtables of a classic kerning table (format 0, the one most faces
+// carry beside their positioning tables).
+QHash<quint32, qint16> kerningPairs(const QByteArray& kern) {
+    QHash<quint32, qint16> pairs;
+    if (u16(kern, 0) != 0)
+        return pairs;
+    const quint16 tables = u16(kern, 2);
+    qsizetype at = 4;
+    for (quint16 table = 0; table < tables && at + 14 <= kern.size(); ++table) {
+        const quint16 length = u16(kern, at + 2);
+        const quint16 coverage = u16(kern, at + 4);
+        // Format 0, horizontal, kerning values (not minimums), not across the line.
+        if ((coverage >> 8) == 0 && (coverage & 0x7) == 0x1) {
+            const quint16 count = u16(kern, at + 6);
+            pairs.reserve(pairs.size() + count);
+            for (quint16 pair = 0; pair < count; ++pair) {
+                const qsizetype entry = at + 14 + qsizetype(pair) * 6;
+                if (entry + 6 > kern.size())
+                    break;
+                pairs.insert(u32(kern, entry), s16(kern, entry + 4));
+            }
+        }
+        if (length < 14)
+            break;
+        at += length;
+    }
+    return pairs;
+}
+
+} // namespace
+
+TrueTypeFont::TrueTypeFont(const QRawFont& font) {
+    if (!font.isValid())
+        return;
+    m_head = font.fontTable("head");
+    m_hhea = font.fontTable("hhea");
+    m_maxp = font.fontTable("maxp");
+    m_hmtx = font.fontTable("hmtx");
+    m_loca = font.fontTable("loca");
+    m_glyf = font.fontTable("glyf");
+    if (m_head.size() < 54 || m_hhea.size() < 36 || m_maxp.size() < 6 || m_loca.isEmpty() || m_glyf.isEmpty())
+        return;
+
+    m_unitsPerEm = u16(m_head, 18);
+    m_longOffsets = s16(m_head, 50) == 1;
+    m_glyphCount = u16(m_maxp, 4);
+    m_metricCount = u16(m_hhea, 34);
+    const qsizetype locaNeeded = qsizetype(m_glyphCount + 1) * (m_longOffsets ? 4 : 2);
+    if (m_unitsPerEm < 16 || m_glyphCount == 0 || m_metricCount == 0 || m_loca.size() < locaNeeded ||
+        m_hmtx.size() < qsizetype(m_metricCount) * 4)
+        return;
+    m_box = QRect(QPoint(s16(m_head, 36), s16(m_head, 38)), QPoint(s16(m_head, 40), s16(m_head, 42)));
+    m_ascender = s16(m_hhea, 4);
+    m_descender = s16(m_hhea, 6);
+    m_italicAngle = qint32(u32(font.fontTable("post"), 4)) / 65536.0;
+    m_postScriptName = nameFromTable(font.fontTable("name"));
+    m_kerning = kerningPairs(font.fontTable("kern"));
+    if (m_postScriptName.isEmpty())
+        m_postScriptName = font.familyName().remove(QLatin1Char(' '));
+    m_valid = true;
+}
+
+int TrueTypeFont::advance(quint32 glyph) const {
+    if (!m_valid)
+        return 0;
+    const quint32 entry = std::min<quint32>(glyph, quint32(m_metricCount - 1));
+    return u16(m_hmtx, qsizetype(entry) * 4);
+}
+
+QByteArray TrueTypeFont::glyphData(quint32 glyph) const {
+    if (!m_valid || glyph >= quint32(m_glyphCount))
+        return QByteArray();
+    quint32 start = 0;
+    quint32 end = 0;
+    if (m_longOffsets) {
+        start = u32(m_loca, qsizetype(glyph) * 4);
+        end = u32(m_loca, qsizetype(glyph + 1) * 4);
+    } else {
+        start = quint32(u16(m_loca, qsizetype(glyph) * 2)) * 2;
+        end = quint32(u16(m_loca, qsizetype(glyph + 1) * 2)) * 2;
+    }
+    if (end <= start || end > quint32(m_glyf.size()))
+        return QByteArray();
+    return m_glyf.mid(start, end - start);
+}
+
+QByteArray TrueTypeFont::subset(const std::vector<quint16>& glyphs) const {
+    if (!m_valid)
+        return QByteArray();
+    std::vector<quint16> order = glyphs;
+    if (order.empty())
+        order.push_back(0);
+    std::vector<int> newNumber(size_t(m_glyphCount), -1);
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (order[i] < m_glyphCount && newNumber[order[i]] < 0)
+            newNumber[order[i]] = int(i);
+    }
+
+    QByteArray glyf;
+    QByteArray loca;
+    QByteArray hmtx;
+    // The list grows while it is walked: components of composites join at its end.
+    for (size_t i = 0; i < order.size() && order.size() <= 0xFFFF; ++i) {
+        const quint16 glyph = order[i];
+        QByteArray data = glyphData(glyph);
+        if (data.size() >= 10 && s16(data, 0) < 0) {
+            qsizetype at = 10;
+            quint16 flags = MoreComponents;
+            while ((flags & MoreComponents) && at + 4 <= data.size()) {
+                flags = u16(data, at);
+                const quint16 component = u16(data, at + 2);
+                int number = component < m_glyphCount ? newNumber[component] : 0;
+                if (number < 0) {
+                    number = int(order.size());
+                    newNumber[component] = number;
+                    order.push_back(component);
+                }
+                put16(data, at + 2, quint16(number));
+                at += 4 + ((flags & ArgsAreWords) ? 4 : 2);
+                if (flags & HaveScale)
+                    at += 2;
+                else if (flags & HaveXYScale)
+                    at += 4;
+                else if (flags & HaveTwoByTwo)
+                    at += 8;
+            }
+        }
+        append32(loca, quint32(glyf.size()));
+        glyf.append(data);
+        while (glyf.size() % 4 != 0)
+            glyf.append('\0');
+        append16(hmtx, quint16(advance(glyph)));
+        qint16 leftBearing = 0;
+        if (glyph < m_metricCount)
+            leftBearing = s16(m_hmtx, qsizetype(glyph) * 4 + 2);
+        else
+            leftBearing = s16(m_hmtx, qsizetype(m_metricCount) * 4 + qsizetype(glyph - m_metricCount) * 2);
+        append16(hmtx, quint16(leftBearing));
+    }
+    append32(loca, quint32(glyf.size()));
+    const quint16 count = quint16(std::min<size_t>(order.size(), 0xFFFF));
+
+    QByteArray head = m_head;
+    put32(head, 8, 0);  // checkSumAdjustment, set once the file is complete
+    put16(head, 50, 1); // long loca offsets
+    QByteArray hhea = m_hhea;
+    put16(hhea, 34, count);
+    QByteArray maxp = m_maxp;
+    put16(maxp, 4, count);
+
+    struct Table {
+        const char* tag;
+        const QByteArray* data;
+    };
+    // In tag order, as the table directory wants them. Hinting programs are left out: PDF
+    // viewers scale outlines freely, and the file is smaller without them.
+    const std::array<Table, 6> all = {{{"glyf", &glyf},
+                                       {"head", &head},
+                                       {"hhea", &hhea},
+                                       {"hmtx", &hmtx},
+                                       {"loca", &loca},
+                                       {"maxp", &maxp}}};
+    std::vector<Table> tables;
+    for (const Table& table : all) {
+        if (!table.data->isEmpty())
+            tables.push_back(table);
+    }
+    const quint16 tableCount = quint16(tables.size());
+    quint16 power = 1;
+    quint16 selector = 0;
+    while (power * 2 <= tableCount) {
+        power *= 2;
+        ++selector;
+    }
+    QByteArray file;
+    append32(file, 0x00010000);
+    append16(file, tableCount);
+    append16(file, quint16(power * 16));
+    append16(file, selector);
+    append16(file, quint16(tableCount * 16 - power * 16));
+    quint32 offset = quint32(12 + 16 * tableCount);
+    qsizetype headAt = 0;
+    for (const Table& table : tables) {
+        file.append(table.tag, 4);
+        append32(file, checksum(*table.data));
+        append32(file, offset);
+        append32(file, quint32(table.data->size()));
+        offset += quint32((table.data->size() + 3) / 4 * 4);
+    }
+    for (const Table& table : tables) {
+        if (table.data == &head)
+            headAt = file.size();
+        file.append(*table.data);
+        while (file.size() % 4 != 0)
+            file.append('\0');
+    }
+    put32(file, headAt + 8, 0xB1B0AFBAu - checksum(file));
+    return file;
+}
+
+} // namespace despachos
