@@ -65,6 +65,29 @@ void appendHex16(QByteArray& out, quint32 value) {
     out.append(text, 4);
 }
 
+// A glyph number as the two bytes of a literal string, escaped where the string's syntax needs it
+// (an end of line would be read back as a newline).
+void appendCode(QByteArray& out, quint16 code) {
+    for (const char byte : {char(code >> 8), char(code & 0xFF)}) {
+        switch (byte) {
+        case '(':
+        case ')':
+        case '\\':
+            out.append('\\');
+            out.append(byte);
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        default:
+            out.append(byte);
+        }
+    }
+}
+
 // The three components of a colour as fill or stroke operands ("0.2 0.4 1").
 void appendColor(QByteArray& out, QRgb color) {
     appendReal(out, qRed(color) / 255.0);
@@ -621,7 +644,11 @@ private:
         // Lines as QPainter::drawText places them: each starts on a whole unit after the
         // font's leading.
         m_lines.clear();
-        const bool simple = !(item.flags & ReportDrawItem::WordWrap) && !text.contains(QLatin1Char('\n'));
+        // A wrapped text that fits its control with room to spare is one line, as Qt lays it
+        // out; only longer ones need the line breaker.
+        bool simple = !text.contains(QLatin1Char('\n'));
+        if (simple && (item.flags & ReportDrawItem::WordWrap))
+            simple = shape(face, use, text) <= item.width * 0.99 - 2;
         double height = 0;
         if (simple) {
             m_lines.push_back({0, int(text.size()), 0});
@@ -685,17 +712,17 @@ private:
             const bool kerned =
                 std::any_of(m_placedKerns.begin() + qsizetype(placed.first) + 1,
                             m_placedKerns.begin() + qsizetype(end), [](qint16 k) { return k != 0; });
-            m_out.append(kerned ? "[<" : "<");
+            m_out.append(kerned ? "[(" : "(");
             for (size_t i = placed.first; i < end; ++i) {
                 if (i > placed.first && m_placedKerns[i] != 0) {
                     // A positive adjustment in TJ moves the next glyph back.
-                    m_out.append("> ");
+                    m_out.append(") ");
                     appendReal(m_out, -m_placedKerns[i] * 1000.0 / face.tables.unitsPerEm());
-                    m_out.append(" <");
+                    m_out.append(" (");
                 }
-                appendHex16(m_out, m_placedNumbers[i]);
+                appendCode(m_out, m_placedNumbers[i]);
             }
-            m_out.append(kerned ? ">] TJ ET\n" : "> Tj ET\n");
+            m_out.append(kerned ? ")] TJ ET\n" : ") Tj ET\n");
         }
         if (clipped) {
             m_out.append("Q\n");

@@ -251,6 +251,30 @@ TEST(ReportPdf, EveryCharacterReadsBackAsItWas) {
     }
 }
 
+TEST(ReportPdf, TwoHundredDifferentCharactersReadBack) {
+    // Enough characters for glyph numbers whose bytes are a string's delimiters or line ends.
+    QString printable;
+    for (char16_t c = 0x21; c < 0x7F; ++c)
+        printable.append(QChar(c));
+    for (char16_t c = 0xA1; c <= 0xFF; ++c)
+        printable.append(QChar(c));
+    PageBuilder page;
+    QStringList texts;
+    for (qsizetype at = 0; at < printable.size(); at += 40) {
+        texts.append(printable.mid(at, 40));
+        page.text({720, 720 + int(at) * 10, 10000, 240}, Qt::AlignLeft, texts.back());
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("todos.pdf");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(ReportPdf::write(page.document(), &file, QString(), nullptr));
+    file.close();
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    for (const QString& text : texts)
+        EXPECT_TRUE(lines.contains(text)) << text.toStdString() << "\n" << lines.join('\n').toStdString();
+}
+
 // Refuses every byte after the first `limit`.
 class ShortDevice : public QIODevice {
 public:
