@@ -119,6 +119,10 @@ bool onlyTrailing(const char* p, const char* end) {
 } // namespace
 
 Connection::Connection(const std::string& path, int openFlags) : m_path(path) {
+    // Nothing reads SQLite's memory statistics, and keeping them takes a global lock on every
+    // allocation. Refused (and harmless) when SQLite was started before the first connection.
+    static const bool withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    (void)withoutMemoryStatistics;
     // A connection is only ever used by one thread at a time, so SQLite's own locking of every
     // call is pure cost (about a tenth of a large read).
     const int rc = sqlite3_open_v2(path.c_str(), &m_db,

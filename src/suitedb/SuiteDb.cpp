@@ -88,14 +88,20 @@ void Database::create(const std::string& path, int scale) {
             Connection connection(temporary.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
             // Nobody sees the file before it is complete and a failure removes it whole: the
             // load runs without a journal, without waiting for the disk and with the pages in
-            // memory. The file is made durable before it takes the real name.
+            // memory. The file is made durable before it takes the real name. References are
+            // checked once over the finished tables instead of row by row as they are written.
             connection.script(
-                "PRAGMA foreign_keys = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
+                "PRAGMA foreign_keys = OFF; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; "
                 "PRAGMA cache_size = -524288; PRAGMA temp_store = MEMORY;");
             connection.begin(true);
             Schema::buildTables(connection);
             DemoData::seed(connection, scale);
             Schema::finishLoad(connection);
+            const Result dangling = connection.query("PRAGMA foreign_key_check");
+            if (!dangling.rows.empty()) {
+                throw Error("Los datos de demostración hacen referencia a filas que no existen (tabla " +
+                            toText(dangling.rows.front().front()) + ").");
+            }
             // Statistics for the query planner, so that the lists take the narrow indexes.
             connection.script("ANALYZE;");
             connection.commit();
