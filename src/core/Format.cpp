@@ -310,7 +310,20 @@ DateTokenKind tokenKindOf(char16_t lower) {
     }
 }
 
-QList<DateToken> dateTokens(const QString& pattern) {
+QList<DateToken> parseDateTokens(const QString& pattern);
+
+// A list or report formats many values with one pattern: its tokens are worked out once.
+const QList<DateToken>& dateTokens(const QString& pattern) {
+    thread_local QString lastPattern;
+    thread_local QList<DateToken> lastTokens;
+    if (lastPattern.isNull() || pattern != lastPattern) {
+        lastTokens = parseDateTokens(pattern);
+        lastPattern = pattern.isNull() ? QStringLiteral("") : pattern;
+    }
+    return lastTokens;
+}
+
+QList<DateToken> parseDateTokens(const QString& pattern) {
     QList<DateToken> tokens;
     auto appendLiteral = [&tokens](const QString& text) {
         if (!tokens.isEmpty() && tokens.last().kind == DateTokenKind::Literal)

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <cstring>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -222,7 +223,8 @@ public:
     explicit PackedStore(size_t columnCount) : m_columnCount(columnCount) {}
 
     void append(const std::vector<suitedb::Value>& values) {
-        for (size_t column = 0; column < m_columnCount; ++column) {
+        m_column = 0;
+        for (size_t column = 0; column < m_columnCount; ++column, ++m_column) {
             Cell cell;
             if (column < values.size()) {
                 const suitedb::Value& value = values[column];
@@ -266,9 +268,21 @@ public:
         case 2:
             return QVariant(cell.real);
         case 3:
-            return QVariant(QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.size)));
-        case 4:
-            return m_dates.get(std::string_view(m_bytes.data() + cell.offset, cell.size));
+        case 4: {
+            // A text or date repeated from the row above shares its bytes (see keep), and then
+            // its value.
+            LastValue& last = m_lastValues[size_t(column)];
+            if (last.offset != cell.offset || last.size != cell.size || last.kind != cell.kind) {
+                last.offset = cell.offset;
+                last.size = cell.size;
+                last.kind = cell.kind;
+                if (cell.kind == 3)
+                    last.value = QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.size));
+                else
+                    last.value = m_dates.get(std::string_view(m_bytes.data() + cell.offset, cell.size));
+            }
+            return last.value;
+        }
         case 5:
             return QVariant(QByteArray(m_bytes.data() + cell.offset, qsizetype(cell.size)));
         default:
@@ -287,13 +301,33 @@ private:
         };
     };
 
+    // Keeps a value's bytes; a value the same as the one above it in its column (a customer's
+    // name down its invoices) points at those bytes instead.
     void keep(Cell& cell, std::string_view bytes) {
+        if (m_rowCount > 0) {
+            const Cell& above = m_cells[size_t(m_rowCount - 1) * m_columnCount + m_column];
+            if (above.kind == cell.kind && above.size == bytes.size() &&
+                std::memcmp(m_bytes.data() + above.offset, bytes.data(), bytes.size()) == 0) {
+                cell.offset = above.offset;
+                cell.size = above.size;
+                return;
+            }
+        }
         cell.offset = m_bytes.size();
         cell.size = quint32(bytes.size());
         m_bytes.append(bytes);
     }
 
+    struct LastValue {
+        std::uint64_t offset = 0;
+        quint32 size = 0;
+        quint8 kind = 0; // none yet
+        QVariant value;
+    };
+
     size_t m_columnCount;
+    size_t m_column = 0; // the column being appended
+    mutable std::vector<LastValue> m_lastValues = std::vector<LastValue>(m_columnCount);
     qsizetype m_rowCount = 0;
     std::vector<Cell> m_cells;
     std::string m_bytes;

@@ -2,11 +2,14 @@
 
 #include "widgets/CheckGridModel.h"
 
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QStyle>
+#include <array>
+#include <cmath>
 #include <vector>
 
 namespace despachos {
@@ -57,6 +60,30 @@ std::vector<int> sampleRows(int rows) {
     return sample;
 }
 
+// Widths of texts as the sums of their characters' advances, each measured once: sizing a
+// column needs no shaping of every sampled text, and kerning only brings letters closer.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font) { m_latin.fill(-1); }
+
+    int of(const QString& text) {
+        qreal width = 0;
+        for (const QChar ch : text) {
+            if (ch.unicode() >= m_latin.size())
+                return int(std::ceil(m_metrics.horizontalAdvance(text)));
+            qreal& advance = m_latin[ch.unicode()];
+            if (advance < 0)
+                advance = m_metrics.horizontalAdvance(ch);
+            width += advance;
+        }
+        return int(std::ceil(width));
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    std::array<qreal, 256> m_latin;
+};
+
 } // namespace
 
 CheckGrid::CheckGrid(QWidget* parent) : QTableView(parent) {
@@ -99,7 +126,7 @@ void CheckGrid::autoSizeColumns(int firstColumn, int lastColumn) {
     firstColumn = qMax(firstColumn, 0);
     lastColumn = lastColumn < 0 ? columns - 1 : qMin(lastColumn, columns - 1);
     const std::vector<int> sample = sampleRows(m_model->rowCount());
-    const QFontMetrics metrics(font());
+    TextWidths widths(font());
     const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin + 4;
     for (int column = firstColumn; column <= lastColumn; ++column) {
@@ -110,7 +137,7 @@ void CheckGrid::autoSizeColumns(int firstColumn, int lastColumn) {
             width = qMax(width, checkWidth);
         } else {
             for (int row : sample)
-                width = qMax(width, metrics.horizontalAdvance(m_model->text(row, column)) + margin);
+                width = qMax(width, widths.of(m_model->text(row, column)) + margin);
         }
         setColumnWidth(column, qMin(width, MaxAutoWidth));
     }

@@ -20,7 +20,15 @@ QRgb storedColor(const QColor& color) {
 // once; for other values the last one is remembered, a repeat costing a comparison.
 class ColumnFormatter {
 public:
-    explicit ColumnFormatter(QString pattern) : m_pattern(std::move(pattern)) {}
+    explicit ColumnFormatter(QString pattern) : m_pattern(std::move(pattern)) {
+        // A pattern that shows the same text for any time of a day ("dd-MMM-yyyy") formats
+        // each day once, whatever times the values carry.
+        const QDate day(2001, 2, 3);
+        const QString first = Format(QVariant(QDateTime(day, QTime(0, 0))), m_pattern);
+        m_daysOnly = !m_pattern.isEmpty() &&
+                     first == Format(QVariant(QDateTime(day, QTime(13, 47, 59, 123))), m_pattern) &&
+                     first == Format(QVariant(QDateTime(day, QTime(23, 59, 59, 999))), m_pattern);
+    }
 
     QString text(const QVariant& value) {
         if (value.isNull())
@@ -51,6 +59,8 @@ private:
     static constexpr qint64 MsecsPerDay = 86400000;
 
     QString dateText(const QVariant& value, qint64 moment) {
+        if (m_daysOnly)
+            moment -= moment % MsecsPerDay;
         auto found = m_dates.constFind(moment);
         if (found == m_dates.constEnd())
             found = m_dates.insert(moment, Format(value, m_pattern));
@@ -58,6 +68,7 @@ private:
     }
 
     QString m_pattern;
+    bool m_daysOnly = false;
     QHash<qint64, QString> m_dates;
     QVariant m_lastValue;
     QString m_lastText;

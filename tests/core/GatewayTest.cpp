@@ -397,6 +397,41 @@ TEST_F(EmbeddedGatewayTest, PlainStatementRowsComeBackTypedRowAfterRow) {
     EXPECT_TRUE(m_ui.messages().isEmpty());
 }
 
+// A value the same as the one above it in its column is kept once and read as one string; a
+// different value in the same place (an empty text and the next one start at the same byte) is
+// never taken for it, however the rows are read again.
+TEST_F(EmbeddedGatewayTest, ValuesRepeatedDownAColumnAreSharedAndOthersKeptApart) {
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    RowSet rows = db().RunQuery(QStringLiteral("SELECT 'Peña' AS T, '2021-03-05 08:30:00' AS D "
+                                               "UNION ALL SELECT 'Peña', '2021-03-05 08:30:00' "
+                                               "UNION ALL SELECT '', '2021-03-05 08:30:00' "
+                                               "UNION ALL SELECT 'otra', NULL "
+                                               "UNION ALL SELECT 'otra', '2021-03-06 00:00:00' "
+                                               "UNION ALL SELECT 'Peña', 'Peña'"));
+    ASSERT_TRUE(rows.ok());
+    const QDateTime fifth(QDate(2021, 3, 5), QTime(8, 30));
+    const QList<QVariantList> expected{
+        {QStringLiteral("Peña"), fifth},
+        {QStringLiteral("Peña"), fifth},
+        {QString(), fifth},
+        {QStringLiteral("otra"), QVariant()},
+        {QStringLiteral("otra"), QDateTime(QDate(2021, 3, 6), QTime(0, 0))},
+        {QStringLiteral("Peña"), QStringLiteral("Peña")},
+    };
+    QList<QVariantList> read;
+    QList<QString> names;
+    for (; !rows.eof(); rows.moveNext()) {
+        read.append({rows.value(0), rows.value(1)});
+        names.append(rows.value(0).toString());
+    }
+    EXPECT_EQ(read, expected);
+    EXPECT_EQ(read[5][1].typeId(), QMetaType::QString);
+    EXPECT_EQ(names[0].constData(), names[1].constData()); // one string for both rows
+    EXPECT_EQ(names[3].constData(), names[4].constData());
+    EXPECT_NE(names[0].constData(), names[5].constData()); // not the row above: a string of its own
+    EXPECT_EQ(rows.rows(), expected); // read again from the start
+}
+
 TEST_F(EmbeddedGatewayTest, ServerClockComesBackAsALocalDateTime) {
     ASSERT_TRUE(db().OpenDb(QStringLiteral("S"), 10));
     RowSet rows = db().RunQuery(QStringLiteral("SELECT GETDATE() AS FECHA"));

@@ -131,6 +131,31 @@ TEST_F(CheckGridTest, EveryCellOfARowTakesTheRowColour) {
     EXPECT_FALSE(model().index(1, ColSerie).data(Qt::BackgroundRole).isValid());
 }
 
+// Dates are formatted by their column's pattern; values of one day at different times read the
+// same under a day pattern and apart under one that shows the time.
+TEST(CheckGridModelDates, EachValueReadsAsItsPatternShowsIt) {
+    CheckGridModel model;
+    model.setColumns({{.header = "Dia", .kind = Kind::Date, .source = "F", .format = "dd-MMM-yyyy"},
+                      {.header = "Hora", .kind = Kind::Date, .source = "F", .format = "dd-mmm-yyyy hh:nn AMPM"},
+                      {.header = "Sin formato", .source = "F"}});
+    const QDate date(2024, 3, 5);
+    RowSet rows({"F"}, {{QDateTime(date, QTime(0, 0))},
+                        {QDateTime(date, QTime(13, 47, 10))},
+                        {QDateTime(date, QTime(8, 5))},
+                        {QDateTime(date.addDays(1), QTime(8, 5))},
+                        {QVariant(date)},
+                        {QVariant()}});
+    ASSERT_EQ(model.loadRows(rows), 6);
+    const QStringList days{"05-Mar-2024", "05-Mar-2024", "05-Mar-2024", "06-Mar-2024", "05-Mar-2024", ""};
+    const QStringList times{"05-Mar-2024 12:00 AM", "05-Mar-2024 01:47 PM", "05-Mar-2024 08:05 AM",
+                            "06-Mar-2024 08:05 AM", "05-Mar-2024 12:00 AM", ""};
+    for (int row = 0; row < 6; ++row) {
+        EXPECT_EQ(model.text(row, 0), days[row]) << row;
+        EXPECT_EQ(model.text(row, 1), times[row]) << row;
+    }
+    EXPECT_EQ(model.value(1, 0), QVariant(QDateTime(date, QTime(13, 47, 10)))); // the value keeps its time
+}
+
 TEST_F(CheckGridTest, ViewsHearOneResetForAWholeLoad) {
     QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
     QSignalSpy inserts(&model(), &QAbstractItemModel::rowsInserted);
