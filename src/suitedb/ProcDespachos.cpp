@@ -85,26 +85,31 @@ constexpr const char* kPendingColour = "CASE k.Cuenta WHEN 1 THEN 16777215 WHEN 
                                        "12648384 WHEN 4 THEN 16761024 ELSE 12640511 END";
 
 // 'E': the invoices pending delivery for a centre (0: for every centre), coloured by how many
-// its customer has pending, a customer's invoices together.
+// its customer has pending, a customer's invoices together. Every centre's list goes through the
+// customers; one centre's through its series, in the order written (CROSS JOIN keeps it), so
+// that it reads only that centre's invoices.
 Result pendingOfCentre(ProcedureCall& call) {
-    const auto text = [](const char* centreFilter) {
+    const auto text = [](const char* tables, const char* centreFilter) {
         return std::string(kPendingCount) +
                "SELECT f.IdCliente AS IdCliente, f.Serie AS Serie, f.Numero AS Numero, f.Fecha AS Fecha, "
                "f.FechaEntrega AS Fecha_Entrega, c.TNombre AS TNombre, s.Emitida AS Emitida, "
                "f.DireccionEntrega AS Entrega, c.Departamento AS Estado, c.Ciudad AS Ciudad, "
                "COALESCE(r.Ruta, '') AS Ruta, f.TipoPago AS TipoPago, " +
-               kPendingColour +
-               " AS COLOR "
-               "FROM CentrosDespachoSeries cs "
-               "JOIN FacturasPendientes f ON f.Serie = cs.Serie "
-               "JOIN Clientes c ON c.IdCliente = f.IdCliente "
-               "JOIN Series s ON s.Serie = f.Serie "
-               "JOIN PendientesCliente k ON k.IdCliente = f.IdCliente "
-               "LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta " +
+               kPendingColour + " AS COLOR " + tables + " LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta " +
                centreFilter + " ORDER BY c.TNombre, f.IdCliente, f.Fecha, f.Serie, f.Numero";
     };
-    static const std::string ofCentre = text("WHERE cs.IdCD = ?");
-    static const std::string ofEveryCentre = text("");
+    static const std::string ofCentre = text("FROM CentrosDespachoSeries cs "
+                                             "CROSS JOIN Series s ON s.Serie = cs.Serie "
+                                             "CROSS JOIN FacturasPendientes f ON f.Serie = cs.Serie "
+                                             "CROSS JOIN Clientes c ON c.IdCliente = f.IdCliente "
+                                             "CROSS JOIN PendientesCliente k ON k.IdCliente = f.IdCliente",
+                                             "WHERE cs.IdCD = ?");
+    static const std::string ofEveryCentre = text("FROM CentrosDespachoSeries cs "
+                                                  "JOIN FacturasPendientes f ON f.Serie = cs.Serie "
+                                                  "JOIN Clientes c ON c.IdCliente = f.IdCliente "
+                                                  "JOIN Series s ON s.Serie = f.Serie "
+                                                  "JOIN PendientesCliente k ON k.IdCliente = f.IdCliente",
+                                                  "");
     const std::int64_t centre = call.integer("IdCD", 0);
     return centre == 0 ? call.rows(ofEveryCentre) : call.rows(ofCentre, {centre});
 }
