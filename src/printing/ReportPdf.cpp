@@ -279,6 +279,11 @@ public:
             QRawFont raw = QRawFont::fromFont(font);
             if (!raw.isValid())
                 return false;
+            // A bold or italic the family lacks is drawn by Qt thickening or slanting the regular
+            // face; QPdfWriter does the same, so such documents are left to it.
+            if ((font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold) ||
+                (font.style() != QFont::StyleNormal && raw.style() == QFont::StyleNormal))
+                return false;
             const QString key = faceKey(raw);
             int face = m_faceKeys.value(key, -1);
             if (face < 0) {

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -273,6 +274,31 @@ TEST(ReportPdf, TwoHundredDifferentCharactersReadBack) {
     const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
     for (const QString& text : texts)
         EXPECT_TRUE(lines.contains(text)) << text.toStdString() << "\n" << lines.join('\n').toStdString();
+}
+
+TEST(ReportPdf, AStyleTheFamilyLacksIsLeftToQt) {
+    // Whether the machine has an oblique face for the family decides which writer takes it; the
+    // text reads back either way.
+    QFont italic(QStringLiteral("Arial"));
+    italic.setPixelSize(180);
+    italic.setItalic(true);
+    const bool hasItalicFace = QRawFont::fromFont(italic).style() != QFont::StyleNormal;
+    PageBuilder page;
+    page.text({720, 720, 6000, 240}, Qt::AlignLeft, "Texto normal");
+    ReportDrawItem item = page.document().items(0)[0];
+    item.font = quint8(page.document().fontIndex(italic));
+    item.y = 1200;
+    page.document().setText(item, QStringLiteral("Texto inclinado"));
+    page.document().add(item);
+    EXPECT_EQ(ReportPdf::canWrite(page.document()), hasItalicFace);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("inclinado.pdf");
+    QString error;
+    ASSERT_TRUE(ReportRenderer::savePdf(page.document(), path, QString(), &error)) << error.toStdString();
+    const QString text = run("pdftotext", {"-raw", path, "-"});
+    EXPECT_TRUE(text.contains("Texto normal")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Texto inclinado")) << text.toStdString();
 }
 
 // Refuses every byte after the first `limit`.
