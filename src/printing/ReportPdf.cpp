@@ -439,10 +439,11 @@ void writeImage(PdfFile& file, int object, const QImage& source) {
             rgb.append(reinterpret_cast<const char*>(line), qsizetype(width) * 3);
             continue;
         }
-        for (int x = 0; x < width; ++x) {
-            rgb.append(reinterpret_cast<const char*>(line + x * 4), 3);
-            alpha.append(char(line[x * 4 + 3]));
-            translucent = translucent || line[x * 4 + 3] != 255;
+        for (qsizetype x = 0; x < width; ++x) {
+            const uchar* pixel = line + x * 4;
+            rgb.append(reinterpret_cast<const char*>(pixel), 3);
+            alpha.append(char(pixel[3]));
+            translucent = translucent || pixel[3] != 255;
         }
     }
     QByteArray size(" /Width ");

@@ -100,6 +100,21 @@ QImage picture() {
     return image;
 }
 
+// A mark with a transparent background and a half-transparent band, as a logo may be drawn.
+QImage translucentPicture() {
+    QImage image(40, 40, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const bool inside = (x - 20) * (x - 20) + (y - 20) * (y - 20) < 300;
+            image.setPixel(x, y,
+                           inside   ? qRgba(0, 90, 160, 255)
+                           : y > 30 ? qRgba(200, 0, 0, 128)
+                                    : qRgba(0, 0, 0, 0));
+        }
+    }
+    return image;
+}
+
 ReportDocument& everyKindOfItem(PageBuilder& page) {
     const int left = Qt::AlignLeft | Qt::AlignTop;
     page.text({720, 720, 6000, 240}, left, "Cliente: O'Brien (Ñandú) \\ 100% <#1> [a] {b}")
@@ -121,6 +136,8 @@ ReportDocument& everyKindOfItem(PageBuilder& page) {
         .shape(ReportDrawItem::Line, {720, 4600, 3000, 600}, qRgb(200, 0, 0), 30)
         .shape(ReportDrawItem::Frame, {4000, 4700, 3000, 800}, qRgb(0, 0, 200), 20)
         .picture({720, 5600, 1440, 1440}, picture())
+        .shape(ReportDrawItem::Fill, {5000, 5600, 1440, 1440}, qRgb(0xE0, 0xE0, 0xE0))
+        .picture({5000, 5600, 1440, 1440}, translucentPicture())
         .shape(ReportDrawItem::Fill, {2500, 5600, 2000, 400}, qRgba(255, 0, 0, 128))
         .shape(ReportDrawItem::Fill, {2500, 6200, 2000, 400}, qRgba(0, 0, 255, 0))
         .text({2500, 6800, 3000, 240}, Qt::AlignLeft, "")
