@@ -429,7 +429,7 @@ TEST_F(EmbeddedGatewayTest, ValuesRepeatedDownAColumnAreSharedAndOthersKeptApart
     EXPECT_EQ(names[0].constData(), names[1].constData()); // one string for both rows
     EXPECT_EQ(names[3].constData(), names[4].constData());
     EXPECT_NE(names[0].constData(), names[5].constData()); // not the row above: a string of its own
-    EXPECT_EQ(rows.rows(), expected); // read again from the start
+    EXPECT_EQ(rows.rows(), expected);                      // read again from the start
 }
 
 TEST_F(EmbeddedGatewayTest, ServerClockComesBackAsALocalDateTime) {

@@ -135,9 +135,10 @@ TEST_F(CheckGridTest, EveryCellOfARowTakesTheRowColour) {
 // same under a day pattern and apart under one that shows the time.
 TEST(CheckGridModelDates, EachValueReadsAsItsPatternShowsIt) {
     CheckGridModel model;
-    model.setColumns({{.header = "Dia", .kind = Kind::Date, .source = "F", .format = "dd-MMM-yyyy"},
-                      {.header = "Hora", .kind = Kind::Date, .source = "F", .format = "dd-mmm-yyyy hh:nn AMPM"},
-                      {.header = "Sin formato", .source = "F"}});
+    model.setColumns(
+        {{.header = "Dia", .kind = Kind::Date, .source = "F", .format = "dd-MMM-yyyy"},
+         {.header = "Hora", .kind = Kind::Date, .source = "F", .format = "dd-mmm-yyyy hh:nn AMPM"},
+         {.header = "Sin formato", .source = "F"}});
     const QDate date(2024, 3, 5);
     RowSet rows({"F"}, {{QDateTime(date, QTime(0, 0))},
                         {QDateTime(date, QTime(13, 47, 10))},
