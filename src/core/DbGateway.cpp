@@ -151,6 +151,15 @@ QVariant RowSet::value(int index) const {
     return index < row.size() ? row.at(index) : QVariant();
 }
 
+QVariant RowSet::valueAt(qsizetype row, int column) const {
+    if (row < 0 || column < 0 || row >= rowCount())
+        return {};
+    if (m_store)
+        return m_store->value(row, column);
+    const QVariantList& values = m_rows.at(row);
+    return column < values.size() ? values.at(column) : QVariant();
+}
+
 QVariant RowSet::value(const QString& column) const {
     return value(columnIndex(column));
 }

@@ -57,6 +57,11 @@ public:
     const QStringList& columns() const { return m_columns; }
     // Both read a server-side cursor to its end first; rows() makes every value at once.
     qsizetype rowCount() const;
+    // The row the reading stands on, counted from 0.
+    qsizetype position() const { return m_position; }
+    // Any row's value, by position, without moving (a server-side cursor is read to its end
+    // first); NULL outside the rows or the columns.
+    QVariant valueAt(qsizetype row, int column) const;
     const QList<QVariantList>& rows() const;
     void close();
 

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
+#include <limits>
 
 namespace despachos {
 
@@ -77,12 +79,24 @@ private:
 
 } // namespace
 
+struct CheckGridModel::Source {
+    RowSet rows;
+    qsizetype first = 0;      // the result row of the grid's first row
+    std::vector<int> columns; // by grid column: the result column it reads, -1 for none
+    std::vector<ColumnFormatter> formatters;
+};
+
 CheckGridModel::CheckGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void CheckGridModel::forgetSource() {
+    m_source.reset();
+}
 
 void CheckGridModel::setColumns(QList<Column> columns) {
     beginResetModel();
     m_columns = std::move(columns);
     m_cells.clear();
+    forgetSource();
     m_hidden.clear();
     m_rowCount = 0;
     m_hiddenCount = 0;
@@ -104,6 +118,7 @@ void CheckGridModel::setHeaderText(int column, const QString& text) {
 void CheckGridModel::clearRows() {
     beginResetModel();
     m_cells.clear();
+    forgetSource();
     m_hidden.clear();
     m_rowCount = 0;
     m_hiddenCount = 0;
@@ -112,36 +127,41 @@ void CheckGridModel::clearRows() {
 
 int CheckGridModel::loadRows(RowSet& rows, const QString& colorColumn) {
     const int columns = int(m_columns.size());
-    std::vector<int> sources(size_t(columns), -1);
-    std::vector<ColumnFormatter> formatters;
-    formatters.reserve(size_t(columns));
+    auto source = std::make_shared<Source>();
+    source->columns.assign(size_t(columns), -1);
+    source->formatters.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c) {
         const Column& described = m_columns[c];
         if (!described.source.isEmpty() && described.kind != ColumnKind::Check)
-            sources[size_t(c)] = rows.columnIndex(described.source);
-        formatters.emplace_back(described.format);
+            source->columns[size_t(c)] = rows.columnIndex(described.source);
+        source->formatters.emplace_back(described.format);
     }
     const int colorIndex = colorColumn.isEmpty() ? -1 : rows.columnIndex(colorColumn);
 
-    beginLoad(int(rows.rowCount()));
-    while (!rows.eof()) {
-        const int row = appendRow();
-        for (int c = 0; c < columns; ++c) {
-            const int source = sources[size_t(c)];
-            if (source < 0)
-                continue;
-            Cell& target = cell(row, c);
-            target.value = rows.value(source);
-            target.text = formatters[size_t(c)].text(target.value);
-        }
+    // Counting reads a server-side cursor to its end; a failure there is shown and the rows read
+    // until then stay.
+    const qsizetype first = rows.position();
+    const qsizetype count =
+        std::clamp<qsizetype>(rows.rowCount() - first, 0, std::numeric_limits<int>::max() / 2);
+    beginLoad(int(count));
+    m_cells.resize(size_t(count) * size_t(columns));
+    m_hidden.assign(size_t(count), false);
+    m_rowCount = int(count);
+    for (int row = 0; row < m_rowCount; ++row) {
+        for (int c = 0; c < columns; ++c)
+            slot(row, c).pending = source->columns[size_t(c)] >= 0;
         if (colorIndex >= 0) {
-            const QVariant color = rows.value(colorIndex);
+            const QVariant color = rows.valueAt(first + row, colorIndex);
             // A row without a colour keeps the usual background rather than turning black.
             if (!color.isNull())
                 setRowColor(row, ColorFromDb(qint64(ToNumber(color))));
         }
-        rows.moveNext();
     }
+    while (!rows.eof())
+        rows.moveNext();
+    source->rows = rows;
+    source->first = first;
+    m_source = std::move(source);
     endLoad();
     return m_rowCount;
 }
@@ -152,6 +172,7 @@ void CheckGridModel::beginLoad(int expectedRows) {
     beginResetModel();
     m_loading = true;
     m_cells.clear();
+    forgetSource();
     m_hidden.clear();
     m_rowCount = 0;
     m_hiddenCount = 0;
@@ -180,6 +201,18 @@ int CheckGridModel::appendRow() {
     return row;
 }
 
+const CheckGridModel::Cell& CheckGridModel::cell(int row, int column) const {
+    Cell& target = m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
+    if (target.pending) {
+        target.pending = false;
+        if (m_source) {
+            target.value = m_source->rows.valueAt(m_source->first + row, m_source->columns[size_t(column)]);
+            target.text = m_source->formatters[size_t(column)].text(target.value);
+        }
+    }
+    return target;
+}
+
 bool CheckGridModel::contains(int row, int column) const {
     return row >= 0 && row < m_rowCount && column >= 0 && column < m_columns.size();
 }
@@ -202,7 +235,8 @@ QString CheckGridModel::text(int row, int column) const {
 void CheckGridModel::setValue(int row, int column, const QVariant& value, const QString& text) {
     if (!contains(row, column))
         return;
-    Cell& target = cell(row, column);
+    Cell& target = slot(row, column);
+    target.pending = false;
     target.value = value;
     target.text = m_columns[column].kind == ColumnKind::Check ? QString() : text;
     cellChanged(row, column, {Qt::DisplayRole, Qt::EditRole, RawValueRole, Qt::CheckStateRole});
@@ -214,13 +248,13 @@ void CheckGridModel::setText(int row, int column, const QString& text) {
 
 bool CheckGridModel::isChecked(int row, int column) const {
     return contains(row, column) && m_columns[column].kind == ColumnKind::Check &&
-           cell(row, column).value.toBool();
+           slot(row, column).value.toBool();
 }
 
 void CheckGridModel::setChecked(int row, int column, bool checked) {
     if (!contains(row, column) || m_columns[column].kind != ColumnKind::Check)
         return;
-    Cell& target = cell(row, column);
+    Cell& target = slot(row, column);
     if (target.value.isValid() && target.value.toBool() == checked)
         return;
     target.value = checked;
@@ -236,7 +270,7 @@ QList<int> CheckGridModel::checkedRows(int column) const {
     if (columnKind(column) != ColumnKind::Check)
         return checked;
     for (int row = 0; row < m_rowCount; ++row) {
-        if (cell(row, column).value.toBool())
+        if (slot(row, column).value.toBool())
             checked.append(row);
     }
     return checked;
@@ -249,7 +283,7 @@ int CheckGridModel::checkVisibleRows(int column) {
     for (int row = 0; row < m_rowCount; ++row) {
         if (m_hidden[size_t(row)])
             continue;
-        cell(row, column).value = true;
+        slot(row, column).value = true;
         ++marked;
     }
     if (!m_loading && m_rowCount > 0)
@@ -260,14 +294,14 @@ int CheckGridModel::checkVisibleRows(int column) {
 QColor CheckGridModel::cellColor(int row, int column) const {
     if (!contains(row, column))
         return QColor();
-    const QRgb color = cell(row, column).color;
+    const QRgb color = slot(row, column).color;
     return qAlpha(color) ? QColor::fromRgba(color) : QColor();
 }
 
 void CheckGridModel::setCellColor(int row, int column, const QColor& color) {
     if (!contains(row, column))
         return;
-    cell(row, column).color = storedColor(color);
+    slot(row, column).color = storedColor(color);
     cellChanged(row, column, {Qt::BackgroundRole});
 }
 
@@ -281,7 +315,7 @@ void CheckGridModel::setRowColor(int row, const QColor& color, int firstColumn, 
         return;
     const QRgb stored = storedColor(color);
     for (int c = firstColumn; c <= lastColumn; ++c)
-        cell(row, c).color = stored;
+        slot(row, c).color = stored;
     if (!m_loading)
         emit dataChanged(index(row, firstColumn), index(row, lastColumn), {Qt::BackgroundRole});
 }
@@ -334,7 +368,8 @@ QVariant CheckGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !contains(index.row(), index.column()))
         return QVariant();
     const Column& described = m_columns[index.column()];
-    const Cell& target = cell(index.row(), index.column());
+    const bool shown = role == Qt::DisplayRole || role == Qt::EditRole || role == RawValueRole;
+    const Cell& target = shown ? cell(index.row(), index.column()) : slot(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:

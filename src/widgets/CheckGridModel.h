@@ -14,8 +14,10 @@
 //     grid->loadRows(rows, "COLOR");   // every result row at once, each painted from COLOR
 //
 // Rows are loaded in bulk and the views hear one reset, so that tens of thousands of rows fill
-// at once. Hidden rows belong to the model, not to a view: a filter hides them here and every
-// view leaves them out; they still count as rows (marks, row count).
+// at once; a loaded cell is read from the result and formatted when it is first asked for (the
+// rows on screen, a filtered column), so a long list costs little more than its result. Hidden rows belong to
+// the model, not to a view: a filter hides them here and every view leaves them out; they still count as rows
+// (marks, row count).
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -23,6 +25,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace despachos {
@@ -125,20 +128,29 @@ private:
     struct Cell {
         QVariant value;
         QString text;
-        QRgb color = 0; // alpha 0: no colour of its own
+        QRgb color = 0;       // alpha 0: no colour of its own
+        bool pending = false; // value and text still in the loaded result
     };
+    // The result of the last load, with what each column reads from it.
+    struct Source;
 
     bool contains(int row, int column) const;
-    Cell& cell(int row, int column) {
+    // The cell as stored: its colour and mark, never a pending value.
+    Cell& slot(int row, int column) {
         return m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
     }
-    const Cell& cell(int row, int column) const {
+    const Cell& slot(int row, int column) const {
         return m_cells[size_t(row) * size_t(m_columns.size()) + size_t(column)];
     }
+    // The cell with its value and text, read from the loaded result the first time.
+    const Cell& cell(int row, int column) const;
     void cellChanged(int row, int column, const QList<int>& roles);
+    void forgetSource();
 
     QList<Column> m_columns;
-    std::vector<Cell> m_cells;
+    // Mutable: reading a pending cell fills it in.
+    mutable std::vector<Cell> m_cells;
+    std::shared_ptr<Source> m_source;
     std::vector<bool> m_hidden;
     int m_rowCount = 0;
     int m_hiddenCount = 0;

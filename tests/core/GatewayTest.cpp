@@ -231,6 +231,20 @@ TEST(RowSet, ReadsFrontToBackAndStaysAtTheEnd) {
     EXPECT_TRUE(closed.ok());
 }
 
+TEST(RowSet, AnyRowIsReadByPositionWithoutMoving) {
+    RowSet rows({"A", "B"}, {{1, "uno"}, {2, "dos"}, {3}});
+    rows.moveNext();
+    EXPECT_EQ(rows.position(), 1);
+    EXPECT_EQ(rows.valueAt(0, 1), QVariant("uno"));
+    EXPECT_EQ(rows.valueAt(2, 0), QVariant(3));
+    EXPECT_TRUE(rows.valueAt(2, 1).isNull()); // a short row
+    EXPECT_TRUE(rows.valueAt(3, 0).isNull());
+    EXPECT_TRUE(rows.valueAt(-1, 0).isNull());
+    EXPECT_TRUE(rows.valueAt(0, 2).isNull());
+    EXPECT_EQ(rows.position(), 1);
+    EXPECT_EQ(rows.value(0), QVariant(2));
+}
+
 TEST(RowSet, DefaultIsAFailedEmptyResult) {
     RowSet rows;
     EXPECT_FALSE(rows.ok());

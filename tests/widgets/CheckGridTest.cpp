@@ -1,5 +1,6 @@
 #include "widgets/CheckGrid.h"
 
+#include "ScriptedUi.h"
 #include "WidgetsTestSupport.h"
 #include "core/DbGateway.h"
 #include "widgets/CheckGridModel.h"
@@ -129,6 +130,72 @@ TEST_F(CheckGridTest, EveryCellOfARowTakesTheRowColour) {
     // A row without a colour keeps the usual background instead of turning black.
     EXPECT_FALSE(model().cellColor(1, ColSerie).isValid());
     EXPECT_FALSE(model().index(1, ColSerie).data(Qt::BackgroundRole).isValid());
+}
+
+// Cells are read from the loaded result when first asked for: in any order, after the result
+// itself is gone, from the row the reading stood on, and never over a value set by hand.
+TEST(CheckGridModelLoad, CellsReadTheirRowInAnyOrder) {
+    CheckGridModel model;
+    model.setColumns(invoiceColumns());
+    {
+        RowSet rows = invoiceRows();
+        rows.moveNext(); // the first row was read elsewhere
+        ASSERT_EQ(model.loadRows(rows, "COLOR"), 3);
+        EXPECT_TRUE(rows.eof());
+    }
+    EXPECT_EQ(model.text(2, ColCliente), "CLIENTE SIN FECHA");
+    EXPECT_EQ(model.value(2, ColNumero), QVariant(78));
+    EXPECT_EQ(model.text(2, ColFecha), "");
+    EXPECT_EQ(model.index(0, ColCliente).data().toString(), "FERRETERIA EL MARTILLO");
+    EXPECT_EQ(model.text(1, ColFecha), "06-Mar-2024");
+    EXPECT_EQ(model.value(1, ColFecha), QVariant(day(2024, 3, 6)));
+    EXPECT_EQ(model.text(0, ColIdCliente), "C002");
+    // Colours come with the load, before any cell is read.
+    EXPECT_FALSE(model.cellColor(0, ColSerie).isValid());
+    EXPECT_EQ(model.cellColor(2, ColSerie), QColor(255, 0, 0));
+
+    model.setText(1, ColSerie, "FX");
+    EXPECT_EQ(model.text(1, ColSerie), "FX");
+    EXPECT_EQ(model.value(1, ColSerie), QVariant("FX"));
+    EXPECT_EQ(model.text(1, ColNumero), "77");
+
+    // New columns forget the result.
+    model.setColumns(invoiceColumns());
+    EXPECT_EQ(model.rowCount(), 0);
+    model.appendRow();
+    EXPECT_TRUE(model.text(0, ColCliente).isEmpty());
+}
+
+// Rows that arrive as they are read (a server-side cursor) are all read at the load; when the
+// connection fails halfway the failure is shown once and the rows read until then stay.
+class BrokenCursor : public RowSource {
+public:
+    bool fetch(QVariantList* row, QString* error) override {
+        if (m_next == 2) {
+            *error = QStringLiteral("Se perdió la conexión con el servidor");
+            return false;
+        }
+        *row = {QStringLiteral("C%1").arg(m_next), "FA", 100 + m_next, day(2024, 3, 5), "CLIENTE", 255};
+        ++m_next;
+        return true;
+    }
+
+private:
+    int m_next = 0;
+};
+
+TEST(CheckGridModelLoad, AFailingCursorKeepsTheRowsReadUntilThen) {
+    ScopedScriptedUi ui;
+    CheckGridModel model;
+    model.setColumns(invoiceColumns());
+    RowSet rows({"IdCliente", "Serie", "Numero", "Fecha", "TNombre", "COLOR"},
+                std::make_shared<BrokenCursor>());
+    EXPECT_EQ(model.loadRows(rows, "COLOR"), 2);
+    EXPECT_EQ(ui.messageTexts(), QStringList({"Se perdió la conexión con el servidor"}));
+    EXPECT_EQ(model.text(1, ColNumero), "101");
+    EXPECT_EQ(model.text(0, ColFecha), "05-Mar-2024");
+    EXPECT_EQ(model.cellColor(1, ColCliente), QColor(255, 0, 0));
+    EXPECT_EQ(ui.messageTexts().size(), 1);
 }
 
 // Dates are formatted by their column's pattern; values of one day at different times read the
