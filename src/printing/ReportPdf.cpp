@@ -380,26 +380,18 @@ void writeFace(PdfFile& file, Face& face) {
     file.stream(fontFile, programEntries, program);
 
     const int descriptor = file.reserve();
+    const auto scaled = [toThousandths](double units) {
+        return QByteArray::number(std::lround(units * toThousandths));
+    };
     const QRect box = tables.boundingBox();
-    QByteArray body("<</Type /FontDescriptor /FontName /" + baseName + " /Flags ");
-    appendInt(body, tables.italicAngle() != 0 ? 32 + 64 : 32);
-    body.append(" /FontBBox [");
-    appendInt(body, std::lround(box.left() * toThousandths));
-    body.append(' ');
-    appendInt(body, std::lround(box.top() * toThousandths));
-    body.append(' ');
-    appendInt(body, std::lround(box.right() * toThousandths));
-    body.append(' ');
-    appendInt(body, std::lround(box.bottom() * toThousandths));
-    body.append("] /ItalicAngle ");
-    appendReal(body, tables.italicAngle());
-    body.append(" /Ascent ");
-    appendInt(body, std::lround(tables.ascender() * toThousandths));
-    body.append(" /Descent ");
-    appendInt(body, std::lround(tables.descender() * toThousandths));
-    body.append(" /CapHeight ");
-    appendInt(body, std::lround(tables.ascender() * toThousandths));
-    body.append(" /StemV 80 /FontFile2 " + ref(fontFile) + ">>");
+    QByteArray italicAngle;
+    appendReal(italicAngle, tables.italicAngle());
+    QByteArray body = "<</Type /FontDescriptor /FontName /" + baseName + " /Flags " +
+                      QByteArray::number(tables.italicAngle() != 0 ? 32 + 64 : 32) + " /FontBBox [" +
+                      scaled(box.left()) + ' ' + scaled(box.top()) + ' ' + scaled(box.right()) + ' ' +
+                      scaled(box.bottom()) + "] /ItalicAngle " + italicAngle + " /Ascent " +
+                      scaled(tables.ascender()) + " /Descent " + scaled(tables.descender()) + " /CapHeight " +
+                      scaled(tables.ascender()) + " /StemV 80 /FontFile2 " + ref(fontFile) + ">>";
     file.object(descriptor, body);
 
     const int cidFont = file.reserve();
@@ -669,6 +661,7 @@ private:
         else if (alignment & Qt::AlignVCenter)
             top += (item.height - height) / 2;
 
+        // Text wider or taller than its control is cut at the control's edge.
         bool clipped = top < item.y || top + height > item.y + item.height;
         m_placed.clear();
         m_placedNumbers.clear();
@@ -688,12 +681,14 @@ private:
             m_placedNumbers.insert(m_placedNumbers.end(), m_numbers.begin(), m_numbers.end());
             m_placedKerns.insert(m_placedKerns.end(), m_kerns.begin(), m_kerns.end());
         }
-        if (m_placed.empty())
-            return;
+        if (!m_placed.empty())
+            writePlaced(item, face, use, clipped);
+    }
 
+    // The placed lines of a text item, cut at the item's edges when they overflow it.
+    void writePlaced(const ReportDrawItem& item, const Face& face, const FontUse& use, bool clipped) {
         const GraphicsState saved = m_state;
         if (clipped) {
-            // Text wider or taller than its control is cut at the control's edge.
             m_out.append("q ");
             rect(item);
             m_out.append(" re W n\n");
