@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <optional>
+#include <set>
 
 namespace despachos {
 
@@ -121,6 +124,170 @@ QHash<quint32, qint16> kerningPairs(const QByteArray& kern) {
     return pairs;
 }
 
+// ---- Pair positioning (GPOS lookup type 2)
+
+constexpr quint32 tag(const char (&name)[5]) {
+    return (quint32(quint8(name[0])) << 24) | (quint32(quint8(name[1])) << 16) |
+           (quint32(quint8(name[2])) << 8) | quint32(quint8(name[3]));
+}
+
+// The pair adjustment subtables of every lookup of the 'kern' feature, lookup by lookup in the
+// order they apply.
+std::vector<std::vector<qsizetype>> kernLookups(const QByteArray& gpos) {
+    std::vector<std::vector<qsizetype>> lookups;
+    const quint32 version = u32(gpos, 0);
+    if (version != 0x00010000 && version != 0x00010001)
+        return lookups;
+    const qsizetype featureList = u16(gpos, 6);
+    const qsizetype lookupList = u16(gpos, 8);
+    std::set<quint16> indexes;
+    const quint16 features = u16(gpos, featureList);
+    for (quint16 i = 0; i < features; ++i) {
+        const qsizetype record = featureList + 2 + qsizetype(i) * 6;
+        if (u32(gpos, record) != tag("kern"))
+            continue;
+        const qsizetype feature = featureList + u16(gpos, record + 4);
+        const quint16 count = u16(gpos, feature + 2);
+        for (quint16 j = 0; j < count; ++j)
+            indexes.insert(u16(gpos, feature + 4 + qsizetype(j) * 2));
+    }
+    const quint16 lookupCount = u16(gpos, lookupList);
+    for (const quint16 index : indexes) {
+        if (index >= lookupCount)
+            continue;
+        const qsizetype lookup = lookupList + u16(gpos, lookupList + 2 + qsizetype(index) * 2);
+        const quint16 type = u16(gpos, lookup);
+        const quint16 subtables = u16(gpos, lookup + 4);
+        std::vector<qsizetype> pairs;
+        for (quint16 k = 0; k < subtables; ++k) {
+            qsizetype subtable = lookup + u16(gpos, lookup + 6 + qsizetype(k) * 2);
+            if (type == 9) { // an extension: a 32-bit offset to a subtable of another type
+                if (u16(gpos, subtable) != 1 || u16(gpos, subtable + 2) != 2)
+                    continue;
+                subtable += qsizetype(u32(gpos, subtable + 4));
+            } else if (type != 2) {
+                continue;
+            }
+            if (subtable < gpos.size())
+                pairs.push_back(subtable);
+        }
+        if (!pairs.empty())
+            lookups.push_back(std::move(pairs));
+    }
+    return lookups;
+}
+
+// The position of a glyph in a coverage table, -1 when it is not covered.
+int coverageIndex(const QByteArray& table, qsizetype coverage, quint32 glyph) {
+    const quint16 format = u16(table, coverage);
+    const int count = u16(table, coverage + 2);
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (format == 1) {
+            const quint32 at = u16(table, coverage + 4 + qsizetype(middle) * 2);
+            if (at == glyph)
+                return middle;
+            if (at < glyph)
+                low = middle + 1;
+            else
+                high = middle - 1;
+        } else if (format == 2) {
+            const qsizetype range = coverage + 4 + qsizetype(middle) * 6;
+            if (glyph < u16(table, range))
+                high = middle - 1;
+            else if (glyph > u16(table, range + 2))
+                low = middle + 1;
+            else
+                return int(u16(table, range + 4) + (glyph - u16(table, range)));
+        } else {
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// A glyph's class in a class definition table; 0 for glyphs it does not name.
+int classOf(const QByteArray& table, qsizetype definition, quint32 glyph) {
+    const quint16 format = u16(table, definition);
+    if (format == 1) {
+        const quint32 first = u16(table, definition + 2);
+        const quint32 count = u16(table, definition + 4);
+        return glyph >= first && glyph < first + count
+                   ? u16(table, definition + 6 + qsizetype(glyph - first) * 2)
+                   : 0;
+    }
+    if (format == 2) {
+        int low = 0;
+        int high = int(u16(table, definition + 2)) - 1;
+        while (low <= high) {
+            const int middle = (low + high) / 2;
+            const qsizetype range = definition + 4 + qsizetype(middle) * 6;
+            if (glyph < u16(table, range))
+                high = middle - 1;
+            else if (glyph > u16(table, range + 2))
+                low = middle + 1;
+            else
+                return u16(table, range + 4);
+        }
+    }
+    return 0;
+}
+
+int valueRecordSize(quint16 format) {
+    return 2 * std::popcount(quint16(format & 0xFF));
+}
+
+// The horizontal advance adjustment of a value record (0 when the format has none).
+int xAdvance(const QByteArray& table, qsizetype record, quint16 format) {
+    if (!(format & 0x4))
+        return 0;
+    return s16(table, record + 2 * std::popcount(quint16(format & 0x3)));
+}
+
+// The adjustment a pair adjustment subtable gives the first glyph of a pair; nothing when the
+// subtable does not apply to the pair.
+std::optional<int> pairAdjustment(const QByteArray& gpos, qsizetype subtable, quint32 left, quint32 right) {
+    const quint16 format = u16(gpos, subtable);
+    const int index = coverageIndex(gpos, subtable + u16(gpos, subtable + 2), left);
+    if (index < 0)
+        return std::nullopt;
+    const quint16 format1 = u16(gpos, subtable + 4);
+    const quint16 format2 = u16(gpos, subtable + 6);
+    const qsizetype recordSize = valueRecordSize(format1) + valueRecordSize(format2);
+    if (format == 1) {
+        if (index >= u16(gpos, subtable + 8))
+            return std::nullopt;
+        const qsizetype set = subtable + u16(gpos, subtable + 10 + qsizetype(index) * 2);
+        int low = 0;
+        int high = int(u16(gpos, set)) - 1;
+        while (low <= high) {
+            const int middle = (low + high) / 2;
+            const qsizetype record = set + 2 + qsizetype(middle) * (2 + recordSize);
+            const quint32 second = u16(gpos, record);
+            if (second == right)
+                return xAdvance(gpos, record + 2, format1);
+            if (second < right)
+                low = middle + 1;
+            else
+                high = middle - 1;
+        }
+        return std::nullopt;
+    }
+    if (format == 2) {
+        const int first = classOf(gpos, subtable + u16(gpos, subtable + 8), left);
+        const int second = classOf(gpos, subtable + u16(gpos, subtable + 10), right);
+        const int firstClasses = u16(gpos, subtable + 12);
+        const int secondClasses = u16(gpos, subtable + 14);
+        if (first >= firstClasses || second >= secondClasses)
+            return std::nullopt;
+        const qsizetype record = subtable + 16 + (qsizetype(first) * secondClasses + second) * recordSize;
+        return xAdvance(gpos, record, format1);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TrueTypeFont::TrueTypeFont(const QRawFont& font) {
@@ -148,10 +315,36 @@ TrueTypeFont::TrueTypeFont(const QRawFont& font) {
     m_descender = s16(m_hhea, 6);
     m_italicAngle = qint32(u32(font.fontTable("post"), 4)) / 65536.0;
     m_postScriptName = nameFromTable(font.fontTable("name"));
-    m_kerning = kerningPairs(font.fontTable("kern"));
+    m_gpos = font.fontTable("GPOS");
+    m_pairLookups = kernLookups(m_gpos);
+    if (m_pairLookups.empty()) {
+        m_gpos.clear();
+        m_kerning = kerningPairs(font.fontTable("kern"));
+    }
     if (m_postScriptName.isEmpty())
         m_postScriptName = font.familyName().remove(QLatin1Char(' '));
     m_valid = true;
+}
+
+int TrueTypeFont::kerning(quint32 left, quint32 right) const {
+    const quint32 pair = (left << 16) | (right & 0xFFFF);
+    if (m_pairLookups.empty())
+        return m_kerning.isEmpty() ? 0 : m_kerning.value(pair, 0);
+    const auto seen = m_pairsSeen.constFind(pair);
+    if (seen != m_pairsSeen.constEnd())
+        return seen.value();
+    int total = 0;
+    for (const std::vector<qsizetype>& lookup : m_pairLookups) {
+        // The first subtable of a lookup that applies to the pair is the lookup's answer.
+        for (const qsizetype subtable : lookup) {
+            if (const std::optional<int> adjustment = pairAdjustment(m_gpos, subtable, left, right)) {
+                total += *adjustment;
+                break;
+            }
+        }
+    }
+    m_pairsSeen.insert(pair, qint16(total));
+    return total;
 }
 
 int TrueTypeFont::advance(quint32 glyph) const {

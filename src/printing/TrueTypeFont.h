@@ -23,11 +23,11 @@ public:
     int glyphCount() const { return m_glyphCount; }
     // Design advance of a glyph, in font units.
     int advance(quint32 glyph) const;
-    // The adjustment between two glyphs from the face's kerning table (font units, negative
-    // when they close up); 0 for faces without one.
-    int kerning(quint32 left, quint32 right) const {
-        return m_kerning.isEmpty() ? 0 : m_kerning.value((left << 16) | right, 0);
-    }
+    // The adjustment between two glyphs (font units, negative when they close up), as text
+    // shaping applies it: from the pair positioning of the face's 'kern' feature, or from its
+    // classic kerning table when it has no such feature; 0 for faces with neither. Pairs asked
+    // for are remembered, so one font is not for several threads at once.
+    int kerning(quint32 left, quint32 right) const;
     // The face's bounding box, ascender and descender (negative below the baseline), in font units.
     QRect boundingBox() const { return m_box; }
     int ascender() const { return m_ascender; }
@@ -55,7 +55,12 @@ private:
     int m_descender = 0;
     double m_italicAngle = 0;
     QString m_postScriptName;
-    QHash<quint32, qint16> m_kerning; // (left << 16 | right) -> adjustment
+    QHash<quint32, qint16> m_kerning; // classic table: (left << 16 | right) -> adjustment
+    // Pair positioning: the GPOS table and, for each lookup of its 'kern' feature in order, the
+    // offsets of its pair adjustment subtables.
+    QByteArray m_gpos;
+    std::vector<std::vector<qsizetype>> m_pairLookups;
+    mutable QHash<quint32, qint16> m_pairsSeen;
     QByteArray m_head, m_hhea, m_maxp, m_hmtx, m_loca, m_glyf;
 };
 
