@@ -243,7 +243,7 @@ int valueRecordSize(quint16 format) {
 int xAdvance(const QByteArray& table, qsizetype record, quint16 format) {
     if (!(format & 0x4))
         return 0;
-    return s16(table, record + 2 * std::popcount(quint16(format & 0x3)));
+    return s16(table, record + qsizetype(2) * std::popcount(quint16(format & 0x3)));
 }
 
 // The adjustment a pair adjustment subtable gives the first glyph of a pair; nothing when the

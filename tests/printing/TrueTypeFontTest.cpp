@@ -1,8 +1,10 @@
 #include "printing/TrueTypeFont.h"
 
 #include <QFont>
+#include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 using namespace despachos;
@@ -102,6 +104,45 @@ TEST(TrueTypeFont, CompositeGlyphsBringTheirPartsAlong) {
     EXPECT_EQ(points(subset.pathForGlyph(1)), points(raw.pathForGlyph(glyphs[1])));
     EXPECT_EQ(points(subset.pathForGlyph(2)), points(raw.pathForGlyph(glyphs[2])));
 }
+
+// The kerning of a pair as Qt's text shaping applies it: the second glyph's position less the
+// first one's advance, laid out at one em per pixel without hinting (so in font units).
+double shapedKerning(const QString& pair, bool bold) {
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(bold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const int unitsPerEm = TrueTypeFont(QRawFont::fromFont(font)).unitsPerEm();
+    font.setPixelSize(unitsPerEm);
+    QTextLayout layout(pair, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 2)
+        return 0;
+    const QGlyphRun& run = runs[0];
+    QPointF advance;
+    const quint32 first = run.glyphIndexes()[0];
+    run.rawFont().advancesForGlyphIndexes(&first, &advance, 1, QRawFont::UseDesignMetrics);
+    return run.positions()[1].x() - run.positions()[0].x() - advance.x();
+}
+
+class KerningCases : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(KerningCases, PairsCloseUpAsTextShapingDoes) {
+    for (const bool bold : {false, true}) {
+        SCOPED_TRACE(bold ? "bold" : "regular");
+        const QString pair = QString::fromUtf8(GetParam());
+        const QRawFont raw = rawFont(bold);
+        const TrueTypeFont font(raw);
+        EXPECT_NEAR(font.kerning(glyphOf(raw, pair.left(1)), glyphOf(raw, pair.mid(1))),
+                    shapedKerning(pair, bold), 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, KerningCases,
+                         ::testing::Values("AV", "To", "Ty", "LT", "P.", "Yo", "WA", "r,", "Fa", "AC", "ab",
+                                           "11"));
 
 TEST(TrueTypeFont, KerningComesFromTheFace) {
     const QRawFont raw = rawFont();
