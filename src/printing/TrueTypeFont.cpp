@@ -177,33 +177,53 @@ std::vector<std::vector<qsizetype>> kernLookups(const QByteArray& gpos) {
     return lookups;
 }
 
-// The position of a glyph in a coverage table, -1 when it is not covered.
-int coverageIndex(const QByteArray& table, qsizetype coverage, quint32 glyph) {
-    const quint16 format = u16(table, coverage);
-    const int count = u16(table, coverage + 2);
+// Binary searches of the sorted arrays of the positioning tables.
+
+// The index of the record whose first field is `glyph`, in `count` records of `stride` bytes
+// sorted by it; -1 when there is none.
+int findGlyph(const QByteArray& table, qsizetype records, int count, qsizetype stride, quint32 glyph) {
     int low = 0;
     int high = count - 1;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        if (format == 1) {
-            const quint32 at = u16(table, coverage + 4 + qsizetype(middle) * 2);
-            if (at == glyph)
-                return middle;
-            if (at < glyph)
-                low = middle + 1;
-            else
-                high = middle - 1;
-        } else if (format == 2) {
-            const qsizetype range = coverage + 4 + qsizetype(middle) * 6;
-            if (glyph < u16(table, range))
-                high = middle - 1;
-            else if (glyph > u16(table, range + 2))
-                low = middle + 1;
-            else
-                return int(u16(table, range + 4) + (glyph - u16(table, range)));
-        } else {
-            return -1;
-        }
+        const quint32 at = u16(table, records + qsizetype(middle) * stride);
+        if (at == glyph)
+            return middle;
+        if (at < glyph)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+// The offset of the range record (first glyph, last glyph, value) holding `glyph`, in `count`
+// sorted records; -1 when none holds it.
+qsizetype findRange(const QByteArray& table, qsizetype ranges, int count, quint32 glyph) {
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const qsizetype range = ranges + qsizetype(middle) * 6;
+        if (glyph < u16(table, range))
+            high = middle - 1;
+        else if (glyph > u16(table, range + 2))
+            low = middle + 1;
+        else
+            return range;
+    }
+    return -1;
+}
+
+// The position of a glyph in a coverage table, -1 when it is not covered.
+int coverageIndex(const QByteArray& table, qsizetype coverage, quint32 glyph) {
+    const quint16 format = u16(table, coverage);
+    const int count = u16(table, coverage + 2);
+    if (format == 1)
+        return findGlyph(table, coverage + 4, count, 2, glyph);
+    if (format == 2) {
+        const qsizetype range = findRange(table, coverage + 4, count, glyph);
+        return range < 0 ? -1 : int(u16(table, range + 4) + (glyph - u16(table, range)));
     }
     return -1;
 }
@@ -219,18 +239,8 @@ int classOf(const QByteArray& table, qsizetype definition, quint32 glyph) {
                    : 0;
     }
     if (format == 2) {
-        int low = 0;
-        int high = int(u16(table, definition + 2)) - 1;
-        while (low <= high) {
-            const int middle = (low + high) / 2;
-            const qsizetype range = definition + 4 + qsizetype(middle) * 6;
-            if (glyph < u16(table, range))
-                high = middle - 1;
-            else if (glyph > u16(table, range + 2))
-                low = middle + 1;
-            else
-                return u16(table, range + 4);
-        }
+        const qsizetype range = findRange(table, definition + 4, u16(table, definition + 2), glyph);
+        return range < 0 ? 0 : u16(table, range + 4);
     }
     return 0;
 }
@@ -260,19 +270,9 @@ std::optional<int> pairAdjustment(const QByteArray& gpos, qsizetype subtable, qu
         if (index >= u16(gpos, subtable + 8))
             return std::nullopt;
         const qsizetype set = subtable + u16(gpos, subtable + 10 + qsizetype(index) * 2);
-        int low = 0;
-        int high = int(u16(gpos, set)) - 1;
-        while (low <= high) {
-            const int middle = (low + high) / 2;
-            const qsizetype record = set + 2 + qsizetype(middle) * (2 + recordSize);
-            const quint32 second = u16(gpos, record);
-            if (second == right)
-                return xAdvance(gpos, record + 2, format1);
-            if (second < right)
-                low = middle + 1;
-            else
-                high = middle - 1;
-        }
+        const int found = findGlyph(gpos, set + 2, u16(gpos, set), 2 + recordSize, right);
+        if (found >= 0)
+            return xAdvance(gpos, set + 2 + qsizetype(found) * (2 + recordSize) + 2, format1);
         return std::nullopt;
     }
     if (format == 2) {

@@ -37,12 +37,7 @@ public:
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(pixelSize);
         font.setBold(bold);
-        ReportDrawItem item;
-        item.kind = ReportDrawItem::Text;
-        item.x = rect.x();
-        item.y = rect.y();
-        item.width = rect.width();
-        item.height = rect.height();
+        ReportDrawItem item = placed(ReportDrawItem::Text, rect);
         item.font = quint8(m_document.fontIndex(font));
         item.alignment = quint16(alignment);
         item.flags = flags;
@@ -53,12 +48,7 @@ public:
     }
 
     PageBuilder& shape(ReportDrawItem::Kind kind, const QRect& rect, QRgb color, int penWidth = 15) {
-        ReportDrawItem item;
-        item.kind = kind;
-        item.x = rect.x();
-        item.y = rect.y();
-        item.width = rect.width();
-        item.height = rect.height();
+        ReportDrawItem item = placed(kind, rect);
         item.color = color;
         item.data = quint32(penWidth);
         m_document.add(item);
@@ -66,12 +56,7 @@ public:
     }
 
     PageBuilder& picture(const QRect& rect, const QImage& image) {
-        ReportDrawItem item;
-        item.kind = ReportDrawItem::Picture;
-        item.x = rect.x();
-        item.y = rect.y();
-        item.width = rect.width();
-        item.height = rect.height();
+        ReportDrawItem item = placed(ReportDrawItem::Picture, rect);
         item.data = quint32(m_document.imageIndex(image));
         m_document.add(item);
         return *this;
@@ -88,6 +73,16 @@ public:
     }
 
 private:
+    static ReportDrawItem placed(ReportDrawItem::Kind kind, const QRect& rect) {
+        ReportDrawItem item;
+        item.kind = kind;
+        item.x = rect.x();
+        item.y = rect.y();
+        item.width = rect.width();
+        item.height = rect.height();
+        return item;
+    }
+
     ReportDocument m_document;
 };
 
