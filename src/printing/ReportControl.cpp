@@ -1,5 +1,7 @@
 #include "printing/ReportControl.h"
 
+#include "printing/ReportFace.h"
+
 #include <algorithm>
 
 namespace despachos {
@@ -7,7 +9,7 @@ namespace despachos {
 namespace {
 
 QFont defaultFont() {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(ReportFace::family());
     font.setPointSizeF(9);
     return font;
 }

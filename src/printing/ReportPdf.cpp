@@ -1,13 +1,15 @@
 #include "printing/ReportPdf.h"
 
-#include "printing/TrueTypeFont.h"
+#include "printing/FontSubset.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QIODevice>
+#include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 #include <QTimeZone>
@@ -117,7 +119,7 @@ class PdfFile {
 public:
     explicit PdfFile(QIODevice* device) : m_device(device) {
         m_offsets.push_back(0);
-        m_out.append("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+        m_out.append("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     }
 
     int reserve() {
@@ -209,127 +211,142 @@ QByteArray ref(int object) {
 
 // ---- Fonts
 
-// One embedded face: the glyphs the pages used, numbered in order of first use (0 is the
-// missing-character shape), with the character each stands for.
+// One face the pages drew glyphs from: the report face in one of its styles, or a face Qt's font
+// fallback took for characters the report face lacks. The glyphs keep their numbers in the
+// embedded subset, so a glyph's number is also its code in the pages' strings.
 struct Face {
-    QRawFont raw;
-    TrueTypeFont tables;
+    QRawFont raw; // at one em per pixel: advances and outlines in font units
+    FontSubset program;
+    bool embedded = false;
     QByteArray name; // resource name
     int object = 0;
-    std::vector<qint32> numberOfChar; // by UTF-16 unit, -1 until looked up
-    QHash<char32_t, int> numberOfWide;
-    std::vector<quint16> glyphs{0};
-    std::vector<char32_t> characters{0};
-    std::vector<int> advances; // font units, by number
+    std::vector<float> advances;     // by glyph, font units; negative until looked up
+    std::vector<qint32> glyphOfChar; // by UTF-16 unit, -1 until looked up
+    std::vector<bool> used;          // by glyph
+    QHash<quint32, QString> textOf;  // by glyph: the characters it stands for, as first met
 
-    // The number of a character's glyph, looked up once.
-    int number(char32_t character) {
+    quint32 glyphFor(char32_t character) {
         if (character < 0x10000) {
-            qint32& known = numberOfChar[character];
+            if (glyphOfChar.empty())
+                glyphOfChar.assign(0x10000, -1);
+            qint32& known = glyphOfChar[character];
             if (known < 0)
-                known = lookUp(character);
-            return known;
+                known = qint32(lookUp(character));
+            return quint32(known);
         }
-        const auto found = numberOfWide.constFind(character);
-        if (found != numberOfWide.constEnd())
-            return found.value();
-        const int number = lookUp(character);
-        numberOfWide.insert(character, number);
-        return number;
+        return lookUp(character);
+    }
+
+    double advance(quint32 glyph) {
+        if (glyph >= advances.size())
+            advances.resize(size_t(glyph) + 1, -1);
+        float& known = advances[glyph];
+        if (known < 0) {
+            QPointF advance;
+            raw.advancesForGlyphIndexes(&glyph, &advance, 1, QRawFont::UseDesignMetrics);
+            known = float(advance.x());
+        }
+        return known;
+    }
+
+    void use(quint32 glyph) {
+        if (glyph >= used.size())
+            used.resize(size_t(glyph) + 1, false);
+        used[glyph] = true;
+    }
+
+    std::vector<quint32> usedGlyphs() const {
+        std::vector<quint32> glyphs{0};
+        for (size_t glyph = 1; glyph < used.size(); ++glyph) {
+            if (used[glyph])
+                glyphs.push_back(quint32(glyph));
+        }
+        return glyphs;
     }
 
 private:
-    // Every character gets a number of its own, even where two share a glyph (or show the
-    // missing-character shape): the text map then gives each back as it was.
-    int lookUp(char32_t character) {
+    quint32 lookUp(char32_t character) const {
         const QString text = QString::fromUcs4(&character, 1);
         quint32 glyph = 0;
         int count = 1;
         if (!raw.glyphIndexesForChars(text.constData(), int(text.size()), &glyph, &count) || count < 1)
-            glyph = 0;
-        if (glyphs.size() >= 0xFFFF)
             return 0;
-        glyphs.push_back(quint16(glyph));
-        characters.push_back(character);
-        advances.push_back(tables.advance(glyph));
-        return int(glyphs.size()) - 1;
+        return glyph;
     }
 };
 
-// A font of the document: its face, size (twips) and line metrics.
-struct FontUse {
-    int face = -1;
-    double size = 0;
-    double scale = 0; // twips per font unit
-    double ascent = 0;
-    double descent = 0;
-    double leading = 0;
-};
-
-QString faceKey(const QRawFont& raw) {
-    return raw.familyName() + QLatin1Char('|') + raw.styleName() + QLatin1Char('|') +
-           QString::number(int(raw.weight())) + QLatin1Char('|') + QString::number(int(raw.style()));
-}
-
-class FontSet {
+// The faces met so far, in order of first use.
+class FaceSet {
 public:
-    bool load(const ReportDocument& document) {
-        for (int index = 0; index < document.fontCount(); ++index) {
-            const QFont& font = document.font(index);
-            QRawFont raw = QRawFont::fromFont(font);
-            if (!raw.isValid())
-                return false;
-            // A bold or italic the family lacks is drawn by Qt thickening or slanting the regular
-            // face; QPdfWriter does the same, so such documents are left to it.
-            if ((font.weight() >= QFont::DemiBold && raw.weight() < QFont::DemiBold) ||
-                (font.style() != QFont::StyleNormal && raw.style() == QFont::StyleNormal))
-                return false;
-            const QString key = faceKey(raw);
-            int face = m_faceKeys.value(key, -1);
-            if (face < 0) {
-                auto added = std::make_unique<Face>();
-                added->tables = TrueTypeFont(raw);
-                if (!added->tables.isValid())
-                    return false;
-                added->raw = raw;
-                added->numberOfChar.assign(0x10000, -1);
-                added->advances.push_back(added->tables.advance(0));
-                added->name = "F" + QByteArray::number(qsizetype(m_faces.size()) + 1);
-                face = int(m_faces.size());
-                m_faces.push_back(std::move(added));
-                m_faceKeys.insert(key, face);
-            }
-            FontUse use;
-            use.face = face;
-            use.size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TwipsPerPoint;
-            use.scale = use.size / m_faces[size_t(face)]->tables.unitsPerEm();
-            const QFontMetricsF metrics(font);
-            use.ascent = metrics.ascent();
-            use.descent = metrics.descent();
-            use.leading = metrics.leading();
-            m_uses.push_back(use);
+    int indexOf(const QRawFont& raw) {
+        // Runs of one font share its engine: compare those before building a key.
+        for (const auto& [known, index] : m_recent) {
+            if (known == raw)
+                return index;
         }
-        return true;
+        FontSubset program(raw);
+        const QString key = program.identity();
+        int index = m_keys.value(key, -1);
+        if (index < 0) {
+            auto face = std::make_unique<Face>();
+            face->raw = raw;
+            face->program = std::move(program);
+            face->raw.setPixelSize(face->program.unitsPerEm());
+            face->embedded = face->program.canEmbed();
+            if (!face->embedded)
+                qWarning(
+                    "El tipo %s %s no se puede incrustar en un PDF: sus letras se escriben como figuras.",
+                    qPrintable(raw.familyName()), qPrintable(raw.styleName()));
+            face->name = "F" + QByteArray::number(qsizetype(m_faces.size()) + 1);
+            index = int(m_faces.size());
+            m_faces.push_back(std::move(face));
+            m_keys.insert(key, index);
+        }
+        m_recent.emplace_back(raw, index);
+        return index;
     }
 
-    const FontUse& use(int index) const {
-        static const FontUse none;
-        return index >= 0 && index < int(m_uses.size()) ? m_uses[size_t(index)] : none;
-    }
     Face& face(int index) { return *m_faces[size_t(index)]; }
-    int faceCount() const { return int(m_faces.size()); }
+    int count() const { return int(m_faces.size()); }
 
 private:
     std::vector<std::unique_ptr<Face>> m_faces;
-    QHash<QString, int> m_faceKeys;
-    std::vector<FontUse> m_uses;
+    QHash<QString, int> m_keys;
+    std::vector<std::pair<QRawFont, int>> m_recent;
 };
 
+// A font of the document: its size (twips) and line metrics.
+struct FontUse {
+    double size = 0;
+    double ascent = 0;
+    double descent = 0;
+    double leading = 0;
+    bool bold = false;
+    bool italic = false;
+};
+
+std::vector<FontUse> fontUses(const ReportDocument& document) {
+    std::vector<FontUse> uses;
+    for (int index = 0; index < document.fontCount(); ++index) {
+        const QFont& font = document.font(index);
+        FontUse use;
+        use.size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TwipsPerPoint;
+        const QFontMetricsF metrics(font);
+        use.ascent = metrics.ascent();
+        use.descent = metrics.descent();
+        use.leading = metrics.leading();
+        use.bold = font.weight() >= QFont::DemiBold;
+        use.italic = font.style() != QFont::StyleNormal;
+        uses.push_back(use);
+    }
+    return uses;
+}
+
 // Six capital letters naming a subset, different for different glyph sets.
-QByteArray subsetTag(const Face& face) {
+QByteArray subsetTag(const Face& face, const std::vector<quint32>& glyphs) {
     QCryptographicHash hash(QCryptographicHash::Sha1);
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(face.glyphs.data()),
-                                qsizetype(face.glyphs.size() * sizeof(quint16))));
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(glyphs.data()),
+                                qsizetype(glyphs.size() * sizeof(quint32))));
     hash.addData(face.name);
     const QByteArray digest = hash.result();
     QByteArray tag;
@@ -338,28 +355,26 @@ QByteArray subsetTag(const Face& face) {
     return tag;
 }
 
-QByteArray toUnicodeMap(const Face& face) {
+QByteArray toUnicodeMap(const Face& face, const std::vector<quint32>& glyphs) {
     QByteArray map("/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
                    "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
                    "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
                    "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n");
-    const size_t count = face.glyphs.size();
-    for (size_t first = 1; first < count; first += 100) {
-        const size_t last = std::min(count, first + 100);
+    std::vector<quint32> mapped;
+    for (const quint32 glyph : glyphs) {
+        if (face.textOf.contains(glyph))
+            mapped.push_back(glyph);
+    }
+    for (size_t first = 0; first < mapped.size(); first += 100) {
+        const size_t last = std::min(mapped.size(), first + 100);
         appendInt(map, qint64(last - first));
         map.append(" beginbfchar\n");
-        for (size_t number = first; number < last; ++number) {
+        for (size_t i = first; i < last; ++i) {
             map.append('<');
-            appendHex16(map, quint32(number));
+            appendHex16(map, mapped[i]);
             map.append("> <");
-            const char32_t character = face.characters[number];
-            if (character < 0x10000) {
-                appendHex16(map, character);
-            } else {
-                const char32_t rest = character - 0x10000;
-                appendHex16(map, 0xD800 + (rest >> 10));
-                appendHex16(map, 0xDC00 + (rest & 0x3FF));
-            }
+            for (const QChar unit : face.textOf.value(mapped[i]))
+                appendHex16(map, unit.unicode());
             map.append(">\n");
         }
         map.append("endbfchar\n");
@@ -368,50 +383,78 @@ QByteArray toUnicodeMap(const Face& face) {
     return map;
 }
 
-void writeFace(PdfFile& file, Face& face) {
-    const TrueTypeFont& tables = face.tables;
-    const double toThousandths = 1000.0 / tables.unitsPerEm();
-    const QByteArray baseName = subsetTag(face) + '+' + tables.postScriptName().toLatin1();
+// The widths of the glyphs, in thousandths of an em, as runs of consecutive numbers.
+QByteArray widthArray(Face& face, const std::vector<quint32>& glyphs) {
+    const double toThousandths = 1000.0 / face.program.unitsPerEm();
+    QByteArray widths("[");
+    for (size_t i = 0; i < glyphs.size(); ++i) {
+        if (i == 0 || glyphs[i] != glyphs[i - 1] + 1) {
+            if (i > 0)
+                widths.append("] ");
+            appendInt(widths, glyphs[i]);
+            widths.append(" [");
+        } else {
+            widths.append(' ');
+        }
+        appendInt(widths, std::lround(face.advance(glyphs[i]) * toThousandths));
+    }
+    widths.append(glyphs.empty() ? "]" : "]]");
+    return widths;
+}
 
-    const QByteArray program = tables.subset(face.glyphs);
+// Returns false when the subsetter could not cut the face: the pages then refer to a font that
+// is not there, and the file is not written.
+bool writeFace(PdfFile& file, Face& face) {
+    const FontSubset& program = face.program;
+    const std::vector<quint32> glyphs = face.usedGlyphs();
+    const QByteArray subset = program.subset(glyphs);
+    if (subset.isEmpty())
+        return false;
+    const bool cff = program.outlines() == FontSubset::Outlines::Cff;
+    const double toThousandths = 1000.0 / program.unitsPerEm();
+    const QByteArray baseName = subsetTag(face, glyphs) + '+' + program.postScriptName().toLatin1();
+
     const int fontFile = file.reserve();
-    QByteArray programEntries(" /Length1 ");
-    appendInt(programEntries, program.size());
-    file.stream(fontFile, programEntries, program);
+    QByteArray programEntries;
+    if (cff) {
+        programEntries = " /Subtype /OpenType";
+    } else {
+        programEntries = " /Length1 ";
+        appendInt(programEntries, subset.size());
+    }
+    file.stream(fontFile, programEntries, subset);
 
     const int descriptor = file.reserve();
     const auto scaled = [toThousandths](double units) {
         return QByteArray::number(std::lround(units * toThousandths));
     };
-    const QRect box = tables.boundingBox();
+    const QRect box = program.boundingBox();
     QByteArray italicAngle;
-    appendReal(italicAngle, tables.italicAngle());
+    appendReal(italicAngle, program.italicAngle());
     QByteArray body = "<</Type /FontDescriptor /FontName /" + baseName + " /Flags " +
-                      QByteArray::number(tables.italicAngle() != 0 ? 32 + 64 : 32) + " /FontBBox [" +
+                      QByteArray::number(program.italicAngle() != 0 ? 32 + 64 : 32) + " /FontBBox [" +
                       scaled(box.left()) + ' ' + scaled(box.top()) + ' ' + scaled(box.right()) + ' ' +
                       scaled(box.bottom()) + "] /ItalicAngle " + italicAngle + " /Ascent " +
-                      scaled(tables.ascender()) + " /Descent " + scaled(tables.descender()) + " /CapHeight " +
-                      scaled(tables.ascender()) + " /StemV 80 /FontFile2 " + ref(fontFile) + ">>";
+                      scaled(program.ascender()) + " /Descent " + scaled(program.descender()) +
+                      " /CapHeight " + scaled(program.ascender()) + " /StemV 80 " +
+                      (cff ? "/FontFile3 " : "/FontFile2 ") + ref(fontFile) + ">>";
     file.object(descriptor, body);
 
     const int cidFont = file.reserve();
-    body = "<</Type /Font /Subtype /CIDFontType2 /BaseFont /" + baseName +
-           " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> /FontDescriptor " +
-           ref(descriptor) + " /CIDToGIDMap /Identity /W [0 [";
-    for (size_t number = 0; number < face.advances.size(); ++number) {
-        if (number > 0)
-            body.append(' ');
-        appendInt(body, std::lround(face.advances[number] * toThousandths));
-    }
-    body.append("]]>>");
-    file.object(cidFont, body);
+    file.object(cidFont, "<</Type /Font /Subtype " + QByteArray(cff ? "/CIDFontType0" : "/CIDFontType2") +
+                             " /BaseFont /" + baseName +
+                             " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> "
+                             "/FontDescriptor " +
+                             ref(descriptor) + (cff ? "" : " /CIDToGIDMap /Identity") + " /W " +
+                             widthArray(face, glyphs) + ">>");
 
     const int unicode = file.reserve();
-    file.stream(unicode, QByteArray(), toUnicodeMap(face));
+    file.stream(unicode, QByteArray(), toUnicodeMap(face, glyphs));
 
     file.object(face.object, "<</Type /Font /Subtype /Type0 /BaseFont /" + baseName +
                                  " /Encoding /Identity-H /DescendantFonts [" + ref(cidFont) +
                                  "] /ToUnicode " + ref(unicode) + ">>");
+    return true;
 }
 
 // ---- Pictures
@@ -468,8 +511,9 @@ struct GraphicsState {
 
 class PageWriter {
 public:
-    PageWriter(const ReportDocument& document, FontSet& fonts, PdfFile& file)
-        : m_document(document), m_fonts(fonts), m_file(file) {}
+    PageWriter(const ReportDocument& document, FaceSet& faces, const std::vector<FontUse>& uses,
+               PdfFile& file)
+        : m_document(document), m_faces(faces), m_uses(uses), m_file(file) {}
 
     QByteArray content(int page) {
         m_out.clear();
@@ -596,150 +640,58 @@ private:
         m_out.append(" Do Q\n");
     }
 
+    // A text item's glyphs as Qt's text shaping places them, lines broken as QPainter::drawText
+    // breaks them: each line starts on a whole unit after the font's leading.
+    struct Glyph {
+        int face = 0;
+        quint32 glyph = 0;
+        float x = 0; // from the line's start
+        float y = 0; // from the line's baseline
+        bool emboldened = false;
+        bool slanted = false;
+    };
     struct Line {
-        int start = 0;
-        int length = 0;
         double top = 0; // from the top of the block
+        double width = 0;
+        size_t first = 0; // in Shaped::glyphs
+        size_t count = 0;
+    };
+    struct Shaped {
+        std::vector<Line> lines;
+        std::vector<Glyph> glyphs;
+        double height = 0;
     };
 
-    // A line of glyphs, with the kerning before each, and its width in twips; trailing blanks
-    // do not count for alignment.
-    double shape(Face& face, const FontUse& use, QStringView text) {
-        m_numbers.clear();
-        m_kerns.clear();
-        qint64 width = 0;
-        qint64 widthToLastInk = 0;
-        quint32 previous = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            char32_t character = text[i].unicode();
-            if (QChar::isHighSurrogate(character) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                character = QChar::surrogateToUcs4(text[i], text[i + 1]);
-                ++i;
-            }
-            const int number = face.number(character);
-            const quint32 glyph = face.glyphs[size_t(number)];
-            const int kern = m_numbers.empty() ? 0 : face.tables.kerning(previous, glyph);
-            previous = glyph;
-            m_numbers.push_back(quint16(number));
-            m_kerns.push_back(qint16(kern));
-            width += kern + face.advances[size_t(number)];
-            if (character != U' ' && character != U'\t')
-                widthToLastInk = width;
+    const Shaped& shaped(const ReportDrawItem& item, const QString& text, const FontUse& use) {
+        const bool wrapped = item.flags & ReportDrawItem::WordWrap;
+        // Columns of a list repeat their texts: each is shaped once.
+        const bool remembered = text.size() <= 80;
+        QString key;
+        if (remembered) {
+            key = QString::number(item.font) + QLatin1Char('|') +
+                  (wrapped ? QString::number(item.width) : QString()) + QLatin1Char('|') + text;
+            const auto found = m_shaped.constFind(key);
+            if (found != m_shaped.constEnd())
+                return found.value();
+            if (m_shaped.size() > 20000)
+                m_shaped.clear();
         }
-        return double(widthToLastInk) * use.scale;
+        m_scratch = shape(item, text, use, wrapped);
+        if (!remembered)
+            return m_scratch;
+        return m_shaped.insert(key, m_scratch).value();
     }
 
-    void text(const ReportDrawItem& item) {
-        const QString text = m_document.text(item);
-        if (text.isEmpty())
-            return;
-        const FontUse& use = m_fonts.use(item.font);
-        if (use.face < 0)
-            return;
-        Face& face = m_fonts.face(use.face);
-        const double lineHeight = use.ascent + use.descent;
-
-        // Lines as QPainter::drawText places them: each starts on a whole unit after the
-        // font's leading.
-        m_lines.clear();
-        // A wrapped text that fits its control with room to spare is one line, as Qt lays it
-        // out; only longer ones need the line breaker.
-        bool simple = !text.contains(QLatin1Char('\n'));
-        if (simple && (item.flags & ReportDrawItem::WordWrap))
-            simple = shape(face, use, text) <= item.width * 0.99 - 2;
-        double height = 0;
-        if (simple) {
-            m_lines.push_back({0, int(text.size()), 0});
-            height = lineHeight;
-        } else {
-            breakLines(item, text, use, &height);
-        }
-        const Qt::Alignment alignment = Qt::Alignment(item.alignment);
-        double top = item.y;
-        if (alignment & Qt::AlignBottom)
-            top += item.height - height;
-        else if (alignment & Qt::AlignVCenter)
-            top += (item.height - height) / 2;
-
-        // Text wider or taller than its control is cut at the control's edge.
-        bool clipped = top < item.y || top + height > item.y + item.height;
-        m_placed.clear();
-        m_placedNumbers.clear();
-        m_placedKerns.clear();
-        for (const Line& line : m_lines) {
-            const QStringView part = QStringView(text).mid(line.start, line.length);
-            const double width = shape(face, use, part);
-            if (m_numbers.empty())
-                continue;
-            double left = item.x;
-            if (alignment & Qt::AlignRight)
-                left += item.width - width;
-            else if (alignment & Qt::AlignHCenter)
-                left += (item.width - width) / 2;
-            clipped = clipped || left < item.x || left + width > item.x + item.width;
-            m_placed.push_back({left, top + line.top + use.ascent, m_placedNumbers.size(), m_numbers.size()});
-            m_placedNumbers.insert(m_placedNumbers.end(), m_numbers.begin(), m_numbers.end());
-            m_placedKerns.insert(m_placedKerns.end(), m_kerns.begin(), m_kerns.end());
-        }
-        if (!m_placed.empty())
-            writePlaced(item, face, use, clipped);
-    }
-
-    // The placed lines of a text item, cut at the item's edges when they overflow it.
-    void writePlaced(const ReportDrawItem& item, const Face& face, const FontUse& use, bool clipped) {
-        const GraphicsState saved = m_state;
-        if (clipped) {
-            m_out.append("q ");
-            rect(item);
-            m_out.append(" re W n\n");
-        }
-        setFill(item.color);
-        if (use.face != m_state.face || use.size != m_state.size) {
-            m_state.face = use.face;
-            m_state.size = use.size;
-            m_out.append('/');
-            m_out.append(face.name);
-            m_out.append(' ');
-            appendReal(m_out, use.size);
-            m_out.append(" Tf\n");
-        }
-        for (const Placed& placed : m_placed) {
-            m_out.append("BT 1 0 0 -1 ");
-            appendReal(m_out, placed.x);
-            m_out.append(' ');
-            appendReal(m_out, placed.baseline);
-            m_out.append(" Tm ");
-            const size_t end = placed.first + placed.count;
-            const bool kerned =
-                std::any_of(m_placedKerns.begin() + qsizetype(placed.first) + 1,
-                            m_placedKerns.begin() + qsizetype(end), [](qint16 k) { return k != 0; });
-            m_out.append(kerned ? "[(" : "(");
-            for (size_t i = placed.first; i < end; ++i) {
-                if (i > placed.first && m_placedKerns[i] != 0) {
-                    // A positive adjustment in TJ moves the next glyph back.
-                    m_out.append(") ");
-                    appendReal(m_out, -m_placedKerns[i] * 1000.0 / face.tables.unitsPerEm());
-                    m_out.append(" (");
-                }
-                appendCode(m_out, m_placedNumbers[i]);
-            }
-            m_out.append(kerned ? ")] TJ ET\n" : ") Tj ET\n");
-        }
-        if (clipped) {
-            m_out.append("Q\n");
-            m_state = saved;
-        }
-    }
-
-    void breakLines(const ReportDrawItem& item, const QString& text, const FontUse& use, double* height) {
+    Shaped shape(const ReportDrawItem& item, const QString& text, const FontUse& use, bool wrapped) {
         QString laidOut = text;
         laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
         QTextLayout layout(laidOut, m_document.font(item.font));
         QTextOption option;
-        option.setWrapMode((item.flags & ReportDrawItem::WordWrap) ? QTextOption::WordWrap
-                                                                   : QTextOption::ManualWrap);
+        option.setWrapMode(wrapped ? QTextOption::WordWrap : QTextOption::ManualWrap);
         layout.setTextOption(option);
+        layout.setCacheEnabled(true);
         layout.beginLayout();
+        Shaped shaped;
         double y = -use.leading;
         for (;;) {
             QTextLine line = layout.createLine();
@@ -751,33 +703,286 @@ private:
             // The separator ending a line is not drawn.
             while (length > 0 && laidOut.at(line.textStart() + length - 1) == QChar::LineSeparator)
                 --length;
-            m_lines.push_back({line.textStart(), length, y});
+            shaped.lines.push_back({y, line.naturalTextWidth(), shaped.glyphs.size(), 0});
             y += use.ascent + use.descent;
         }
         layout.endLayout();
-        *height = std::max(0.0, y);
+        shaped.height = std::max(0.0, y);
+        for (int index = 0; index < layout.lineCount(); ++index) {
+            const QTextLine line = layout.lineAt(index);
+            Line& placed = shaped.lines[size_t(index)];
+            int length = line.textLength();
+            while (length > 0 && laidOut.at(line.textStart() + length - 1) == QChar::LineSeparator)
+                --length;
+            placed.first = shaped.glyphs.size();
+            if (length > 0)
+                addGlyphs(layout, line, length, use, shaped.glyphs);
+            placed.count = shaped.glyphs.size() - placed.first;
+        }
+        return shaped;
+    }
+
+    void addGlyphs(QTextLayout& layout, const QTextLine& line, int length, const FontUse& use,
+                   std::vector<Glyph>& glyphs) {
+        const size_t first = glyphs.size();
+        const double baseline = line.y() + line.ascent();
+        const QList<QGlyphRun> runs = layout.glyphRuns(line.textStart(), length);
+        for (const QGlyphRun& run : runs) {
+            const QRawFont raw = run.rawFont();
+            const int face = m_faces.indexOf(raw);
+            // A style the face lacks is drawn by thickening or slanting the regular one, as Qt does.
+            const FontSubset& program = m_faces.face(face).program;
+            const bool emboldened = use.bold && !program.isBold();
+            const bool slanted = use.italic && !program.isItalic();
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype i = 0; i < indexes.size(); ++i) {
+                glyphs.push_back({face, indexes[i], float(positions[i].x() - line.x()),
+                                  float(positions[i].y() - baseline), emboldened, slanted});
+                m_faces.face(face).use(indexes[i]);
+            }
+        }
+        // The runs come by face; the file gets the glyphs in the order they stand on the line.
+        std::stable_sort(glyphs.begin() + qsizetype(first), glyphs.end(),
+                         [](const Glyph& a, const Glyph& b) { return a.x < b.x; });
+        mapCharacters(layout, line.textStart(), length, glyphs, first);
+    }
+
+    // Tells each glyph's face which characters the glyph stands for, for the map back to the
+    // text. Mostly one glyph is one character of the face's own character map, in order; where
+    // that is not so (ligatures, characters drawn by another glyph), the layout is asked for the
+    // glyphs of each character.
+    void mapCharacters(QTextLayout& layout, int start, int length, const std::vector<Glyph>& glyphs,
+                       size_t first) {
+        const QString& text = layout.text();
+        const int end = start + length;
+        int at = start;
+        bool inOrder = true;
+        std::vector<std::pair<size_t, int>> found; // glyph, character position
+        for (size_t i = first; i < glyphs.size() && inOrder; ++i) {
+            if (at >= end) {
+                inOrder = false;
+                break;
+            }
+            const int size = text.at(at).isHighSurrogate() && at + 1 < end ? 2 : 1;
+            const char32_t character = size == 2 ? QChar::surrogateToUcs4(text.at(at), text.at(at + 1))
+                                                 : char32_t(text.at(at).unicode());
+            inOrder = m_faces.face(glyphs[i].face).glyphFor(character) == glyphs[i].glyph;
+            found.emplace_back(i, at);
+            at += size;
+        }
+        if (inOrder && at == end) {
+            for (const auto& [glyph, position] : found) {
+                Face& face = m_faces.face(glyphs[glyph].face);
+                if (!face.textOf.contains(glyphs[glyph].glyph))
+                    face.textOf.insert(glyphs[glyph].glyph,
+                                       text.mid(position, text.at(position).isHighSurrogate() ? 2 : 1));
+            }
+            return;
+        }
+        QHash<QString, QString> textOfPlace; // face, glyph and place -> characters
+        for (int position = start; position < end;) {
+            const int size = text.at(position).isHighSurrogate() && position + 1 < end ? 2 : 1;
+            for (const QGlyphRun& run : layout.glyphRuns(position, size)) {
+                const int face = m_faces.indexOf(run.rawFont());
+                const QList<quint32> indexes = run.glyphIndexes();
+                const QList<QPointF> positions = run.positions();
+                for (qsizetype i = 0; i < indexes.size(); ++i) {
+                    const QString place = QString::number(face) + QLatin1Char('|') +
+                                          QString::number(indexes[i]) + QLatin1Char('|') +
+                                          QString::number(qRound(positions[i].x() * 8));
+                    textOfPlace[place] += text.mid(position, size);
+                }
+            }
+            position += size;
+        }
+        for (auto it = textOfPlace.constBegin(); it != textOfPlace.constEnd(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('|'));
+            Face& face = m_faces.face(parts[0].toInt());
+            const quint32 glyph = parts[1].toUInt();
+            if (!face.textOf.contains(glyph))
+                face.textOf.insert(glyph, it.value());
+        }
+    }
+
+    void text(const ReportDrawItem& item) {
+        const QString text = m_document.text(item);
+        if (text.isEmpty() || item.font >= m_uses.size())
+            return;
+        const FontUse& use = m_uses[item.font];
+        const Shaped& shaped = this->shaped(item, text, use);
+        const Qt::Alignment alignment = Qt::Alignment(item.alignment);
+        double top = item.y;
+        if (alignment & Qt::AlignBottom)
+            top += item.height - shaped.height;
+        else if (alignment & Qt::AlignVCenter)
+            top += (item.height - shaped.height) / 2;
+
+        // Text wider or taller than its control is cut at the control's edge: the drawing by a
+        // clipping path, the text itself by leaving out the glyphs that stand wholly outside the
+        // control or past the paper's edge, so that text taken from the file stays on the page.
+        const QRectF box(item.x, item.y, item.width, item.height);
+        const QRectF page(QPointF(0, 0), QSizeF(m_document.pageSize()));
+        const QRectF shown = box.intersected(page);
+        bool clipped = false;
+        m_placed.clear();
+        for (const Line& line : shaped.lines) {
+            const double lineTop = top + line.top;
+            const double lineBottom = lineTop + use.ascent + use.descent;
+            if (line.count == 0 || lineTop >= shown.bottom() || lineBottom <= shown.top())
+                continue;
+            clipped = clipped || lineTop < box.top() || lineBottom > box.bottom();
+            double left = item.x;
+            if (alignment & Qt::AlignRight)
+                left += item.width - line.width;
+            else if (alignment & Qt::AlignHCenter)
+                left += (item.width - line.width) / 2;
+            const double baseline = lineTop + use.ascent;
+            for (size_t i = line.first; i < line.first + line.count; ++i) {
+                const Glyph& glyph = shaped.glyphs[i];
+                Face& face = m_faces.face(glyph.face);
+                const double x = left + glyph.x;
+                const double right = x + face.advance(glyph.glyph) * use.size / face.program.unitsPerEm();
+                if (x >= shown.right() || right <= shown.left() || right > page.right() + 0.5 || x < -0.5)
+                    continue;
+                clipped = clipped || x < box.left() || right > box.right();
+                m_placed.push_back({&glyph, x, baseline + glyph.y});
+            }
+        }
+        if (!m_placed.empty())
+            writePlaced(item, use, clipped);
     }
 
     struct Placed {
+        const Glyph* glyph = nullptr;
         double x = 0;
-        double baseline = 0;
-        size_t first = 0; // in m_placedNumbers
-        size_t count = 0;
+        double y = 0;
     };
 
+    // The placed glyphs of a text item, cut at the item's edges when they overflow it: one
+    // string for each stretch of one face on one baseline, with the adjustments (kerning) where
+    // a glyph does not stand at the end of the one before.
+    void writePlaced(const ReportDrawItem& item, const FontUse& use, bool clipped) {
+        const GraphicsState saved = m_state;
+        if (clipped) {
+            m_out.append("q ");
+            rect(item);
+            m_out.append(" re W n\n");
+        }
+        setFill(item.color);
+        for (size_t start = 0; start < m_placed.size();) {
+            const Glyph& first = *m_placed[start].glyph;
+            size_t end = start + 1;
+            while (end < m_placed.size() && m_placed[end].glyph->face == first.face &&
+                   m_placed[end].y == m_placed[start].y &&
+                   m_placed[end].glyph->emboldened == first.emboldened &&
+                   m_placed[end].glyph->slanted == first.slanted)
+                ++end;
+            Face& face = m_faces.face(first.face);
+            if (face.embedded && face.object == 0)
+                face.object = m_file.reserve();
+            if (face.embedded)
+                writeString(item, use, face, start, end);
+            else
+                writeOutlines(use, face, start, end);
+            start = end;
+        }
+        if (clipped) {
+            m_out.append("Q\n");
+            m_state = saved;
+        }
+    }
+
+    void writeString(const ReportDrawItem& item, const FontUse& use, Face& face, size_t start, size_t end) {
+        const Glyph& first = *m_placed[start].glyph;
+        const int faceIndex = first.face;
+        if (first.emboldened) {
+            // Filled and stroked with the text's colour, a little wider all round.
+            m_out.append("q ");
+            appendColor(m_out, item.color);
+            m_out.append(" RG ");
+            appendReal(m_out, use.size / 30);
+            m_out.append(" w 2 Tr\n");
+        }
+        if (faceIndex != m_state.face || use.size != m_state.size || first.emboldened) {
+            m_state.face = faceIndex;
+            m_state.size = use.size;
+            m_out.append('/');
+            m_out.append(face.name);
+            m_out.append(' ');
+            appendReal(m_out, use.size);
+            m_out.append(" Tf\n");
+        }
+        const double scale = use.size / face.program.unitsPerEm();
+        m_out.append(first.slanted ? "BT 1 0 0.2 -1 " : "BT 1 0 0 -1 ");
+        appendReal(m_out, m_placed[start].x);
+        m_out.append(' ');
+        appendReal(m_out, m_placed[start].y);
+        m_out.append(" Tm [(");
+        double pen = m_placed[start].x;
+        for (size_t i = start; i < end; ++i) {
+            const Placed& placed = m_placed[i];
+            const double drift = placed.x - pen;
+            if (i > start && std::abs(drift) > 0.25) {
+                // A positive adjustment moves the next glyph back.
+                m_out.append(") ");
+                appendReal(m_out, -drift * 1000 / use.size);
+                m_out.append(" (");
+                pen = placed.x;
+            }
+            appendCode(m_out, quint16(placed.glyph->glyph));
+            pen += face.advance(placed.glyph->glyph) * scale;
+        }
+        m_out.append(")] TJ ET\n");
+        if (first.emboldened) {
+            m_out.append("Q\n");
+            m_state.face = -1;
+        }
+    }
+
+    // Glyphs of a face that cannot be embedded, drawn as the shapes they are.
+    void writeOutlines(const FontUse& use, Face& face, size_t start, size_t end) {
+        const double scale = use.size / face.program.unitsPerEm();
+        for (size_t i = start; i < end; ++i) {
+            const Placed& placed = m_placed[i];
+            const QPainterPath path = face.raw.pathForGlyph(placed.glyph->glyph);
+            const double slant = placed.glyph->slanted ? 0.2 : 0;
+            const auto point = [&](const QPainterPath::Element& element) {
+                appendReal(m_out, placed.x + (element.x - slant * element.y) * scale);
+                m_out.append(' ');
+                appendReal(m_out, placed.y + element.y * scale);
+                m_out.append(' ');
+            };
+            for (int e = 0; e < path.elementCount(); ++e) {
+                const QPainterPath::Element& element = path.elementAt(e);
+                point(element);
+                if (element.isMoveTo()) {
+                    m_out.append("m\n");
+                } else if (element.isLineTo()) {
+                    m_out.append("l\n");
+                } else if (element.isCurveTo() && e + 2 < path.elementCount()) {
+                    point(path.elementAt(e + 1));
+                    point(path.elementAt(e + 2));
+                    m_out.append("c\n");
+                    e += 2;
+                }
+            }
+            if (path.elementCount() > 0)
+                m_out.append("f\n");
+        }
+    }
+
     const ReportDocument& m_document;
-    FontSet& m_fonts;
+    FaceSet& m_faces;
+    const std::vector<FontUse>& m_uses;
     PdfFile& m_file;
     QByteArray m_out;
     GraphicsState m_state;
     QHash<int, int> m_images;
     QHash<int, int> m_alphaStates;
-    std::vector<Line> m_lines;
-    std::vector<quint16> m_numbers;
+    QHash<QString, Shaped> m_shaped;
+    Shaped m_scratch;
     std::vector<Placed> m_placed;
-    std::vector<quint16> m_placedNumbers;
-    std::vector<qint16> m_kerns;
-    std::vector<qint16> m_placedKerns;
 };
 
 QByteArray dateString(const QDateTime& when) {
@@ -796,15 +1001,9 @@ QByteArray dateString(const QDateTime& when) {
 
 } // namespace
 
-bool ReportPdf::canWrite(const ReportDocument& document) {
-    FontSet fonts;
-    return fonts.load(document);
-}
-
 bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const QString& title,
                       QString* error) {
-    FontSet fonts;
-    if (!device || !device->isWritable() || !fonts.load(document)) {
+    if (!device || !device->isWritable()) {
         if (error)
             *error = QStringLiteral("No se pudo escribir el archivo PDF.");
         return false;
@@ -814,8 +1013,6 @@ bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const Q
     const int pageTree = file.reserve();
     const int resources = file.reserve();
     const int info = file.reserve();
-    for (int face = 0; face < fonts.faceCount(); ++face)
-        fonts.face(face).object = file.reserve();
 
     const QSize pageSize = document.pageSize();
     QByteArray mediaBox("/MediaBox [0 0 ");
@@ -824,7 +1021,9 @@ bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const Q
     appendReal(mediaBox, pageSize.height() / double(TwipsPerPoint));
     mediaBox.append(']');
 
-    PageWriter pages(document, fonts, file);
+    FaceSet faces;
+    const std::vector<FontUse> uses = fontUses(document);
+    PageWriter pages(document, faces, uses, file);
     QByteArray kids;
     const int pageCount = std::max(1, document.pageCount());
     for (int page = 0; page < pageCount && file.ok(); ++page) {
@@ -837,9 +1036,12 @@ bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const Q
     }
 
     QByteArray fontEntries;
-    for (int face = 0; face < fonts.faceCount(); ++face) {
-        Face& used = fonts.face(face);
-        writeFace(file, used);
+    bool facesWritten = true;
+    for (int face = 0; face < faces.count(); ++face) {
+        Face& used = faces.face(face);
+        if (used.object == 0)
+            continue;
+        facesWritten = writeFace(file, used) && facesWritten;
         fontEntries += '/' + used.name + ' ' + ref(used.object) + ' ';
     }
     QByteArray imageEntries;
@@ -870,7 +1072,7 @@ bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const Q
                                  QCryptographicHash::Md5)
             .toHex()
             .toUpper();
-    if (!file.finish(catalog, info, id)) {
+    if (!file.finish(catalog, info, id) || !facesWritten) {
         if (error)
             *error = QStringLiteral("No se pudo escribir el archivo PDF.");
         return false;

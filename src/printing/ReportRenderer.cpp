@@ -3,8 +3,8 @@
 #include "printing/FileWriteError.h"
 #include "printing/ReportPdf.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
 
@@ -93,31 +93,7 @@ QPageLayout ReportRenderer::pageLayout(const ReportDocument& document) {
 
 bool ReportRenderer::writePdf(const ReportDocument& document, QIODevice* device, const QString& title,
                               QString* error) {
-    if (ReportPdf::canWrite(document))
-        return ReportPdf::write(document, device, title, error);
-    return paintPdf(document, device, title, error);
-}
-
-bool ReportRenderer::paintPdf(const ReportDocument& document, QIODevice* device, const QString& title,
-                              QString* error) {
-    QPdfWriter writer(device);
-    writer.setResolution(TwipsPerInch);
-    writer.setPageLayout(pageLayout(document));
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Despachos"));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo PDF.");
-        return false;
-    }
-    paintPages(painter, writer, document, 0, document.pageCount() - 1, 1);
-    if (!painter.end()) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo PDF.");
-        return false;
-    }
-    return true;
+    return ReportPdf::write(document, device, title, error);
 }
 
 bool ReportRenderer::savePdf(const ReportDocument& document, const QString& path, const QString& title,

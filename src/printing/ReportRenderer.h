@@ -22,16 +22,12 @@ public:
     // The paper of the document, without margins: the items are placed from the paper's edge.
     static QPageLayout pageLayout(const ReportDocument& document);
 
-    // Writes every page as PDF: directly from the items (ReportPdf) when every font can be
-    // embedded that way, else through paintPdf. savePdf writes atomically: a failure leaves no file behind
-    // and an existing file untouched. Both return false with the reason in *error.
+    // Writes every page as PDF (ReportPdf). savePdf writes atomically: a failure leaves no file
+    // behind and an existing file untouched. Both return false with the reason in *error.
     static bool writePdf(const ReportDocument& document, QIODevice* device, const QString& title,
                          QString* error);
     static bool savePdf(const ReportDocument& document, const QString& path, const QString& title,
                         QString* error);
-    // Paints every page on a QPdfWriter, for faces that ReportPdf cannot embed.
-    static bool paintPdf(const ReportDocument& document, QIODevice* device, const QString& title,
-                         QString* error);
 
     // Pages `from` to `to` (0-based), `copies` times, on a painter already begun on `device`.
     static void paintPages(QPainter& painter, QPagedPaintDevice& device, const ReportDocument& document,

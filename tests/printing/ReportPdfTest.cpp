@@ -1,14 +1,19 @@
 #include "printing/ReportPdf.h"
 
+#include "printing/ReportFace.h"
 #include "printing/ReportRenderer.h"
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace despachos {
@@ -32,9 +37,15 @@ public:
         m_document.beginPage();
     }
 
+    PageBuilder(QPageSize::PageSizeId paper, QPageLayout::Orientation orientation) {
+        m_document.reset(paper, orientation);
+        m_document.beginPage();
+    }
+
     PageBuilder& text(const QRect& rect, int alignment, const QString& text, int pixelSize = 180,
-                      bool bold = false, quint16 flags = 0, QRgb color = qRgb(0, 0, 0)) {
-        QFont font(QStringLiteral("Arial"));
+                      bool bold = false, quint16 flags = 0, QRgb color = qRgb(0, 0, 0),
+                      const QString& family = ReportFace::family()) {
+        QFont font(family);
         font.setPixelSize(pixelSize);
         font.setBold(bold);
         ReportDrawItem item = placed(ReportDrawItem::Text, rect);
@@ -141,6 +152,29 @@ ReportDocument& everyKindOfItem(PageBuilder& page) {
     return page.document();
 }
 
+// The same pages painted through Qt's own PDF engine, as the preview and the printer paint them.
+bool paintedByQt(const ReportDocument& document, QIODevice* device, const QString& title) {
+    QPdfWriter writer(device);
+    writer.setResolution(1440);
+    writer.setPageLayout(ReportRenderer::pageLayout(document));
+    writer.setTitle(title);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    ReportRenderer::paintPages(painter, writer, document, 0, document.pageCount() - 1, 1);
+    return painter.end();
+}
+
+QString written(const ReportDocument& document, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("cannot open ") + path;
+    QString error;
+    if (!ReportPdf::write(document, &file, QStringLiteral("Prueba"), &error))
+        return error.isEmpty() ? QStringLiteral("failed") : error;
+    return QString();
+}
+
 struct Word {
     QString text;
     QRectF box;
@@ -171,7 +205,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ReportDocument& document = everyKindOfItem(page);
-        ASSERT_TRUE(ReportPdf::canWrite(document));
         ours = dir.filePath("propio.pdf");
         painted = dir.filePath("pintado.pdf");
         QString error;
@@ -181,7 +214,7 @@ protected:
         oursFile.close();
         QFile paintedFile(painted);
         ASSERT_TRUE(paintedFile.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(ReportRenderer::paintPdf(document, &paintedFile, "Prueba de PDF", &error));
+        ASSERT_TRUE(paintedByQt(document, &paintedFile, "Prueba de PDF"));
     }
 
     QTemporaryDir dir;
@@ -191,18 +224,35 @@ protected:
 };
 
 TEST_F(ReportPdfFiles, EveryWordStandsWhereQtPaintsIt) {
+    // Qt's file keeps the text cut away at a control's edge; ours leaves out the words wholly
+    // outside and keeps the visible part of a word the edge cuts (its start, or its end where
+    // the text is aligned right).
+    const QStringList cutAway = {"MAS", "ANCHO", "QUE", "SU", "CONTROL", "NUMERO", "1234567890"};
     const QList<Word> expected = words(painted);
     const QList<Word> actual = words(ours);
     ASSERT_GT(expected.size(), 40);
-    ASSERT_EQ(actual.size(), expected.size());
-    for (qsizetype i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(expected[i].text.toStdString());
-        EXPECT_EQ(actual[i].text, expected[i].text);
-        EXPECT_NEAR(actual[i].box.left(), expected[i].box.left(), 0.3);
-        EXPECT_NEAR(actual[i].box.right(), expected[i].box.right(), 0.3);
-        EXPECT_NEAR(actual[i].box.top(), expected[i].box.top(), 0.3);
-        EXPECT_NEAR(actual[i].box.bottom(), expected[i].box.bottom(), 0.3);
+    qsizetype at = 0;
+    for (const Word& word : expected) {
+        SCOPED_TRACE(word.text.toStdString());
+        const bool whole = at < actual.size() && actual[at].text == word.text;
+        const bool start = at < actual.size() && !whole && word.text.startsWith(actual[at].text);
+        const bool end = at < actual.size() && !whole && word.text.endsWith(actual[at].text);
+        if (!whole && !start && !end) {
+            EXPECT_TRUE(cutAway.contains(word.text));
+            continue;
+        }
+        if (!end) {
+            EXPECT_NEAR(actual[at].box.left(), word.box.left(), 0.3);
+        }
+        if (!start) {
+            EXPECT_NEAR(actual[at].box.right(), word.box.right(), 0.3);
+        }
+        EXPECT_NEAR(actual[at].box.top(), word.box.top(), 0.3);
+        EXPECT_NEAR(actual[at].box.bottom(), word.box.bottom(), 0.3);
+        ++at;
     }
+    EXPECT_EQ(at, actual.size());
+    EXPECT_GT(at, 40);
 }
 
 TEST_F(ReportPdfFiles, ThePageLooksAsQtPaintsIt) {
@@ -228,13 +278,13 @@ TEST_F(ReportPdfFiles, TheFileDescribesItselfAndIsSmaller) {
     EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Despachos")));
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2")));
     EXPECT_TRUE(info.contains("612 x 792 pts"));
-    // Both faces embedded as subsets, with their map back to the characters.
+    // The report face, regular and bold, embedded as subsets with their map back to the characters.
     const QStringList fonts = run("pdffonts", {ours}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(fonts.size(), 2);
     for (const QString& font : fonts) {
         SCOPED_TRACE(font.toStdString());
-        EXPECT_TRUE(font.contains(
-            QRegularExpression("^[A-Z]{6}\\+\\S+\\s+CID TrueType\\s+Identity-H\\s+yes yes yes")));
+        EXPECT_TRUE(font.contains(QRegularExpression(
+            "^[A-Z]{6}\\+LiberationSans(-Bold)?\\s+CID TrueType\\s+Identity-H\\s+yes yes yes")));
     }
     EXPECT_LT(QFile(ours).size(), QFile(painted).size());
 }
@@ -284,33 +334,75 @@ TEST(ReportPdf, TwoHundredDifferentCharactersReadBack) {
     ASSERT_TRUE(ReportPdf::write(page.document(), &file, QString(), nullptr));
     file.close();
     const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
-    for (const QString& text : texts)
+    for (QString text : texts) {
+        // A soft hyphen inside a line is not drawn, so it is not part of the text either.
+        text.remove(QChar(0xAD));
         EXPECT_TRUE(lines.contains(text)) << text.toStdString() << "\n" << lines.join('\n').toStdString();
+    }
 }
 
-TEST(ReportPdf, AStyleTheFamilyLacksIsLeftToQt) {
-    // Whether the machine has an oblique face for the family decides which writer takes it; the
-    // text reads back either way.
-    QFont italic(QStringLiteral("Arial"));
-    italic.setPixelSize(180);
-    italic.setItalic(true);
-    const bool hasItalicFace = QRawFont::fromFont(italic).style() != QFont::StyleNormal;
-    PageBuilder page;
-    page.text({720, 720, 6000, 240}, Qt::AlignLeft, "Texto normal");
-    ReportDrawItem item = page.document().items(0)[0];
-    item.font = quint8(page.document().fontIndex(italic));
-    item.y = 1200;
-    page.document().setText(item, QStringLiteral("Texto inclinado"));
-    page.document().add(item);
-    EXPECT_EQ(ReportPdf::canWrite(page.document()), hasItalicFace);
+// The report face under another family name, with a licence that forbids embedding it.
+QString registerUnembeddableFace() {
+    QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray data = file.readAll();
+    const auto u16 = [&](qsizetype at) { return (quint8(data[at]) << 8) | quint8(data[at + 1]); };
+    for (int table = 0; table < u16(4); ++table) {
+        const qsizetype record = 12 + qsizetype(table) * 16;
+        if (data.mid(record, 4) == "OS/2") {
+            const qsizetype os2 = (qsizetype(u16(record + 8)) << 16) | u16(record + 10);
+            data[os2 + 8] = 0;
+            data[os2 + 9] = 2; // restricted licence
+        }
+    }
+    data.replace(QByteArray("Liberation Sans"), QByteArray("Liberation Xans"));
+    const auto utf16 = [](const char* text) {
+        QByteArray wide;
+        for (const char* c = text; *c; ++c)
+            wide.append('\0').append(*c);
+        return wide;
+    };
+    data.replace(utf16("Liberation Sans"), utf16("Liberation Xans"));
+    const int id = QFontDatabase::addApplicationFontFromData(data);
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    return families.contains(QStringLiteral("Liberation Xans")) ? families.first() : QString();
+}
 
+QStringList logged;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message) {
+    logged.append(message);
+}
+
+TEST(ReportPdf, AFaceThatCannotBeEmbeddedIsDrawnAsShapesAndLogged) {
+    const QString family = registerUnembeddableFace();
+    ASSERT_FALSE(family.isEmpty());
+    PageBuilder page;
+    page.text({720, 720, 6000, 240}, Qt::AlignLeft, "Texto incrustado")
+        .text({720, 1200, 6000, 400}, Qt::AlignLeft, "WWWWWWWW", 360, false, 0, qRgb(0, 0, 0), family);
     QTemporaryDir dir;
-    const QString path = dir.filePath("inclinado.pdf");
-    QString error;
-    ASSERT_TRUE(ReportRenderer::savePdf(page.document(), path, QString(), &error)) << error.toStdString();
-    const QString text = run("pdftotext", {"-raw", path, "-"});
-    EXPECT_TRUE(text.contains("Texto normal")) << text.toStdString();
-    EXPECT_TRUE(text.contains("Texto inclinado")) << text.toStdString();
+    const QString path = dir.filePath("figuras.pdf");
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    const QString error = written(page.document(), path);
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(logged.size(), 1);
+    EXPECT_TRUE(logged[0].contains("Liberation Xans")) << logged[0].toStdString();
+    EXPECT_TRUE(logged[0].contains("no se puede incrustar")) << logged[0].toStdString();
+    const QString fonts = run("pdffonts", {path});
+    EXPECT_FALSE(fonts.contains("Xans")) << fonts.toStdString();
+    EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
+    EXPECT_EQ(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"), true);
+    // The shapes are there: the band of Ws is inked.
+    const QImage image = rendered(path, dir.filePath("figuras"));
+    ASSERT_FALSE(image.isNull());
+    int ink = 0;
+    for (int y = 85; y < 110; ++y) {
+        for (int x = 50; x < 300; ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 500);
 }
 
 // Refuses every byte after the first `limit`.
@@ -388,6 +480,90 @@ TEST(ReportPdf, AVeryLongTextIsCutAtItsControl) {
     EXPECT_TRUE(inkIn(QRect(60, 50, 190, 20)));
     EXPECT_FALSE(inkIn(QRect(262, 40, 500, 200)));
     EXPECT_FALSE(inkIn(QRect(40, 226, 700, 100))); // 3200 twips = 222 px
+}
+
+// Whether the machine has a face that draws the characters, besides the report face.
+bool machineDraws(const QString& text) {
+    QFont font(ReportFace::family());
+    font.setPixelSize(180);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+TEST(ReportPdf, CharactersTheReportFaceLacksAreDrawnByTheFallbackFace) {
+    const QString greek = QStringLiteral("Cliente Ωμέγα");
+    const QString chinese = QStringLiteral("Sucursal 東京");
+    const bool hasChinese = machineDraws(chinese);
+    PageBuilder page;
+    page.text({720, 720, 6000, 240}, Qt::AlignLeft, greek)
+        .text({720, 1200, 6000, 240}, Qt::AlignLeft, chinese)
+        .text({720, 1700, 6000, 300}, Qt::AlignLeft, chinese, 220, true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("otros.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    EXPECT_TRUE(lines.contains(greek)) << lines.join('\n').toStdString();
+    const QStringList fonts = run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_TRUE(fonts.filter(QRegularExpression("^[A-Z]{6}\\+LiberationSans\\s.* yes yes yes")).size() == 1)
+        << fonts.join('\n').toStdString();
+    if (!hasChinese)
+        GTEST_SKIP() << "no face on this machine draws Chinese characters";
+    EXPECT_EQ(lines.count(chinese), 2) << lines.join('\n').toStdString();
+    // The fallback face is embedded beside the report face, in each style it was drawn in.
+    const QStringList others =
+        fonts.filter(QRegularExpression("^[A-Z]{6}\\+(?!LiberationSans)\\S+\\s.* yes yes yes"));
+    EXPECT_EQ(others.size(), 1) << fonts.join('\n').toStdString();
+    const QImage image = rendered(path, dir.filePath("otros"));
+    ASSERT_FALSE(image.isNull());
+    int ink = 0;
+    for (int y = 83; y < 100; ++y) {
+        for (int x = 105; x < 150; ++x) // the two characters after "Sucursal "
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 30);
+}
+
+TEST(ReportPdf, TextCutAtTheControlDoesNotRunPastThePage) {
+    // An unbroken name of a hundred characters in a control that ends at the paper's edge.
+    PageBuilder page(QPageSize::Letter, QPageLayout::Landscape);
+    const QString name = QString(QStringLiteral("RECEPTOR")).repeated(13).left(100);
+    page.text({11000, 720, 4840, 240}, Qt::AlignLeft, name)
+        .text({720, 1200, 4000, 240}, Qt::AlignRight, name)
+        .text({720, 1700, 4000, 700}, Qt::AlignLeft, QStringLiteral("PALABRA ").repeated(60), 180, false,
+              ReportDrawItem::WordWrap);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cortado.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QList<Word> found = words(path);
+    ASSERT_EQ(found.size(), 2 + 4 * 4) << "two cut names and four lines of four words";
+    for (const Word& word : found) {
+        SCOPED_TRACE(word.text.toStdString());
+        EXPECT_LE(word.box.right(), 792.0);
+        EXPECT_GE(word.box.left(), 0.0);
+    }
+    // The first name starts at its control and is cut within the page.
+    EXPECT_NEAR(found[0].box.left(), 550, 0.5);
+    EXPECT_TRUE(name.startsWith(found[0].text));
+    EXPECT_GT(found[0].text.size(), 20);
+    // The right-aligned one keeps its end, cut at the control's left edge.
+    EXPECT_TRUE(name.endsWith(found[1].text));
+    EXPECT_GE(found[1].box.left(), 36.0 - 10); // the first glyph may stand partly outside
+    EXPECT_LE(found[1].box.right(), 236.0 + 0.5);
+    // The wrapped lines below the control's bottom (85 + 35 pt) are left out, the one it cuts kept.
+    for (const Word& word : found.mid(2))
+        EXPECT_LT(word.box.top(), 120.0);
 }
 
 } // namespace
