@@ -19,10 +19,13 @@ struct Outcome {
     QString err;
 };
 
-Outcome runTool(const QString& folder, const QStringList& arguments) {
+Outcome runTool(const QString& folder, const QStringList& arguments,
+                const QString& fontConfiguration = QString()) {
     QProcess process;
     process.setWorkingDirectory(folder);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!fontConfiguration.isEmpty())
+        environment.insert(QStringLiteral("FONTCONFIG_FILE"), fontConfiguration);
     environment.remove(QStringLiteral("DISPLAY"));
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program chooses offscreen itself
@@ -260,6 +263,61 @@ TEST(ReportTool, TiemposAsSpreadsheet) {
     EXPECT_EQ(lines[0].toInt(), delivered + 1);
     EXPECT_EQ(lines[1], "FACTURA|CLIENTE||FECHA|ENTREGA|DIAS|PESO EST. Kg.");
 }
+
+QString output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The declared faces alone, those with the faces a desktop often has besides, and every face of
+// this machine: the sheet comes out of our own writer with the report face embedded on each.
+class ReportToolFonts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ReportToolFonts, TheSheetIsDrawnInTheReportFaceWithWhatItLacksEmbeddedBeside) {
+    const QString setup = QString::fromUtf8(GetParam());
+    const QString configuration =
+        setup == "machine"
+            ? QStringLiteral("/etc/fonts/fonts.conf")
+            : QStringLiteral(DESPACHOS_FONT_SETUPS "/%1.conf").arg(QString(setup).replace('_', '-'));
+    test::DemoDatabase demo;
+    ASSERT_TRUE(demo.isValid());
+    const QString trip = demo.sqlValue("SELECT MIN(Numero) FROM DespachosDetalle").toString();
+    ASSERT_TRUE(demo.sqlExec("UPDATE Clientes SET TNombre = 'Ωμέγα 東京 S.A.' WHERE IdCliente IN "
+                             "(SELECT f.IdCliente FROM Facturas f JOIN DespachosDetalle d "
+                             "ON d.Serie = f.Serie AND d.NumeroF = f.Numero WHERE d.Numero = ?)",
+                             {trip}));
+    const Outcome outcome = runTool(
+        demo.folder(), QStringList{"despachos"} + Source + QStringList{"--trip", trip, "--pdf", "d.pdf"},
+        configuration);
+    ASSERT_EQ(outcome.code, 0) << outcome.err.toStdString();
+    const QString path = demo.folder() + "/d.pdf";
+    EXPECT_TRUE(output("pdfinfo", {path}).contains(QRegularExpression("Producer:\\s+Despachos")));
+    EXPECT_TRUE(output("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QString text = output("pdftotext", {path, "-"});
+    EXPECT_TRUE(text.contains("Ωμέγα")) << text.toStdString();
+    const QStringList fonts = output("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QRegularExpression embedded("^[A-Z]{6}\\+(\\S+)\\s.* yes yes yes");
+    QStringList faces;
+    for (const QString& font : fonts)
+        faces.append(embedded.match(font).captured(1));
+    EXPECT_TRUE(faces.contains("LiberationSans")) << fonts.join('\n').toStdString();
+    // Where the machine has a face with Chinese characters, they are drawn by it, embedded beside.
+    if (setup == "declared") {
+        EXPECT_FALSE(faces.contains("DroidSansFallback")) << fonts.join('\n').toStdString();
+        return;
+    }
+    EXPECT_TRUE(text.contains("東京")) << text.toStdString();
+    EXPECT_FALSE(faces.filter(QRegularExpression("^(?!LiberationSans)")).isEmpty())
+        << fonts.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, ReportToolFonts, ::testing::Values("declared", "with_urw", "machine"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                             return std::string(param.param);
+                         });
 
 } // namespace
 } // namespace despachos
