@@ -7,16 +7,18 @@ over the rounds):
                 `despachos-db exec` against `sqlite3` as whole processes (time and peak memory)
   assignment    about 20,000 pending invoices into the assignment list (bench_assignment) against
                 LibreOffice Calc loading the same rows as text (net of its start-up); the filter
-  pdf           10,000 rows of a list (bench_report) and the delivery status report
-                (bench_documents) to PDF against LibreOffice converting the same table to PDF
-                (net of its start-up), with both files' sizes
+  pdf           the delivery times list and the delivery status report to PDF, whole processes
+                on both sides: despachos-report reading the rows from the database against
+                LibreOffice converting the same rows, on the same paper and orientation, to PDF;
+                with both page counts, both files' sizes and each process's own peak memory
   preview       the delivery status report's preview over a month, first page painted
   init          despachos-db init --scale 30 and 100, and the exponent between them
   startup       despachos from its start to the login window painted, against a ten-line Qt
                 Widgets program (benchmarks/anchors/startup_anchor.cpp) painting its window
 
-With --install, the sqlite3 shell and LibreOffice (libreoffice-calc-nogui) are installed with apt
-when missing. The programs are taken from BUILD/bin (build/ by default; build it as
+Peak memory is each process's own, as /usr/bin/time (GNU time) reports it: a child forked by this
+script would otherwise start its peak from the script's own size. With --install, the sqlite3
+shell, GNU time and LibreOffice (libreoffice-calc-nogui) are installed with apt when missing. The programs are taken from BUILD/bin (build/ by default; build it as
 RelWithDebInfo or Release, as scripts/build does). Not run by scripts/test.
 
   benchmarks/compare.py [--install] [--build DIR] [--rounds N] [--keep DIR] [--cpu] [aim ...]
@@ -41,6 +43,8 @@ AIMS = ["gateway", "assignment", "pdf", "preview", "init", "startup"]
 
 def install():
     wanted = []
+    if not os.access(GNU_TIME, os.X_OK):
+        wanted.append("time")
     if not shutil.which("sqlite3"):
         wanted.append("sqlite3")
     if not (shutil.which("soffice") or shutil.which("libreoffice")):
@@ -59,17 +63,24 @@ def install():
 CPU = False
 
 
+GNU_TIME = "/usr/bin/time"
+
+
 def timed(command, stdout=subprocess.DEVNULL, env=None, cwd=None):
-    """Seconds and peak resident memory (MB) of one process."""
-    started = time.perf_counter()
-    process = subprocess.Popen(command, stdout=stdout, stderr=subprocess.PIPE, env=env, cwd=cwd)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = usage.ru_utime + usage.ru_stime if CPU else time.perf_counter() - started
-    error = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError(f"{command[0]} failed: {error.strip()[-400:]}")
-    return seconds, usage.ru_maxrss / 1024.0
+    """Seconds and the process's own peak resident memory (MB). GNU time starts the process and
+    reports its peak: a process forked by this script would count the script's size as its own."""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".peak") as peak:
+        started = time.perf_counter()
+        process = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", peak.name, *command], stdout=stdout,
+                                   stderr=subprocess.PIPE, env=env, cwd=cwd)
+        _, status, usage = os.wait4(process.pid, 0)
+        seconds = usage.ru_utime + usage.ru_stime if CPU else time.perf_counter() - started
+        error = process.stderr.read().decode(errors="replace")
+        process.stderr.close()
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"{command[0]} failed: {error.strip()[-400:]}")
+        kilobytes = int(peak.read().split()[-1])
+    return seconds, kilobytes / 1024.0
 
 
 def bench(program, name, env=None, extra=()):
@@ -134,17 +145,66 @@ class Office:
         self.convert(self.tiny, "csv")
 
     def convert(self, path, target):
-        command = [self.program, f"-env:UserInstallation=file://{self.profile}", "--headless",
-                   "--infilter=CSV:9,34,76,1", "--convert-to", target, "--outdir", self.out, path]
-        seconds, _ = timed(command)
-        produced = os.path.join(self.out, os.path.splitext(os.path.basename(path))[0] + "." + target)
-        return seconds, os.path.getsize(produced) if os.path.exists(produced) else 0
+        """Seconds, size and peak memory (MB) of converting path: the whole process."""
+        command = [self.program, f"-env:UserInstallation=file://{self.profile}", "--headless"]
+        if path.endswith(".tsv"):
+            command.append("--infilter=CSV:9,34,76,1")
+        command += ["--convert-to", target, "--outdir", self.out, path]
+        seconds, peak = timed(command)
+        produced = self.produced(path, target)
+        return seconds, os.path.getsize(produced) if os.path.exists(produced) else 0, peak
+
+    def produced(self, path, target):
+        return os.path.join(self.out, os.path.splitext(os.path.basename(path))[0] + "." + target)
 
     def net(self, path, target):
         """Seconds to convert path, less those of a one-row file (the start-up); and the size."""
-        startup, _ = self.convert(self.tiny, target)
-        seconds, size = self.convert(path, target)
+        startup, _, _ = self.convert(self.tiny, target)
+        seconds, size, _ = self.convert(path, target)
         return max(0.0, seconds - startup), size
+
+
+def xml_text(value):
+    return value.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+
+
+def spreadsheet(rows_file, path, width_in, height_in):
+    """The rows of a table as a flat OpenDocument spreadsheet printed on the given paper."""
+    landscape = "landscape" if width_in > height_in else "portrait"
+    with open(rows_file, encoding="utf-8") as rows, open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                  '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                  'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+                  'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+                  'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                  'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+                  'office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">\n'
+                  '<office:automatic-styles><style:page-layout style:name="pm1">'
+                  f'<style:page-layout-properties fo:page-width="{width_in}in" fo:page-height="{height_in}in" '
+                  f'style:print-orientation="{landscape}" fo:margin="0.5in"/></style:page-layout>'
+                  '</office:automatic-styles><office:master-styles>'
+                  '<style:master-page style:name="Default" style:page-layout-name="pm1"/></office:master-styles>'
+                  '<office:body><office:spreadsheet><table:table table:name="Hoja1">\n')
+        for line in rows:
+            out.write("<table:table-row>")
+            for value in line.rstrip("\n").split("\t"):
+                out.write('<table:table-cell office:value-type="string"><text:p>'
+                          f"{xml_text(value)}</text:p></table:table-cell>")
+            out.write("</table:table-row>\n")
+        out.write("</table:table></office:spreadsheet></office:body></office:document>\n")
+
+
+def pdf_pages(path):
+    """Page count and the first page's size in inches, as pdfinfo reads them."""
+    info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+    pages, width, height = 0, 8.5, 11.0
+    for line in info.splitlines():
+        if line.startswith("Pages:"):
+            pages = int(line.split()[1])
+        elif line.startswith("Page size:"):
+            parts = line.split()
+            width, height = float(parts[2]) / 72, float(parts[4]) / 72
+    return pages, width, height
 
 
 def database(tools, work, name, scale):
@@ -219,47 +279,44 @@ def aim_assignment(tools, work, rounds, table, office):
     table.add("  text filter", filters)
 
 
-MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
-
-
-def list_rows(path, count):
-    """The rows bench_report lays out, as a table for LibreOffice."""
-    with open(path, "w", encoding="utf-8") as out:
-        out.write("NUMERO\tFECHA\tIDCLIENTE\tTNOMBRE\tTNIT\tRECIBE\tFECHA_RECIBE\tUSUARIO_ENTREGA\tNOTAS\n")
-        for i in range(count):
-            out.write(f"{100000 + i}\t{1 + i % 28:02d}-{MONTHS[i % 12]}-2024"
-                      f"\tC{i % 997:05d}\tCLIENTE DE PRUEBA NUMERO {i % 997}, S.A.\t{1000000 + i % 997}-K"
-                      f"\tPERSONA QUE RECIBE {i % 50}\t15-Mar-2024 02:{i % 60:02d} PM\tdemo"
-                      f"\t{'ENTREGAR POR LA PUERTA DE ATRAS' if i % 4 == 0 else ''}\n")
+# The pairs of the pdf aim: a document of despachos-report, and the data call whose rows it prints.
+PDF_PAIRS = [
+    ("delivery times list", ["tiempos", "--from", "01-Jan-2000", "--to", "31-Dec-2099"],
+     "Exec nuvGetFacturas @FECHA_INICIAL='01-Jan-2000', @FECHA_FINAL='31-Dec-2099', @OPCION='W'"),
+    ("status report", ["estado", "--tipo", "3", "--from", "01-Jan-2000", "--to", "31-Dec-2099"],
+     "Exec nuvGetFacturas @FECHA_INICIAL='01-Jan-2000', @FECHA_FINAL='31-Dec-2099', @OPCION='U'"),
+]
 
 
 def aim_pdf(tools, work, rounds, table, office):
-    listFile = os.path.join(work, "lista.tsv")
-    list_rows(listFile, 10000)
     db = database(tools, work, "scale40.sqlite", 40)
-    env = dict(os.environ, DESPACHOS_BENCH_DB=db)
-    statusFile = os.path.join(work, "estado.tsv")
-    count = write_rows(tools, db, "Exec nuvGetFacturas @FECHA_INICIAL='01-Jan-2000', "
-                                  "@FECHA_FINAL='31-Dec-2099', @OPCION='U'", statusFile)
-    ours, lo, status, loStatus = [], [], [], []
-    sizes = {}
-    for _ in range(rounds):
-        entry = bench(tools["bench_report"], "BM_LayoutAndPdf")
-        ours.append(ms(entry))
-        sizes["ours list"] = entry.get("pdf_MB", 0)
-        seconds, size = office.net(listFile, "pdf")
-        lo.append(seconds * 1000)
-        sizes["LibreOffice list"] = size / 2**20
-        entry = bench(tools["bench_documents"], "BM_StatusReportPdf", env)
-        status.append(ms(entry))
-        sizes["ours status"] = entry.get("pdf_MB", 0)
-        seconds, size = office.net(statusFile, "pdf")
-        loStatus.append(seconds * 1000)
-        sizes["LibreOffice status"] = size / 2**20
-    table.add("10,000-row list to PDF vs LibreOffice", ours, lo,
-              note=f"PDF {sizes['ours list']:.2f} MB vs {sizes['LibreOffice list']:.2f} MB")
-    table.add(f"status report ({count} rows) to PDF vs LibreOffice", status, loStatus,
-              note=f"PDF {sizes['ours status']:.2f} MB vs {sizes['LibreOffice status']:.2f} MB")
+    for name, arguments, call in PDF_PAIRS:
+        ours_pdf = os.path.join(work, "ours.pdf")
+        command = [tools["report"], *arguments[:1], "--source", f"sqlite:{db}", "--user", "demo",
+                   *arguments[1:], "--pdf", ours_pdf]
+        timed(command)  # once first, so that both start from a warm file cache
+        pages, width, height = pdf_pages(ours_pdf)
+        rows_file = os.path.join(work, "rows.tsv")
+        count = write_rows(tools, db, call, rows_file)
+        sheet = os.path.join(work, "rows.fods")
+        spreadsheet(rows_file, sheet, width, height)
+        office.convert(sheet, "pdf")
+        office_pages, _, _ = pdf_pages(office.produced(sheet, "pdf"))
+        ours, lo, memory, loMemory = [], [], [], []
+        size = loSize = 0
+        for _ in range(rounds):
+            seconds, peak = timed(command)
+            ours.append(seconds * 1000)
+            memory.append(peak)
+            size = os.path.getsize(ours_pdf)
+            seconds, loSize, peak = office.convert(sheet, "pdf")
+            lo.append(seconds * 1000)
+            loMemory.append(peak)
+        paper = f"{width:g}x{height:g} in"
+        table.add(f"{name} ({count} rows) to PDF vs LibreOffice", ours, lo,
+                  note=f"{paper}, {pages} vs {office_pages} pages, PDF {size / 2**20:.2f} MB vs "
+                       f"{loSize / 2**20:.2f} MB")
+        table.add("  peak memory, whole processes", memory, loMemory, "MB")
 
 
 def aim_preview(tools, work, rounds, table):
@@ -334,9 +391,12 @@ def main():
              ["bench_gateway", "bench_assignment", "bench_report", "bench_documents", "despachos",
               "startup_anchor"]}
     tools["db"] = os.path.join(binaries, "despachos-db")
+    tools["report"] = os.path.join(binaries, "despachos-report")
     for path in tools.values():
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first")
+    if not os.access(GNU_TIME, os.X_OK):
+        sys.exit(f"{GNU_TIME} (GNU time) is missing (use --install)")
     if "gateway" in aims and not shutil.which("sqlite3"):
         sys.exit("the sqlite3 shell is missing (use --install)")
     work = arguments.keep or tempfile.mkdtemp(prefix="despachos-compare-")

@@ -51,7 +51,7 @@ QString postScriptNameOf(const QByteArray& name) {
         } else if (platform == 1) {
             text = QString::fromLatin1(name.constData() + at, length);
         }
-        const QString clean = postScriptClean(text);
+        QString clean = postScriptClean(text);
         if (!clean.isEmpty())
             return clean;
     }
