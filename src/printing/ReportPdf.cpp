@@ -1,6 +1,7 @@
 #include "printing/ReportPdf.h"
 
 #include "printing/FontSubset.h"
+#include "printing/PlainShaper.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -647,6 +648,7 @@ private:
         quint32 glyph = 0;
         float x = 0; // from the line's start
         float y = 0; // from the line's baseline
+        float advance = 0;
         bool emboldened = false;
         bool slanted = false;
     };
@@ -664,32 +666,102 @@ private:
 
     const Shaped& shaped(const ReportDrawItem& item, const QString& text, const FontUse& use) {
         const bool wrapped = item.flags & ReportDrawItem::WordWrap;
-        // Columns of a list repeat their texts: each is shaped once.
-        const bool remembered = text.size() <= 80;
-        QString key;
-        if (remembered) {
-            key = QString::number(item.font) + QLatin1Char('|') +
-                  (wrapped ? QString::number(item.width) : QString()) + QLatin1Char('|') + text;
-            const auto found = m_shaped.constFind(key);
-            if (found != m_shaped.constEnd())
-                return found.value();
-            if (m_shaped.size() > 20000)
-                m_shaped.clear();
-        }
-        m_scratch = shape(item, text, use, wrapped);
-        if (!remembered)
+        // Columns of a list repeat their texts: each is shaped once, for each font (and width,
+        // where it wraps).
+        if (text.size() > 80) {
+            m_scratch = shape(item, text, use, wrapped);
             return m_scratch;
-        return m_shaped.insert(key, m_scratch).value();
+        }
+        const size_t slot = size_t(item.font) * 2 + (wrapped ? 1 : 0);
+        if (slot >= m_shaped.size())
+            m_shaped.resize(slot + 1);
+        QHash<QString, Shaped>& known = m_shaped[slot];
+        const QString key = wrapped ? QString::number(item.width) + QLatin1Char('|') + text : text;
+        const auto found = known.constFind(key);
+        if (found != known.constEnd())
+            return found.value();
+        if (known.size() > 20000)
+            known.clear();
+        return known.insert(key, shape(item, text, use, wrapped)).value();
+    }
+
+    // One layout for each font, used again for every text in it: the font is resolved once.
+    QTextLayout& layoutFor(int font) {
+        if (size_t(font) >= m_layouts.size())
+            m_layouts.resize(size_t(font) + 1);
+        std::unique_ptr<QTextLayout>& layout = m_layouts[size_t(font)];
+        if (!layout) {
+            layout = std::make_unique<QTextLayout>(QString(), m_document.font(font));
+            layout->setCacheEnabled(true);
+        }
+        return *layout;
+    }
+
+    // The report face of a font, shaping plain text without a layout.
+    struct Plain {
+        int face = -1;
+        std::unique_ptr<PlainShaper> shaper;
+        bool emboldened = false;
+        bool slanted = false;
+    };
+
+    Plain& plainFor(int font, const FontUse& use) {
+        if (size_t(font) >= m_plain.size())
+            m_plain.resize(size_t(font) + 1);
+        Plain& plain = m_plain[size_t(font)];
+        if (plain.face < 0) {
+            const QRawFont raw = QRawFont::fromFont(m_document.font(font));
+            plain.face = m_faces.indexOf(raw);
+            plain.shaper = std::make_unique<PlainShaper>(raw);
+            const FontSubset& program = m_faces.face(plain.face).program;
+            plain.emboldened = use.bold && !program.isBold();
+            plain.slanted = use.italic && !program.isItalic();
+        }
+        return plain;
+    }
+
+    // Latin letters, digits and signs, all in the report face: what most cells of a list hold.
+    // Qt's layout shapes them with the same shaper and face, as one run on one line.
+    bool shapePlain(const ReportDrawItem& item, const QString& text, const FontUse& use, Shaped* shaped) {
+        Plain& plain = plainFor(item.font, use);
+        Face& face = m_faces.face(plain.face);
+        for (const QChar ch : text) {
+            const char16_t unit = ch.unicode();
+            if (unit < 0x20 || unit >= 0x300 || unit == 0xAD || face.glyphFor(unit) == 0)
+                return false;
+        }
+        plain.shaper->shape(text, &m_plainGlyphs);
+        const double scale = use.size / face.program.unitsPerEm();
+        double width = 0;
+        for (size_t i = 0; i < m_plainGlyphs.size(); ++i) {
+            const PlainShaper::Glyph& glyph = m_plainGlyphs[i];
+            face.use(glyph.glyph);
+            shaped->glyphs.push_back({plain.face, glyph.glyph, float(glyph.x * scale), float(glyph.y * scale),
+                                      float(face.advance(glyph.glyph) * scale), plain.emboldened,
+                                      plain.slanted});
+            const int end = i + 1 < m_plainGlyphs.size() ? m_plainGlyphs[i + 1].cluster : int(text.size());
+            if (end > glyph.cluster && !face.textOf.contains(glyph.glyph))
+                face.textOf.insert(glyph.glyph, text.mid(glyph.cluster, end - glyph.cluster));
+            // A layout's natural width ends with the last glyph that is not a blank.
+            if (!text.at(glyph.cluster).isSpace())
+                width = (glyph.x + glyph.advance) * scale;
+        }
+        shaped->lines.push_back({0, width, 0, shaped->glyphs.size()});
+        shaped->height = use.ascent + use.descent;
+        return true;
     }
 
     Shaped shape(const ReportDrawItem& item, const QString& text, const FontUse& use, bool wrapped) {
+        Shaped plain;
+        if (!wrapped && shapePlain(item, text, use, &plain))
+            return plain;
         QString laidOut = text;
         laidOut.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(laidOut, m_document.font(item.font));
+        QTextLayout& layout = layoutFor(item.font);
+        layout.setText(laidOut);
         QTextOption option;
         option.setWrapMode(wrapped ? QTextOption::WordWrap : QTextOption::ManualWrap);
         layout.setTextOption(option);
-        layout.setCacheEnabled(true);
         layout.beginLayout();
         Shaped shaped;
         double y = -use.leading;
@@ -737,8 +809,10 @@ private:
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i) {
+                Face& drawn = m_faces.face(face);
+                const double advance = drawn.advance(indexes[i]) * use.size / drawn.program.unitsPerEm();
                 glyphs.push_back({face, indexes[i], float(positions[i].x() - line.x()),
-                                  float(positions[i].y() - baseline), emboldened, slanted});
+                                  float(positions[i].y() - baseline), float(advance), emboldened, slanted});
                 m_faces.face(face).use(indexes[i]);
             }
         }
@@ -840,9 +914,8 @@ private:
             const double baseline = lineTop + use.ascent;
             for (size_t i = line.first; i < line.first + line.count; ++i) {
                 const Glyph& glyph = shaped.glyphs[i];
-                Face& face = m_faces.face(glyph.face);
                 const double x = left + glyph.x;
-                const double right = x + face.advance(glyph.glyph) * use.size / face.program.unitsPerEm();
+                const double right = x + glyph.advance;
                 if (x >= shown.right() || right <= shown.left() || right > page.right() + 0.5 || x < -0.5)
                     continue;
                 clipped = clipped || x < box.left() || right > box.right();
@@ -913,7 +986,6 @@ private:
             appendReal(m_out, use.size);
             m_out.append(" Tf\n");
         }
-        const double scale = use.size / face.program.unitsPerEm();
         m_out.append(first.slanted ? "BT 1 0 0.2 -1 " : "BT 1 0 0 -1 ");
         appendReal(m_out, m_placed[start].x);
         m_out.append(' ');
@@ -931,7 +1003,7 @@ private:
                 pen = placed.x;
             }
             appendCode(m_out, quint16(placed.glyph->glyph));
-            pen += face.advance(placed.glyph->glyph) * scale;
+            pen += placed.glyph->advance;
         }
         m_out.append(")] TJ ET\n");
         if (first.emboldened) {
@@ -980,7 +1052,10 @@ private:
     GraphicsState m_state;
     QHash<int, int> m_images;
     QHash<int, int> m_alphaStates;
-    QHash<QString, Shaped> m_shaped;
+    std::vector<QHash<QString, Shaped>> m_shaped; // by font and wrapping
+    std::vector<std::unique_ptr<QTextLayout>> m_layouts;
+    std::vector<Plain> m_plain;
+    std::vector<PlainShaper::Glyph> m_plainGlyphs;
     Shaped m_scratch;
     std::vector<Placed> m_placed;
 };
