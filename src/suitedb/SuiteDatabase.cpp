@@ -85,8 +85,9 @@ std::unique_ptr<SuiteDatabase> SuiteDatabase::open(const std::string& path,
     }
     auto connection = std::make_unique<Connection>(path, SQLITE_OPEN_READWRITE);
     Schema::check(*connection, path);
-    // A larger page cache keeps the big lists (pending invoices, report data) off the disk.
-    connection->script("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL; PRAGMA cache_size = -32768;");
+    // SQLite's own page cache (2 MB) is enough: a larger one held whole files in memory and did not
+    // make the windows' calls any quicker, since the system's file cache keeps the pages at hand.
+    connection->script("PRAGMA foreign_keys = ON; PRAGMA synchronous = NORMAL;");
     return std::make_unique<SuiteDatabase>(std::move(connection), registry);
 }
 
