@@ -111,6 +111,7 @@ FontSubset::FontSubset(const QRawFont& font) : m_font(font) {
     const quint16 permissions = u16(os2, 8);
     m_embeddingAllowed = (permissions & 0x000F) != 0x0002 && (permissions & 0x0200) == 0;
     m_unitsPerEm = std::max<int>(16, u16(head, 18));
+    m_glyphCount = u16(font.fontTable("maxp"), 4);
     m_box = QRect(QPoint(s16(head, 36), s16(head, 38)), QPoint(s16(head, 40), s16(head, 42)));
     const QByteArray hhea = font.fontTable("hhea");
     m_ascender = hhea.size() >= 8 ? s16(hhea, 4) : int(font.ascent() * m_unitsPerEm / font.pixelSize());

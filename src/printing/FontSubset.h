@@ -25,6 +25,7 @@ public:
     bool canEmbed() const { return m_outlines != Outlines::None && m_embeddingAllowed; }
 
     int unitsPerEm() const { return m_unitsPerEm; }
+    int glyphCount() const { return m_glyphCount; }
     // The face's bounding box, ascender and descender (negative below the baseline), in font units.
     QRect boundingBox() const { return m_box; }
     int ascender() const { return m_ascender; }
@@ -48,6 +49,7 @@ private:
     Outlines m_outlines = Outlines::None;
     bool m_embeddingAllowed = false;
     int m_unitsPerEm = 1000;
+    int m_glyphCount = 0;
     QRect m_box;
     int m_ascender = 0;
     int m_descender = 0;

@@ -225,6 +225,24 @@ struct Face {
     std::vector<qint32> glyphOfChar; // by UTF-16 unit, -1 until looked up
     std::vector<bool> used;          // by glyph
     QHash<quint32, QString> textOf;  // by glyph: the characters it stands for, as first met
+    QHash<QString, quint32> missing; // characters without a glyph -> their code past the glyphs
+
+    // Codes past the face's glyphs stand for its missing-character shape (glyph 0); only faces
+    // with TrueType outlines can map them so, the others keep glyph 0 for every such character.
+    quint32 missingCode(const QString& characters) {
+        const quint32 glyphCount = quint32(program.glyphCount());
+        if (program.outlines() != FontSubset::Outlines::TrueType ||
+            glyphCount + quint32(missing.size()) >= 0xFFFF)
+            return 0;
+        auto found = missing.constFind(characters);
+        if (found == missing.constEnd())
+            found = missing.insert(characters, glyphCount + quint32(missing.size()));
+        use(found.value());
+        return found.value();
+    }
+
+    // The glyph a code draws.
+    quint32 glyphOf(quint32 code) const { return code < quint32(program.glyphCount()) ? code : 0; }
 
     quint32 glyphFor(char32_t character) {
         if (character < 0x10000) {
@@ -238,7 +256,8 @@ struct Face {
         return lookUp(character);
     }
 
-    double advance(quint32 glyph) {
+    double advance(quint32 code) {
+        const quint32 glyph = glyphOf(code);
         if (glyph >= advances.size())
             advances.resize(size_t(glyph) + 1, -1);
         float& known = advances[glyph];
@@ -256,13 +275,14 @@ struct Face {
         used[glyph] = true;
     }
 
-    std::vector<quint32> usedGlyphs() const {
-        std::vector<quint32> glyphs{0};
-        for (size_t glyph = 1; glyph < used.size(); ++glyph) {
-            if (used[glyph])
-                glyphs.push_back(quint32(glyph));
+    // The codes the pages used, glyph numbers first and then those of missing characters.
+    std::vector<quint32> usedCodes() const {
+        std::vector<quint32> codes{0};
+        for (size_t code = 1; code < used.size(); ++code) {
+            if (used[code])
+                codes.push_back(quint32(code));
         }
-        return glyphs;
+        return codes;
     }
 
 private:
@@ -407,8 +427,13 @@ QByteArray widthArray(Face& face, const std::vector<quint32>& glyphs) {
 // is not there, and the file is not written.
 bool writeFace(PdfFile& file, Face& face) {
     const FontSubset& program = face.program;
-    const std::vector<quint32> glyphs = face.usedGlyphs();
-    const QByteArray subset = program.subset(glyphs);
+    const std::vector<quint32> glyphs = face.usedCodes();
+    std::vector<quint32> drawn;
+    for (const quint32 code : glyphs) {
+        if (face.glyphOf(code) == code)
+            drawn.push_back(code);
+    }
+    const QByteArray subset = program.subset(drawn);
     if (subset.isEmpty())
         return false;
     const bool cff = program.outlines() == FontSubset::Outlines::Cff;
@@ -441,12 +466,25 @@ bool writeFace(PdfFile& file, Face& face) {
                       (cff ? "/FontFile3 " : "/FontFile2 ") + ref(fontFile) + ">>";
     file.object(descriptor, body);
 
+    // Codes are glyph numbers, but for the codes of missing characters past the last glyph.
+    QByteArray cidToGid = " /CIDToGIDMap /Identity";
+    if (!cff && !face.missing.isEmpty()) {
+        QByteArray map;
+        for (quint32 code = 0; code <= glyphs.back(); ++code) {
+            const quint32 glyph = face.glyphOf(code);
+            map.append(char(glyph >> 8));
+            map.append(char(glyph & 0xFF));
+        }
+        const int mapObject = file.reserve();
+        file.stream(mapObject, QByteArray(), map);
+        cidToGid = " /CIDToGIDMap " + ref(mapObject);
+    }
     const int cidFont = file.reserve();
     file.object(cidFont, "<</Type /Font /Subtype " + QByteArray(cff ? "/CIDFontType0" : "/CIDFontType2") +
                              " /BaseFont /" + baseName +
                              " /CIDSystemInfo <</Registry (Adobe) /Ordering (Identity) /Supplement 0>> "
                              "/FontDescriptor " +
-                             ref(descriptor) + (cff ? "" : " /CIDToGIDMap /Identity") + " /W " +
+                             ref(descriptor) + (cff ? QByteArray() : cidToGid) + " /W " +
                              widthArray(face, glyphs) + ">>");
 
     const int unicode = file.reserve();
@@ -826,8 +864,7 @@ private:
     // text. Mostly one glyph is one character of the face's own character map, in order; where
     // that is not so (ligatures, characters drawn by another glyph), the layout is asked for the
     // glyphs of each character.
-    void mapCharacters(QTextLayout& layout, int start, int length, const std::vector<Glyph>& glyphs,
-                       size_t first) {
+    void mapCharacters(QTextLayout& layout, int start, int length, std::vector<Glyph>& glyphs, size_t first) {
         const QString& text = layout.text();
         const int end = start + length;
         int at = start;
@@ -848,9 +885,13 @@ private:
         if (inOrder && at == end) {
             for (const auto& [glyph, position] : found) {
                 Face& face = m_faces.face(glyphs[glyph].face);
+                const QString characters = text.mid(position, text.at(position).isHighSurrogate() ? 2 : 1);
+                // Characters no face has share the missing-character shape, each under a code
+                // of its own, so that each reads back as it was.
+                if (glyphs[glyph].glyph == 0)
+                    glyphs[glyph].glyph = face.missingCode(characters);
                 if (!face.textOf.contains(glyphs[glyph].glyph))
-                    face.textOf.insert(glyphs[glyph].glyph,
-                                       text.mid(position, text.at(position).isHighSurrogate() ? 2 : 1));
+                    face.textOf.insert(glyphs[glyph].glyph, characters);
             }
             return;
         }
@@ -1017,7 +1058,7 @@ private:
         const double scale = use.size / face.program.unitsPerEm();
         for (size_t i = start; i < end; ++i) {
             const Placed& placed = m_placed[i];
-            const QPainterPath path = face.raw.pathForGlyph(placed.glyph->glyph);
+            const QPainterPath path = face.raw.pathForGlyph(face.glyphOf(placed.glyph->glyph));
             const double slant = placed.glyph->slanted ? 0.2 : 0;
             const auto point = [&](const QPainterPath::Element& element) {
                 appendReal(m_out, placed.x + (element.x - slant * element.y) * scale);

@@ -534,6 +534,22 @@ TEST(ReportPdf, CharactersTheReportFaceLacksAreDrawnByTheFallbackFace) {
     EXPECT_GT(ink, 30);
 }
 
+TEST(ReportPdf, CharactersNoFaceHasReadBackEachAsItWas) {
+    // Drawn with the missing-character shape, each keeps a code of its own in the text map.
+    const QString missing = QStringLiteral("Clave \U0001D11E\U0001D122 fin");
+    if (machineDraws(missing))
+        GTEST_SKIP() << "a face on this machine draws the musical symbols";
+    PageBuilder page;
+    page.text({720, 720, 6000, 240}, Qt::AlignLeft, missing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("faltan.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    EXPECT_TRUE(lines.contains(missing)) << lines.join('\n').toStdString();
+}
+
 TEST(ReportPdf, TextCutAtTheControlDoesNotRunPastThePage) {
     // An unbroken name of a hundred characters in a control that ends at the paper's edge.
     PageBuilder page(QPageSize::Letter, QPageLayout::Landscape);

@@ -304,12 +304,13 @@ TEST_P(ReportToolFonts, TheSheetIsDrawnInTheReportFaceWithWhatItLacksEmbeddedBes
     for (const QString& font : fonts)
         faces.append(embedded.match(font).captured(1));
     EXPECT_TRUE(faces.contains("LiberationSans")) << fonts.join('\n').toStdString();
-    // Where the machine has a face with Chinese characters, they are drawn by it, embedded beside.
+    // Where the machine has a face with Chinese characters, they are drawn by it, embedded beside;
+    // where it has none, they still read back.
+    EXPECT_TRUE(text.contains("東京")) << text.toStdString();
     if (setup == "declared") {
         EXPECT_FALSE(faces.contains("DroidSansFallback")) << fonts.join('\n').toStdString();
         return;
     }
-    EXPECT_TRUE(text.contains("東京")) << text.toStdString();
     EXPECT_FALSE(faces.filter(QRegularExpression("^(?!LiberationSans)")).isEmpty())
         << fonts.join('\n').toStdString();
 }
