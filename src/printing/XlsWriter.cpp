@@ -81,6 +81,18 @@ void record(QByteArray& out, quint16 id, const QByteArray& body) {
     out.append(body);
 }
 
+// How many of a text's first `most` UTF-16 units to take without cutting a surrogate pair: a
+// character outside the Basic Multilingual Plane is kept whole or left out whole.
+qsizetype wholeUnits(QStringView text, qsizetype most) {
+    if (text.size() <= most)
+        return text.size();
+    return most > 0 && text.at(most - 1).isHighSurrogate() ? most - 1 : most;
+}
+
+QString leftWhole(const QString& text, qsizetype most) {
+    return text.left(wholeUnits(text, most));
+}
+
 // Latin-1 texts are stored one byte per character, any other text as UTF-16.
 bool fitsOneByte(const QString& text) {
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x100; });
@@ -162,7 +174,7 @@ public:
     }
 
     void add(const QString& full) {
-        const QString text = full.left(XlsWriter::MaxTextLength);
+        const QString text = leftWhole(full, XlsWriter::MaxTextLength);
         const bool wide = !fitsOneByte(text);
         const int charSize = wide ? 2 : 1;
         const int needed = 3 + (text.isEmpty() ? 0 : charSize);
@@ -179,13 +191,16 @@ public:
         append(header);
         qsizetype done = 0;
         while (done < text.size()) {
-            if (room() < charSize) {
+            // Readers decode each record's part of a string on its own: a surrogate pair must
+            // not straddle two records.
+            const qsizetype count = wholeUnits(QStringView(text).sliced(done), room() / charSize);
+            if (count == 0) {
                 begin(RecContinue);
                 QByteArray options;
                 put8(options, wide ? 1 : 0);
                 append(options);
+                continue;
             }
-            const qsizetype count = std::min<qsizetype>(text.size() - done, room() / charSize);
             QByteArray chars;
             putChars(chars, text, done, count, wide);
             append(chars);
@@ -342,7 +357,7 @@ QString cleanSheetName(const QString& name) {
         if (QStringLiteral("[]:*?/\\").contains(c) || c.unicode() < 0x20)
             c = QLatin1Char('_');
     }
-    clean = clean.left(31);
+    clean = leftWhole(clean, 31);
     if (clean.trimmed().isEmpty())
         clean = QStringLiteral("Hoja1");
     return clean;
@@ -369,7 +384,7 @@ bool XlsWriter::accept(int row, int column) {
 bool XlsWriter::setText(int row, int column, const QString& text) {
     if (!accept(row, column))
         return false;
-    const QString stored = text.left(MaxTextLength);
+    const QString stored = leftWhole(text, MaxTextLength);
     auto found = m_stringIndex.constFind(stored);
     quint32 index = 0;
     if (found != m_stringIndex.constEnd()) {

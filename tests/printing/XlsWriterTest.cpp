@@ -282,5 +282,36 @@ INSTANTIATE_TEST_SUITE_P(Names, EnsureXlsExtensionTest,
                                          ExtensionCase{"/tmp/tiempos.", "/tmp/tiempos..xls"},
                                          ExtensionCase{"", ""}));
 
+// Characters outside the Basic Multilingual Plane are two UTF-16 units each. A reader decodes each
+// record's part of a string on its own, so a pair split across CONTINUE records, or cut in half at
+// a length limit, makes the whole workbook unreadable.
+TEST(XlsWriter, SurrogatePairsAreNeverSplitOrCut) {
+    const QString clef = QStringLiteral("\U0001D11E");
+    auto textOf = [&clef](int row) { return QString::number(row) + clef.repeated(row % 17 + 1); };
+    XlsWriter sheet(QStringLiteral("Ruta") + clef.repeated(14)); // 32 units: one pair past 31
+    const int rows = 2000;                                       // the strings span many records
+    for (int row = 0; row < rows; ++row)
+        sheet.setText(row, 0, textOf(row));
+    sheet.setText(rows, 0, QStringLiteral("x") + clef.repeated(20000)); // the limit falls mid-pair
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("astral.xls");
+    QString error;
+    ASSERT_TRUE(sheet.save(path, &error)) << error.toStdString();
+    const QJsonArray sheets = readSheetsWithXlrd(path);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].toArray()[0].toString(), QStringLiteral("Ruta") + clef.repeated(13));
+    const QJsonArray values = sheets[0].toArray()[1].toArray();
+    ASSERT_EQ(values.size(), rows + 1);
+    int wrong = 0;
+    for (int row = 0; row < rows && wrong < 5; ++row) {
+        if (values[row].toArray() != QJsonArray{textOf(row)}) {
+            ADD_FAILURE() << "row " << row;
+            ++wrong;
+        }
+    }
+    EXPECT_EQ(values[rows].toArray(), QJsonArray{QStringLiteral("x") + clef.repeated(16383)});
+}
+
 } // namespace
 } // namespace despachos
