@@ -37,9 +37,9 @@ QString RemoveLine(qint64 idTabla) {
     return QStringLiteral("Exec nuvSetDespachosBee @Opcion=4, @IdTabla=") + QString::number(idTabla);
 }
 
-QString RecordPlannerId(const QString& idUsuario, double idBee, qint64 idCarga) {
+QString RecordPlannerId(const QString& idUsuario, qint64 idBee, qint64 idCarga) {
     return QStringLiteral("Exec nuvSetDespachosBee @Opcion=5, @IdUsuario='") + SqlText(idUsuario) +
-           QStringLiteral("', @IdBee=") + SqlNumber(idBee) + QStringLiteral(",@IdCarga=") +
+           QStringLiteral("', @IdBee=") + QString::number(idBee) + QStringLiteral(",@IdCarga=") +
            QString::number(idCarga);
 }
 

@@ -22,6 +22,6 @@ QString DeleteLoad(qint64 idCarga);
 // 4: removes one line from its load; Error holds a refusal.
 QString RemoveLine(qint64 idTabla);
 // 5: records the id the planner gave the load.
-QString RecordPlannerId(const QString& idUsuario, double idBee, qint64 idCarga);
+QString RecordPlannerId(const QString& idUsuario, qint64 idBee, qint64 idCarga);
 
 } // namespace despachos::DespachosBeeCalls

@@ -26,7 +26,7 @@ struct PlannerSettings {
     QString authorization;
     // PEM file of certificates trusted beside the system's (a private or test planner).
     QString caFile;
-    // How long the planner may stay silent before the upload gives up.
+    // How long the whole exchange with the planner may last before the upload gives up.
     int timeoutSeconds = DefaultTimeoutSeconds;
 
     static PlannerSettings Load(const QString& settingsFile);

@@ -1,7 +1,5 @@
 #include "net/StopGroup.h"
 
-#include "core/Routines.h"
-
 #include <QLocale>
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -66,6 +64,24 @@ Json stop(const PlannerStop& source) {
     return object;
 }
 
+// The whole number an id text begins with, read exactly (a double holds whole numbers only up to
+// 2^53): commas and blanks dropped, an optional sign, the digits up to the first other character.
+// 0 when there are no digits or the number is past 64 bits.
+qint64 leadingWholeNumber(const QString& text) {
+    QString number;
+    for (const QChar c : text) {
+        if (c == u',' || c == u' ' || c == u'\t' || c == u'\n')
+            continue;
+        const bool sign = number.isEmpty() && (c == u'-' || c == u'+');
+        if (!sign && (c < u'0' || c > u'9'))
+            break;
+        number += c;
+    }
+    bool ok = false;
+    const qint64 value = number.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
 } // namespace
 
 QByteArray RenderStopGroup(const StopGroup& group) {
@@ -80,7 +96,7 @@ QByteArray RenderStopGroup(const StopGroup& group) {
     return QByteArray(text.data(), qsizetype(text.size()));
 }
 
-double PlannerIdOf(const QByteArray& replyBody) {
+qint64 PlannerIdOf(const QByteArray& replyBody) {
     const Json reply = Json::parse(replyBody.constBegin(), replyBody.constEnd(), nullptr, false);
     if (!reply.is_object())
         return 0;
@@ -94,8 +110,7 @@ double PlannerIdOf(const QByteArray& replyBody) {
         text = QString::fromStdString(id->dump());
     else if (id->is_number_float())
         text = QString::number(id->get<double>(), 'f', QLocale::FloatingPointShortest);
-    const double value = ToNumber(text);
-    return std::isfinite(value) ? value : 0;
+    return leadingWholeNumber(text);
 }
 
 } // namespace despachos

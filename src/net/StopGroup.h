@@ -63,8 +63,9 @@ inline constexpr char16_t WindowTwoEnd[] = u"17:00:00";
 QByteArray RenderStopGroup(const StopGroup& group);
 
 // The planner's id in a reply body: the member `id` of a JSON object, read as text and then as
-// a number (commas dropped, the leading number read). 0 for a body that is not a JSON object,
-// an object without `id`, or an id that reads as no number.
-double PlannerIdOf(const QByteArray& replyBody);
+// a whole number (commas dropped, the leading whole number read exactly, past 2^53 too). 0 for a
+// body that is not a JSON object, an object without `id`, or an id that reads as no whole number
+// of 64 bits.
+qint64 PlannerIdOf(const QByteArray& replyBody);
 
 } // namespace despachos

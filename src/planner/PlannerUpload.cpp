@@ -186,7 +186,7 @@ bool UploadLoad(const LoadToUpload& load) {
         ShowError(QStringLiteral("No se logro conexion con beetrack"));
         return false;
     }
-    const double idBee = PlannerIdOf(reply);
+    const qint64 idBee = PlannerIdOf(reply);
     if (idBee == 0) {
         ShowError(QStringLiteral("No se logro cargar la ruta"));
         return false;
@@ -198,7 +198,7 @@ bool UploadLoad(const LoadToUpload& load) {
             QStringLiteral("Beetrack recibio la carga %1 con el id %2, pero no se pudo registrar ese id en "
                            "la carga. Anote el id y consulte con el administrador del sistema.")
                 .arg(load.idCarga)
-                .arg(SqlNumber(idBee)));
+                .arg(idBee));
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 namespace despachos {
 
@@ -104,7 +105,7 @@ bool frmMov_DespachosBeeTCon::onClosing() {
 
 void frmMov_DespachosBeeTCon::listar() {
     tSql->setText(DespachosBeeCalls::Loads());
-    const QString selected = selectedLoad();
+    const QString selected = m_loadToSelect.isEmpty() ? selectedLoad() : std::exchange(m_loadToSelect, {});
     vsData->setRowCount(0);
     {
         DbScope scope;
@@ -126,6 +127,10 @@ void frmMov_DespachosBeeTCon::listar() {
     if (vsData->currentRow() < 0 && vsData->rowCount() > 0)
         vsData->setCurrentCell(0, ColNumero);
     vsData->resizeColumnsToContents();
+}
+
+void frmMov_DespachosBeeTCon::selectLoad(const QString& idCarga) {
+    m_loadToSelect = idCarga;
 }
 
 QString frmMov_DespachosBeeTCon::selectedLoad() const {

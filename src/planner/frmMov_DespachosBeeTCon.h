@@ -29,6 +29,9 @@ public:
 
     // The loads, afresh from the database.
     void listar();
+    // Makes a load the current row from the next listing on (a load just created, listed when
+    // the console takes over again).
+    void selectLoad(const QString& idCarga);
 
 protected:
     void onActivated() override;
@@ -47,6 +50,8 @@ private:
     QLabel* tSql = nullptr;
     // An upload is waiting for the planner: the console stays open until it ends.
     bool m_uploading = false;
+    // The load the next listing makes current instead of the one the user was on.
+    QString m_loadToSelect;
 };
 
 } // namespace despachos

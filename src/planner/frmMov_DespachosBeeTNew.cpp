@@ -6,6 +6,7 @@
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
+#include "planner/frmMov_DespachosBeeTCon.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeyFilters.h"
@@ -95,6 +96,7 @@ void frmMov_DespachosBeeTNew::grabar() {
         return;
     }
     frmMov_DespachosBeeTData::instance().setCarga(idCarga, descripcion);
+    frmMov_DespachosBeeTCon::instance().selectLoad(idCarga);
     m_saved = true;
     close();
 }

@@ -4,6 +4,8 @@
 #include "net/StopGroup.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -93,6 +95,63 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoHttpAtAll", [](TestPlanner& planner) { planner.answerRaw("garbage\r\n\r\n"); }, false},
         FailureCase{"Redirect", [](TestPlanner& planner) { planner.answerWith(307, R"({"id":5})"); }, true}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return std::string(testCase.param.name); });
+
+// A planner that stored the group and then dropped the connection must not get it again: the
+// HTTP stack would send it again by itself, several times within milliseconds.
+TEST_F(PlannerClientTest, AConnectionClosedWithoutAnswerIsNotSentAgain) {
+    for (const TestCertificate* tls : {&TestCertificate::trusted(), static_cast<TestCertificate*>(nullptr)}) {
+        TestPlanner planner(tls);
+        planner.dropWithoutAnswer();
+        const PlannerReply reply = PostStopGroup(settingsFor(planner, tls), R"({"name":"X","stops":[]})");
+        // Late connections would still be counted.
+        QTest::qWait(200);
+        EXPECT_FALSE(reply.answered);
+        EXPECT_EQ(planner.requests().size(), 1) << (tls ? "https" : "http");
+        EXPECT_EQ(planner.connections(), 1) << (tls ? "https" : "http");
+    }
+}
+
+// The time-out is a deadline for the whole exchange: a body that comes one byte at a time, each
+// well within the time-out, does not hold the window past it.
+TEST_F(PlannerClientTest, TheTimeOutLimitsTheWholeExchange) {
+    TestPlanner planner(&TestCertificate::trusted());
+    planner.trickle(R"({"id":42})", 400);
+    QElapsedTimer clock;
+    clock.start();
+    const PlannerReply reply =
+        PostStopGroup(settingsFor(planner, &TestCertificate::trusted(), 1), R"({"name":"X","stops":[]})");
+    EXPECT_LT(clock.elapsed(), 2500);
+    EXPECT_FALSE(reply.answered);
+    EXPECT_EQ(PlannerIdOf(reply), 0);
+}
+
+// A reply past 1 MiB is refused, however valid it would be, and the client stops reading it.
+TEST_F(PlannerClientTest, AnOversizedReplyIsRefused) {
+    TestPlanner planner(&TestCertificate::trusted());
+    planner.answerWith(200, R"({"id":42})" + QByteArray(MaxPlannerReplySize, ' '));
+    const PlannerReply reply =
+        PostStopGroup(settingsFor(planner, &TestCertificate::trusted()), R"({"name":"X","stops":[]})");
+    EXPECT_TRUE(reply.body.isEmpty());
+    EXPECT_EQ(PlannerIdOf(reply), 0);
+
+    // Exactly the limit still reads.
+    planner.answerWith(200, R"({"id":42})" + QByteArray(MaxPlannerReplySize - 9, ' '));
+    EXPECT_EQ(PlannerIdOf(PostStopGroup(settingsFor(planner, &TestCertificate::trusted()), "{}")), 42);
+}
+
+// A body that does not end is refused once past the limit, not read on until the planner stops.
+TEST_F(PlannerClientTest, AnEndlessReplyIsCutShort) {
+    TestPlanner planner(&TestCertificate::trusted());
+    const qint64 limit = 64LL * 1024 * 1024;
+    planner.answerEndlessly(limit);
+    QElapsedTimer clock;
+    clock.start();
+    const PlannerReply reply =
+        PostStopGroup(settingsFor(planner, &TestCertificate::trusted()), R"({"name":"X","stops":[]})");
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_TRUE(reply.body.isEmpty());
+    EXPECT_EQ(PlannerIdOf(reply), 0);
+}
 
 TEST_F(PlannerClientTest, AnUntrustedCertificateIsRefusedBeforeAnythingIsSent) {
     TestPlanner planner(&TestCertificate::untrusted());

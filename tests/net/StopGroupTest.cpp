@@ -97,12 +97,12 @@ TEST(StopGroupTest, AnEmptyLoadHasAnEmptyStopsArray) {
 
 struct IdCase {
     const char* body;
-    double id;
+    qint64 id;
 };
 
 class PlannerIdTest : public ::testing::TestWithParam<IdCase> {};
 
-TEST_P(PlannerIdTest, ReadsTheIdAsTextThenAsANumber) {
+TEST_P(PlannerIdTest, ReadsTheIdAsTextThenAsAWholeNumber) {
     EXPECT_EQ(PlannerIdOf(QByteArray(GetParam().body)), GetParam().id);
 }
 
@@ -112,7 +112,14 @@ INSTANTIATE_TEST_SUITE_P(
                       IdCase{R"({"id":"1,204"})", 1204}, IdCase{R"({"id":0})", 0},
                       IdCase{R"({"id":"abc"})", 0}, IdCase{R"({"id":null})", 0},
                       IdCase{R"({"error":"unauthorized"})", 0}, IdCase{R"([{"id":5}])", 0},
-                      IdCase{"<html>502 Bad Gateway</html>", 0}, IdCase{"", 0}, IdCase{R"({"id":77)", 0}));
+                      IdCase{"<html>502 Bad Gateway</html>", 0}, IdCase{"", 0}, IdCase{R"({"id":77)", 0},
+                      // Past 2^53 a double would read 9007199254740992: the user would note a wrong id.
+                      IdCase{R"({"id":9007199254740993})", 9007199254740993},
+                      IdCase{R"({"id":"9,007,199,254,740,993"})", 9007199254740993},
+                      IdCase{R"({"id":9223372036854775807})", 9223372036854775807},
+                      IdCase{R"({"id":18446744073709551615})", 0}, IdCase{R"({"id":"1e400"})", 1},
+                      IdCase{R"({"id":1e30})", 0}, IdCase{R"({"id":12.75})", 12},
+                      IdCase{R"({"id":" -45 "})", -45}, IdCase{R"({"id":"4521abc"})", 4521}));
 
 } // namespace
 } // namespace despachos::test

@@ -160,6 +160,11 @@ class NewLoadTest : public LoadWindowsTest, public ::testing::WithParamInterface
 
 TEST_P(NewLoadTest, TheChecksComeBeforeTheCreate) {
     frmMov_DespachosBeeTCon& console = openConsole();
+    // The user was on another load: the last one listed.
+    QTableWidget* list = gridOf(&console);
+    ASSERT_GE(list->rowCount(), 2);
+    const QString other = list->item(list->rowCount() - 1, frmMov_DespachosBeeTCon::ColNumero)->text();
+    ASSERT_GE(clickRowWith(list, frmMov_DespachosBeeTCon::ColNumero, other), 0);
     clickTool(console, "N");
     frmMov_DespachosBeeTNew& window = frmMov_DespachosBeeTNew::instance();
     ASSERT_TRUE(waitActive(&window));
@@ -187,6 +192,7 @@ TEST_P(NewLoadTest, TheChecksComeBeforeTheCreate) {
         window.close();
         EXPECT_TRUE(waitActive(&console));
         EXPECT_TRUE(console.isEnabled());
+        EXPECT_EQ(list->item(list->currentRow(), frmMov_DespachosBeeTCon::ColNumero)->text(), other);
         return;
     }
     const QVariant created = demo.sqlValue("SELECT MAX(IdCarga) FROM CargasBee");
@@ -210,6 +216,9 @@ TEST_P(NewLoadTest, TheChecksComeBeforeTheCreate) {
     EXPECT_TRUE(waitActive(&console));
     EXPECT_TRUE(console.isEnabled());
     EXPECT_EQ(gridOf(&console)->item(0, 0)->text(), created.toString());
+    // The new load is the current one, so that "Cargar" or "Modificar" right away act on it.
+    ASSERT_GE(list->currentRow(), 0);
+    EXPECT_EQ(list->item(list->currentRow(), frmMov_DespachosBeeTCon::ColNumero)->text(), created.toString());
 }
 
 INSTANTIATE_TEST_SUITE_P(

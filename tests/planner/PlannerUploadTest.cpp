@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -207,6 +208,66 @@ TEST_F(PlannerUploadTest, ALoadMadeThroughTheWindowsReachesThePlannerMemberByMem
     EXPECT_TRUE(console.isEnabled());
 }
 
+// "Cargar" pressed straight after creating a load sends that load, not the one the user was on
+// before "Nuevo".
+TEST_F(PlannerUploadTest, CargarRightAfterANewLoadSendsTheNewLoad) {
+    const QString before = loadWithLines();
+    frmMov_DespachosBeeTCon& console = consoleOn(before);
+    ASSERT_TRUE(createLoad(console, "1", "PLAN RECIEN CREADO"));
+    const QString created = Tag(&frmMov_DespachosBeeTData::instance());
+    frmMov_DespachosBeeTData::instance().close();
+    ASSERT_TRUE(waitActive(&console));
+    planner->answerWith(201, R"({"id":4242})");
+    ui.clear();
+
+    clickTool(console, "C");
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(" / ").toStdString();
+    ASSERT_EQ(planner->requests().size(), 1);
+    EXPECT_EQ(parse(planner->requests()[0].body)["name"], "PLAN RECIEN CREADO");
+    EXPECT_EQ(plannerIdOf(created).toLongLong(), 4242);
+    EXPECT_TRUE(plannerIdOf(before).isNull());
+}
+
+// The planner closes the connection without answering: it may have stored the group. One press
+// posts once; the user is told there was no answer and nothing is recorded.
+TEST_F(PlannerUploadTest, OnePressPostsOnceWhenThePlannerDropsTheConnection) {
+    const QString load = loadWithLines();
+    planner->dropWithoutAnswer();
+    frmMov_DespachosBeeTCon& console = consoleOn(load);
+
+    clickTool(console, "C");
+    QTest::qWait(200); // a late resend would still arrive
+
+    EXPECT_EQ(planner->requests().size(), 1);
+    EXPECT_EQ(ui.messageTexts(), QStringList{"No se logro conexion con beetrack"});
+    EXPECT_TRUE(plannerIdOf(load).isNull());
+
+    // A second press is a second request, and only one.
+    ui.clear();
+    clickTool(console, "C");
+    QTest::qWait(200);
+    EXPECT_EQ(planner->requests().size(), 2);
+}
+
+// An id past 2^53 is sent to the database exactly; the database's int parameter refuses it, and
+// the message gives the user the very id to note (a double would say ...992).
+TEST_F(PlannerUploadTest, ALargePlannerIdIsSentAndToldExactly) {
+    const QString load = loadWithLines();
+    planner->answerWith(201, R"({"id":9007199254740993})");
+    frmMov_DespachosBeeTCon& console = consoleOn(load);
+    clickTool(console, "C");
+    EXPECT_TRUE(gateway.commandTexts().contains(
+        "Exec nuvSetDespachosBee @Opcion=5, @IdUsuario='demo', @IdBee=9007199254740993,@IdCarga=" + load));
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_TRUE(ui.messages()[0].text.contains("9007199254740993"));
+    EXPECT_EQ(ui.messages()[1].text,
+              "Beetrack recibio la carga " + load +
+                  " con el id 9007199254740993, pero no se pudo registrar ese id en la "
+                  "carga. Anote el id y consulte con el administrador del sistema.");
+    EXPECT_TRUE(plannerIdOf(load).isNull());
+}
+
 // How each kind of planner failure ends: the message, nothing recorded, the window usable.
 struct FailureCase {
     const char* name;
@@ -243,6 +304,7 @@ TEST_P(PlannerFailureTest, TheRightMessageAndNothingRecorded) {
     for (const QString& text : gateway.commandTexts())
         EXPECT_FALSE(text.startsWith(RecordPrefix)) << text.toStdString();
     EXPECT_EQ(commandsWithChannels(), uploadReads(load));
+    EXPECT_LE(planner->requests().size(), 1);
     EXPECT_TRUE(console.isVisible());
     EXPECT_TRUE(console.isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -266,6 +328,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"Garbage", [](TestPlanner& planner) { planner.answerWith(200, "}{ not json"); },
                     "No se logro cargar la ruta"},
         FailureCase{"IdZero", [](TestPlanner& planner) { planner.answerWith(200, R"({"id":0})"); },
+                    "No se logro cargar la ruta"},
+        FailureCase{"Dropped", [](TestPlanner& planner) { planner.dropWithoutAnswer(); },
+                    "No se logro conexion con beetrack"},
+        FailureCase{"Trickling", [](TestPlanner& planner) { planner.trickle(R"({"id":42})", 400); },
+                    "No se logro conexion con beetrack"},
+        FailureCase{"Oversized",
+                    [](TestPlanner& planner) {
+                        planner.answerWith(200, R"({"id":42})" + QByteArray(2 * 1024 * 1024, ' '));
+                    },
                     "No se logro cargar la ruta"}),
     [](const ::testing::TestParamInfo<FailureCase>& testCase) { return std::string(testCase.param.name); });
 

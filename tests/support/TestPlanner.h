@@ -3,7 +3,8 @@
 // A route planner for the tests, on 127.0.0.1: an HTTPS server with a certificate the tests make
 // (openssl), or a plain TCP server for the cases where TLS does not matter. It reads each
 // request whole, records it, and answers as told: an HTTP status with a body, raw bytes that are
-// no HTTP at all, or nothing (silent). It runs on the thread of the test, so it answers while
+// no HTTP at all, nothing (silent), a closed connection, a body that trickles or one that never
+// ends. It runs on the thread of the test, so it answers while
 // the client waits in its event loop.
 //
 //     TestCertificate& tls = TestCertificate::trusted();
@@ -27,6 +28,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
@@ -140,6 +142,21 @@ public:
     }
     // Reads the request and never answers.
     void stayQuiet() { m_mode = Mode::Silent; }
+    // Reads the request and closes the connection without a byte of answer.
+    void dropWithoutAnswer() { m_mode = Mode::Drop; }
+    // A 200 answer whose body of `body` comes one byte every `interval` milliseconds.
+    void trickle(const QByteArray& body, int interval) {
+        m_mode = Mode::Trickle;
+        m_body = body;
+        m_interval = interval;
+    }
+    // A 200 answer with a chunked body that does not end: chunks of 64 KiB as fast as the client
+    // reads them, until it goes away or `limit` bytes have gone (then the connection drops, so that
+    // a client that reads on and on still ends).
+    void answerEndlessly(qint64 limit) {
+        m_mode = Mode::Endless;
+        m_limit = limit;
+    }
     // No longer listening: a new connection is refused.
     void shutDown() { m_server->close(); }
 
@@ -147,7 +164,7 @@ public:
     int connections() const { return m_connections; }
 
 private:
-    enum class Mode { Http, Raw, Silent };
+    enum class Mode { Http, Raw, Silent, Drop, Trickle, Endless };
 
     void accept() {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -199,6 +216,14 @@ private:
         switch (m_mode) {
         case Mode::Silent:
             return;
+        case Mode::Drop:
+            break;
+        case Mode::Trickle:
+            trickleTo(socket);
+            return;
+        case Mode::Endless:
+            streamTo(socket);
+            return;
         case Mode::Raw:
             socket->write(m_body);
             break;
@@ -209,6 +234,48 @@ private:
             break;
         }
         socket->disconnectFromHost();
+    }
+
+    void trickleTo(QTcpSocket* socket) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n");
+        auto* timer = new QTimer(socket);
+        auto sent = std::make_shared<qsizetype>(0);
+        connect(timer, &QTimer::timeout, socket, [this, socket, timer, sent] {
+            if (*sent == m_body.size()) {
+                timer->stop();
+                socket->disconnectFromHost();
+                return;
+            }
+            socket->write(m_body.mid((*sent)++, 1));
+        });
+        timer->start(m_interval);
+    }
+
+    void streamTo(QTcpSocket* socket) {
+        socket->write(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, ' ') + "\r\n";
+        // Keeps a few chunks queued in the socket, no more, so that the planner's own memory stays
+        // small.
+        auto queued = [socket] {
+            auto* tls = qobject_cast<QSslSocket*>(socket);
+            return socket->bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+        };
+        auto refill = [this, socket, chunk, queued] {
+            while (socket->state() == QAbstractSocket::ConnectedState && queued() < 4 * chunk.size()) {
+                if (m_sent >= m_limit) {
+                    socket->disconnectFromHost();
+                    return;
+                }
+                socket->write(chunk);
+                m_sent += chunk.size();
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+        if (auto* tls = qobject_cast<QSslSocket*>(socket))
+            connect(tls, &QSslSocket::encryptedBytesWritten, socket, refill);
+        refill();
     }
 
     QByteArray reason() const {
@@ -233,8 +300,12 @@ private:
     Mode m_mode = Mode::Http;
     int m_status = 201;
     QByteArray m_body = R"({"id":1})";
+    int m_interval = 0;
+    qint64 m_limit = 0;
     QList<PlannerRequest> m_requests;
     int m_connections = 0;
+    // Bytes of the endless answer handed to the socket so far.
+    qint64 m_sent = 0;
 };
 
 } // namespace despachos::test
