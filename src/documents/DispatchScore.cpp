@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace despachos {
@@ -92,6 +93,17 @@ QString oldest(const Backlog& backlog) {
     if (backlog.oldestDays < 0)
         return QStringLiteral("-");
     return count(backlog.oldestDays) + QStringLiteral(" (") + backlog.oldestInvoice + u')';
+}
+
+// Whether a line of the trips on the road has its delivery recorded: who received it, or when.
+bool recorded(const QVariant& receiver, const QVariant& received) {
+    return !receiver.toString().trimmed().isEmpty() || !received.toString().trimmed().isEmpty();
+}
+
+// Sums of weights to the cent, as they are shown: adding many figures of two decimals leaves
+// binary noise (6039.200000000001) that a spreadsheet would show.
+double cents(double value) {
+    return std::round(value * 100) / 100;
 }
 
 struct CustomerSum {
@@ -228,8 +240,11 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
     }
 
     // ---- The slowest customers: highest average first; more invoices, then the code, break ties.
-    for (auto it = customers.cbegin(); it != customers.cend(); ++it)
-        score.slowest.push_back({it.key(), it->name, it->invoices, double(it->days) / double(it->invoices)});
+    for (auto it = customers.cbegin(); it != customers.cend(); ++it) {
+        if (it->invoices >= SlowestMinInvoices)
+            score.slowest.push_back(
+                {it.key(), it->name, it->invoices, double(it->days) / double(it->invoices)});
+    }
     std::sort(score.slowest.begin(), score.slowest.end(), [](const CustomerTime& a, const CustomerTime& b) {
         if (a.averageDays != b.averageDays)
             return a.averageDays > b.averageDays;
@@ -249,8 +264,12 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
         {BacklogKind::PickupsWaiting, &rows.pickupsWaiting}};
     for (const auto& [kind, set] : kinds) {
         Backlog& backlog = score.backlog[size_t(kind)];
-        Reader reader(*set, {"NUMERO", "FECHA"});
+        Reader reader(*set, {"NUMERO", "FECHA", "RECIBE", "FECHA_RECIBE"});
         while (reader.next()) {
+            // The trips' list keeps the invoices already confirmed delivered until the reception
+            // closes; they are no longer waiting.
+            if (kind == BacklogKind::OnTheRoad && recorded(reader.at(2), reader.at(3)))
+                continue;
             ++backlog.count;
             const QDate issued = dateOf(reader.at(1));
             if (!issued.isValid())
@@ -273,6 +292,10 @@ double DispatchScore::share(int part) const {
 double DispatchScore::weightPerDay() const {
     const qint64 periodDays = from.isValid() && to.isValid() ? from.daysTo(to) + 1 : 0;
     return periodDays > 0 ? deliveredWeight / double(periodDays) : 0;
+}
+
+QString DispatchScore::slowestTitle() {
+    return QStringLiteral("Clientes con la entrega más lenta (%1 facturas o más)").arg(SlowestMinInvoices);
 }
 
 QString DispatchScore::kindName(BacklogKind kind) {
@@ -319,7 +342,7 @@ std::vector<ScoreFigure> DispatchScore::figures() const {
         add(QStringLiteral("Percentil 90 de días a la entrega"), QStringLiteral("-"), std::nullopt);
     }
     add(QStringLiteral("Peso entregado (Kg.)"), Format(deliveredWeight, QStringLiteral("#,##0.00")),
-        deliveredWeight);
+        cents(deliveredWeight));
     add(QStringLiteral("Peso entregado por día (Kg.)"), Format(weightPerDay(), QStringLiteral("#,##0.00")),
         weightPerDay());
     add(QStringLiteral("Facturas de recogen entregadas"), count(pickupsDelivered), pickupsDelivered);
@@ -364,7 +387,7 @@ std::vector<XlsWriter> DispatchScore::sheets() const {
     for (const DayTotal& day : perDay) {
         daysSheet.setText(row, 0, Format(day.day, QStringLiteral("dd-MMM-yyyy")));
         daysSheet.setNumber(row, 1, day.invoices);
-        daysSheet.setNumber(row, 2, day.weight);
+        daysSheet.setNumber(row, 2, cents(day.weight));
         ++row;
     }
 

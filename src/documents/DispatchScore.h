@@ -35,7 +35,7 @@ struct ScoreRows {
     RowSet pickupsDelivered; // 'L': pickup invoices handed over in the period
     RowSet pickupsWaiting;   // 'M': pickup invoices of the period still waiting for their customer
     RowSet pendingDispatch;  // 'U': invoices of the period still waiting to be dispatched
-    RowSet onTheRoad;        // '29': invoices on trips of the period on the road, not settled
+    RowSet onTheRoad;        // '29': invoices on trips of the period whose reception is open
 };
 
 // The data calls of a period, in the order LoadScoreRows runs them ('W', 'L', 'M', 'U', '29').
@@ -60,6 +60,9 @@ constexpr int AgeBandCount = 6;
 // Periods up to this many days list every day in the per-day table; longer ones only the days
 // with deliveries, so that a period of decades stays a small table.
 constexpr int MaxDailyDays = 366;
+// The slowest customers are ranked among those with at least this many delivered invoices in the
+// period: one late invoice says little about a customer.
+constexpr int SlowestMinInvoices = 3;
 
 struct Backlog {
     int count = 0;
@@ -113,8 +116,10 @@ struct DispatchScore {
     double deliveredWeight = 0;
     std::vector<DayTotal> perDay;
     int pickupsDelivered = 0;
+    // On the road: the invoices of trips not yet received with nothing recorded, neither a
+    // delivery nor a return.
     std::array<Backlog, BacklogKindCount> backlog{};
-    // At most ten, slowest average first.
+    // At most ten with SlowestMinInvoices or more, slowest average first.
     std::vector<CustomerTime> slowest;
 
     static DispatchScore compute(const QDate& from, const QDate& to, const ScoreRows& rows);
@@ -135,6 +140,8 @@ struct DispatchScore {
     std::vector<XlsWriter> sheets() const;
     bool saveWorkbook(const QString& path, QString* error) const;
 
+    // The caption of the slowest customers, saying who is ranked.
+    static QString slowestTitle();
     static QString kindName(BacklogKind kind);
     static QString ageBandName(int band);
     static QString dayBarName(int bar);

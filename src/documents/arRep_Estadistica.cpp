@@ -50,8 +50,10 @@ arRep_Estadistica::arRep_Estadistica() {
         .setBold()
         .setPointSize(9);
     pageHeader()
-        .addLabel(QStringLiteral("lClientes"), QStringLiteral("CLIENTES CON LA ENTREGA MAS LENTA"),
-                  {7300, 0, Width - 7300, 260})
+        .addLabel(
+            QStringLiteral("lClientes"),
+            QStringLiteral("CLIENTES CON LA ENTREGA MAS LENTA (%1 FACTURAS O MAS)").arg(SlowestMinInvoices),
+            {7300, 0, Width - 7300, 260})
         .setBold()
         .setPointSize(9);
     AddColumnHeadings(pageHeader(), Columns, 290, 250, 8);

@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QDateTimeAxis>
 #include <QFont>
 #include <QGraphicsScene>
@@ -19,6 +20,9 @@ namespace {
 
 // Periods up to this many days draw a bar per day; longer ones a line over the dates.
 constexpr int MaxDayBars = 62;
+// Day labels along the per-day axis: two-digit day numbers side by side in a chart a third of
+// a page wide.
+constexpr int MaxDayLabels = 10;
 
 // Axis labels and legend a size smaller than the chart's texts, so that sixteen bars or three
 // long series names still fit a chart a third of a page wide.
@@ -58,6 +62,25 @@ void attach(QChart& chart, QAbstractSeries* series, QAbstractAxis* x, QAbstractA
     chart.addAxis(y, Qt::AlignLeft);
     series->attachAxis(x);
     series->attachAxis(y);
+}
+
+// A bar per day, but a label only every few days, so that a month's day numbers do not run
+// together: at most MaxDayLabels labels, each under its bar. The day of the month alone while the
+// period stays in one month, with the month's name otherwise (labels must differ).
+QCategoryAxis* dayAxis(const std::vector<DayTotal>& days) {
+    const bool oneMonth = days.empty() || (days.front().day.year() == days.back().day.year() &&
+                                           days.front().day.month() == days.back().day.month());
+    const int most = oneMonth ? MaxDayLabels : MaxDayLabels / 2;
+    const int count = int(days.size());
+    const int step = std::max(1, (count + most - 1) / most);
+    auto* axis = new QCategoryAxis;
+    axis->setRange(-0.5, count - 0.5);
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setGridLineVisible(false);
+    for (int i = 0; i < count; i += step)
+        axis->append(Format(days[size_t(i)].day, oneMonth ? QStringLiteral("d") : QStringLiteral("d-MMM")),
+                     i);
+    return axis;
 }
 
 // The kinds in the legend, short enough for three to stand side by side under the chart.
@@ -106,15 +129,11 @@ std::unique_ptr<QChart> WeightPerDay(const DispatchScore& score) {
     y->applyNiceNumbers();
     if (score.perDay.size() <= size_t(MaxDayBars)) {
         auto* set = new QBarSet(QStringLiteral("Kg."));
-        QStringList days;
-        for (const DayTotal& day : score.perDay) {
+        for (const DayTotal& day : score.perDay)
             *set << day.weight;
-            days << Format(day.day, QStringLiteral("d"));
-        }
         auto* series = new QBarSeries;
         series->append(set);
-        auto* x = new QBarCategoryAxis;
-        x->append(days);
+        QCategoryAxis* x = dayAxis(score.perDay);
         x->setTitleText(QStringLiteral("Día"));
         attach(*chart, series, x, y);
     } else {

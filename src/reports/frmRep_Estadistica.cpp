@@ -24,6 +24,7 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +46,16 @@ void showChart(QChartView* view, std::unique_ptr<QChart> chart) {
     QChart* old = view->chart();
     view->setChart(chart.release());
     delete old;
+}
+
+// A list as wide as its columns, its frame and a vertical scroll bar, so that the room it does
+// not need goes to its neighbours.
+void fitWidthToColumns(ReportList* list) {
+    const QAbstractItemView* view = list; // where the content's width per column is public
+    int width = 2 * list->frameWidth() + list->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < list->columnCount(); ++column)
+        width += std::max(list->header()->sectionSizeHint(column), view->sizeHintForColumn(column));
+    list->setFixedWidth(width);
 }
 
 QString emptyPeriod(const QDate& from, const QDate& to) {
@@ -114,37 +125,41 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     lvCifras->setColumns({QStringLiteral("Cifra"), QStringLiteral("Valor")});
     lvCifras->setColumnAlignment(1, Qt::AlignRight);
     lvCifras->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    lvCifras->setMinimumWidth(440);
+    lvCifras->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     lvClientes = new ReportList(scores);
     lvClientes->setObjectName(QStringLiteral("lvClientes"));
     lvClientes->setColumns({QStringLiteral("Cliente"), QStringLiteral("Nombre"), QStringLiteral("Facturas"),
                             QStringLiteral("Días prom.")});
     lvClientes->setColumnAlignment(2, Qt::AlignRight);
     lvClientes->setColumnAlignment(3, Qt::AlignRight);
-    // The name takes what the code and the figures leave.
-    lvClientes->header()->setStretchLastSection(false);
-    lvClientes->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    for (int column : {0, 2, 3})
+    // Every column as wide as its contents, the name whole; the last one takes what is left.
+    for (int column : {0, 1, 2})
         lvClientes->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     chDias = chartView(scores, QStringLiteral("chDias"));
     chPeso = chartView(scores, QStringLiteral("chPeso"));
     chPendientes = chartView(scores, QStringLiteral("chPendientes"));
 
+    // The figures and the slowest customers side by side, the figures as wide as they need and
+    // the customers the rest; the three charts in a row beneath.
     auto* slowest = new QVBoxLayout;
     slowest->setSpacing(4);
-    slowest->addWidget(new QLabel(QStringLiteral("Clientes con la entrega más lenta"), scores));
+    lClientes = new QLabel(DispatchScore::slowestTitle(), scores);
+    lClientes->setObjectName(QStringLiteral("lClientes"));
+    slowest->addWidget(lClientes);
     slowest->addWidget(lvClientes);
-    auto* charts = new QGridLayout;
+    auto* lists = new QHBoxLayout;
+    lists->setSpacing(10);
+    lists->addWidget(lvCifras);
+    lists->addLayout(slowest, 1);
+    auto* charts = new QHBoxLayout;
     charts->setSpacing(8);
-    charts->addWidget(chDias, 0, 0);
-    charts->addWidget(chPeso, 0, 1);
-    charts->addWidget(chPendientes, 1, 0);
-    charts->addLayout(slowest, 1, 1);
-    auto* scoresLayout = new QHBoxLayout(scores);
+    for (QChartView* chart : {chDias, chPeso, chPendientes})
+        charts->addWidget(chart, 1);
+    auto* scoresLayout = new QVBoxLayout(scores);
     scoresLayout->setContentsMargins(0, 0, 0, 0);
     scoresLayout->setSpacing(10);
-    scoresLayout->addWidget(lvCifras);
-    scoresLayout->addLayout(charts, 1);
+    scoresLayout->addLayout(lists, 3);
+    scoresLayout->addLayout(charts, 2);
     m_pages->addWidget(scores);
 
     auto* areaLayout = new QVBoxLayout(area);
@@ -245,6 +260,7 @@ void frmRep_Estadistica::showScore() {
     lvCifras->clearRows();
     for (const ScoreFigure& figure : score.figures())
         lvCifras->addRow({figure.label, figure.text});
+    fitWidthToColumns(lvCifras);
     lvClientes->clearRows();
     for (const CustomerTime& customer : score.slowest)
         lvClientes->addRow({customer.code, customer.name,

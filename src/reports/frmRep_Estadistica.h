@@ -71,6 +71,7 @@ private:
     QStackedWidget* m_pages = nullptr;
     QLabel* lMensaje = nullptr;
     ReportList* lvCifras = nullptr;
+    QLabel* lClientes = nullptr;
     ReportList* lvClientes = nullptr;
     QChartView* chDias = nullptr;
     QChartView* chPeso = nullptr;

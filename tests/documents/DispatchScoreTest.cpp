@@ -264,25 +264,71 @@ INSTANTIATE_TEST_SUITE_P(Ages, DispatchScoreAgeBands,
                                            // issued after the age date: no negative age
                                            BandCase{-3, 0}));
 
+// The trips' list keeps every line but the returns until the reception closes: an invoice
+// already confirmed delivered is not waiting any more.
+TEST(DispatchScore, OnTheRoadCountsOnlyInvoicesWithNothingRecorded) {
+    const QVariantList waiting = statusRow("FB-1", QDate(2024, 3, 20));
+    QVariantList delivered = statusRow("FB-2", QDate(2024, 3, 2));
+    delivered[5] = "JUAN PEREZ";
+    delivered[6] = QDateTime(QDate(2024, 3, 21), QTime(10, 5));
+    delivered[7] = "demo";
+    QVariantList deliveredWithoutReceiver = statusRow("FB-3", QDate(2024, 3, 3));
+    deliveredWithoutReceiver[6] = QDateTime(QDate(2024, 3, 21), QTime(11, 0));
+    ScoreRows rows;
+    rows.onTheRoad = RowSet(StatusColumns, {delivered, waiting, deliveredWithoutReceiver});
+    const DispatchScore score = DispatchScore::compute(March1, QDate(2024, 3, 31), rows);
+    const Backlog& road = score.backlogOf(BacklogKind::OnTheRoad);
+    EXPECT_EQ(road.count, 1);
+    EXPECT_EQ(road.oldestInvoice, "FB-1");
+    EXPECT_EQ(road.oldestDays, 11);
+    // Only the trips' list is read so: a pending dispatch line is waiting whatever it carries.
+    rows = ScoreRows{};
+    rows.pendingDispatch = RowSet(StatusColumns, {delivered, waiting});
+    EXPECT_EQ(DispatchScore::compute(March1, QDate(2024, 3, 31), rows)
+                  .backlogOf(BacklogKind::PendingDispatch)
+                  .count,
+              2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Slowest customers
 
 TEST(DispatchScore, TenSlowestCustomersByAverageThenInvoicesThenCode) {
     QList<QVariantList> rows;
-    // C00..C11 take 0..11 days; C05 has a second invoice of 5 days, C99 two of 2 and 8 (average 5).
-    for (int i = 0; i < 12; ++i)
-        rows.append(deliveredRow(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), 0, i));
-    rows.append(deliveredRow("C05", 1, 5));
-    rows.append(deliveredRow("C99", 0, 2));
-    rows.append(deliveredRow("C99", 0, 8));
+    // C00..C11 take 0..11 days three times; C05 has a fourth invoice of 5 days, C99 three of 2, 5
+    // and 8 (average 5).
+    for (int i = 0; i < 12; ++i) {
+        for (int invoice = 0; invoice < 3; ++invoice)
+            rows.append(deliveredRow(QStringLiteral("C%1").arg(i, 2, 10, QLatin1Char('0')), invoice, i));
+    }
+    rows.append(deliveredRow("C05", 3, 5));
+    for (int days : {2, 5, 8})
+        rows.append(deliveredRow("C99", 0, days));
     const DispatchScore score = DispatchScore::compute(March1, March1.addDays(30), deliveredOnly(rows));
     QStringList codes;
     for (const CustomerTime& customer : score.slowest)
         codes.append(customer.code);
     EXPECT_EQ(codes, (QStringList{"C11", "C10", "C09", "C08", "C07", "C06", "C05", "C99", "C04", "C03"}));
-    EXPECT_EQ(score.slowest[6].invoices, 2);
+    EXPECT_EQ(score.slowest[6].invoices, 4);
     EXPECT_DOUBLE_EQ(score.slowest[7].averageDays, 5);
     EXPECT_EQ(score.slowest[0].name, "CLIENTE C11");
+}
+
+// One or two late invoices say little about a customer: the ranking takes those with at least
+// SlowestMinInvoices, and its caption says so.
+TEST(DispatchScore, CustomersWithFewInvoicesAreNotRanked) {
+    ASSERT_EQ(SlowestMinInvoices, 3);
+    QList<QVariantList> rows;
+    rows.append(deliveredRow("UNA", 0, 30));
+    rows.append(deliveredRow("DOS", 0, 20));
+    rows.append(deliveredRow("DOS", 1, 20));
+    for (int invoice = 0; invoice < 3; ++invoice)
+        rows.append(deliveredRow("TRES", invoice, 2));
+    const DispatchScore score = DispatchScore::compute(March1, March1.addDays(30), deliveredOnly(rows));
+    ASSERT_EQ(score.slowest.size(), 1u);
+    EXPECT_EQ(score.slowest[0].code, "TRES");
+    EXPECT_EQ(score.slowest[0].invoices, 3);
+    EXPECT_EQ(DispatchScore::slowestTitle(), "Clientes con la entrega más lenta (3 facturas o más)");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,6 +356,21 @@ TEST(DispatchScore, FiguresInTheirOrderWithTextsAndNumbers) {
             "En ruta sin liquidar = 1 | 1 | ",
             "En ruta sin liquidar: días de la más antigua = 10 (FB-7) | 10 | FB-7",
             "Recogen por entregar = 0 | 0 | ", "Recogen por entregar: días de la más antigua = - | - | "}));
+}
+
+// Sums of weights with two decimals carry binary noise (0.1 + 0.2 = 0.30000000000000004); the
+// number a spreadsheet gets is the sum to the cent, as shown.
+TEST(DispatchScore, WeightSumsAreGivenToTheCent) {
+    const DispatchScore score = DispatchScore::compute(
+        March1, March1, deliveredOnly({deliveredRow("C1", 0, 0, 0.1), deliveredRow("C2", 0, 0, 0.2)}));
+    ASSERT_NE(score.deliveredWeight, 0.3); // the noise this is about
+    for (const ScoreFigure& figure : score.figures()) {
+        if (figure.label == "Peso entregado (Kg.)") {
+            EXPECT_EQ(figure.text, "0.30");
+            ASSERT_TRUE(figure.number.has_value());
+            EXPECT_EQ(*figure.number, 0.3);
+        }
+    }
 }
 
 TEST(DispatchScore, NoRowsIsAnEmptyPeriodWithoutFiguresToDivide) {

@@ -2,15 +2,21 @@
 #include "WindowTestSupport.h"
 #include "core/Format.h"
 #include "documents/DispatchScore.h"
+#include "reports/ScoreChart.h"
 #include "reports/frmRep_Estadistica.h"
 #include "widgets/ReportList.h"
 
+#include <QApplication>
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateEdit>
 #include <QDir>
+#include <QFontMetricsF>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -18,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +49,7 @@ struct Expected {
     QMap<QDate, QPair<int, double>> perDay;
     int pickupsDelivered = 0;
     int backlog[3] = {0, 0, 0};
+    int onTheRoadListed = 0; // lines of the '29' list, delivered ones included
     int oldest[3] = {-1, -1, -1};
     QStringList slowest;
 };
@@ -99,17 +107,25 @@ Expected expectedFor(const DemoDatabase& demo, const QDate& from, const QDate& t
         }
     }
     e.pickupsDelivered = int(results[1].size());
+    e.onTheRoadListed = int(results[4].size());
     const int backlogCall[3] = {3, 4, 2}; // pending dispatch, on the road, pickups waiting
     for (int kind = 0; kind < 3; ++kind) {
         const int call = backlogCall[kind];
-        e.backlog[kind] = int(results[size_t(call)].size());
-        for (const QVariantList& row : results[size_t(call)])
+        for (const QVariantList& row : results[size_t(call)]) {
+            // On the road counts only what has nothing recorded: no delivery confirmed.
+            if (call == 4 &&
+                (!at(call, row, "RECIBE").toString().isEmpty() || !at(call, row, "FECHA_RECIBE").isNull()))
+                continue;
+            ++e.backlog[kind];
             e.oldest[kind] =
                 std::max(e.oldest[kind], int(at(call, row, "FECHA").toDateTime().date().daysTo(ageDate)));
+        }
     }
     QList<std::tuple<double, int, QString>> ranking;
-    for (auto it = customers.cbegin(); it != customers.cend(); ++it)
-        ranking.append({-double(it->second) / it->first, -it->first, it.key()});
+    for (auto it = customers.cbegin(); it != customers.cend(); ++it) {
+        if (it->first >= 3) // customers with three invoices or more
+            ranking.append({-double(it->second) / it->first, -it->first, it.key()});
+    }
     std::sort(ranking.begin(), ranking.end());
     for (qsizetype i = 0; i < std::min<qsizetype>(10, ranking.size()); ++i)
         e.slowest.append(std::get<2>(ranking[i]));
@@ -257,7 +273,8 @@ TEST_F(DispatchScoreView, ExportWritesOneSheetPerTableThatXlrdReadsBack) {
         EXPECT_EQ(cifras[7].toArray()[1].toDouble(), e.percentile90);
     }
     EXPECT_EQ(cifras[8].toArray()[0].toString(), "Peso entregado (Kg.)");
-    EXPECT_NEAR(cifras[8].toArray()[1].toDouble(), e.weight, 1e-6);
+    // Sums to the cent, without the noise of adding binary fractions.
+    EXPECT_EQ(cifras[8].toArray()[1].toDouble(), std::round(e.weight * 100) / 100);
     EXPECT_EQ(cifras[11].toArray()[0].toString(), "Pendientes de despacho");
     EXPECT_EQ(cifras[11].toArray()[1].toDouble(), e.backlog[0]);
 
@@ -269,7 +286,7 @@ TEST_F(DispatchScoreView, ExportWritesOneSheetPerTableThatXlrdReadsBack) {
         const QDate day = firstOfMonth.addDays(i - 1);
         EXPECT_EQ(row[0].toString(), Format(day, "dd-MMM-yyyy"));
         EXPECT_EQ(row[1].toDouble(), e.perDay.value(day).first);
-        EXPECT_NEAR(row[2].toDouble(), e.perDay.value(day).second, 1e-6);
+        EXPECT_EQ(row[2].toDouble(), std::round(e.perDay.value(day).second * 100) / 100);
     }
 
     const QJsonArray slowest = sheets[4].toArray()[1].toArray();
@@ -404,6 +421,91 @@ TEST_F(DispatchScoreView, LongPeriodShowsItsProgressAndCancelStopsAtTheNextCall)
     EXPECT_EQ(reportCommands().size(), 6);
     ASSERT_NE(view->score(), nullptr);
     EXPECT_FALSE(view->score()->isEmpty());
+}
+
+// The figures grid takes the width its texts need and the customers' list the rest: a long
+// customer name shows whole, without scrolling, in the window as it opens.
+TEST_F(DispatchScoreView, CustomerNamesShowWholeBesideTheFigures) {
+    De()->setDate(today.addDays(-30));
+    click("Cubo");
+    ASSERT_NE(view->score(), nullptr);
+    ASSERT_FALSE(view->score()->slowest.empty());
+    const QString longName = "DISTRIBUIDORA Y COMERCIALIZADORA DE ABARROTES EL BUEN PRECIO, S.A.";
+    ASSERT_TRUE(demo.sqlExec("UPDATE Clientes SET TNombre = ? WHERE IdCliente = ?",
+                             {longName, view->score()->slowest.front().code}));
+    click("Cubo");
+    settle();
+    auto* clientes = control<ReportList>(view, "lvClientes");
+    ASSERT_GT(clientes->rowCount(), 0);
+    EXPECT_EQ(clientes->text(0, 1), longName);
+    EXPECT_EQ(control<QLabel>(view, "lClientes")->text(),
+              "Clientes con la entrega más lenta (3 facturas o más)");
+    const QAbstractItemView* list = clientes;
+    EXPECT_GE(clientes->header()->sectionSize(1), list->sizeHintForColumn(1));
+    EXPECT_EQ(clientes->horizontalScrollBar()->maximum(), 0);
+    // The figures grid leaves no room unused beyond a scroll bar's width.
+    auto* cifras = control<ReportList>(view, "lvCifras");
+    const QAbstractItemView* figures = cifras;
+    const int needed = figures->sizeHintForColumn(0) + figures->sizeHintForColumn(1);
+    EXPECT_LE(cifras->width(),
+              needed + cifras->verticalScrollBar()->sizeHint().width() + 2 * cifras->frameWidth() + 2);
+    EXPECT_EQ(cifras->horizontalScrollBar()->maximum(), 0);
+}
+
+// The labels along the horizontal axis of a chart on screen, each with the centre it is drawn at.
+QList<QPair<QString, qreal>> horizontalLabels(QChart* chart) {
+    QList<QPair<QString, qreal>> labels;
+    QAbstractSeries* series = chart->series().first();
+    const auto at = [&](qreal value) { return chart->mapToPosition(QPointF(value, 0), series).x(); };
+    QAbstractAxis* axis = chart->axes(Qt::Horizontal).first();
+    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+        for (const QString& label : categories->categoriesLabels())
+            labels.append({label, at(categories->endValue(label))});
+    } else if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis)) {
+        for (int i = 0; i < bars->count(); ++i)
+            labels.append({bars->at(i), at(i)});
+    }
+    return labels;
+}
+
+// A month of days: neighbouring day labels keep at least a blank between them, in a chart as
+// wide as the window gives it.
+TEST_F(DispatchScoreView, TheWeightPerDayOfAMonthDoesNotRunItsLabelsTogether) {
+    for (const int days : {30, 31, 62}) {
+        const QDate from(2024, 3, 1);
+        const QDate to = from.addDays(days - 1);
+        QList<QVariantList> rows;
+        for (int day = 0; day < days; ++day)
+            rows.append({QStringLiteral("FA-%1").arg(day), "C1", "CLIENTE", from.addDays(day),
+                         from.addDays(day), 0, 10.0 * (day + 1), QDateTime(to, QTime(18, 0))});
+        ScoreRows scoreRows;
+        scoreRows.delivered = RowSet(
+            {"FACTURA", "IDCLIENTE", "TNOMBRE", "FECHA", "ENTREGA", "DIAS", "PESO_ESTIMADO", "REPORTDATE"},
+            rows);
+        const DispatchScore score = DispatchScore::compute(from, to, scoreRows);
+        QChartView chartView;
+        chartView.resize(360, 250);
+        chartView.setChart(ScoreChart::WeightPerDay(score).release());
+        chartView.show();
+        QApplication::processEvents();
+        QChart* chart = chartView.chart();
+        ASSERT_EQ(chart->series().size(), 1);
+        EXPECT_EQ(qobject_cast<QBarSeries*>(chart->series().first())->barSets().first()->count(), days);
+
+        const QList<QPair<QString, qreal>> labels = horizontalLabels(chart);
+        ASSERT_GE(labels.size(), 5) << days;
+        const QFontMetricsF metrics(chart->axes(Qt::Horizontal).first()->labelsFont());
+        EXPECT_EQ(labels.first().first, days == 62 ? "1-Mar" : "1");
+        for (qsizetype i = 1; i < labels.size(); ++i) {
+            const qreal room = labels[i].second - labels[i - 1].second;
+            const qreal needed = (metrics.horizontalAdvance(labels[i - 1].first) +
+                                  metrics.horizontalAdvance(labels[i].first)) /
+                                     2 +
+                                 metrics.horizontalAdvance(QLatin1Char(' '));
+            EXPECT_GE(room, needed) << days << " days: " << labels[i - 1].first.toStdString() << " and "
+                                    << labels[i].first.toStdString();
+        }
+    }
 }
 
 TEST_F(DispatchScoreView, AFailedCallShowsTheDatabasesTextAndNoScore) {
