@@ -13,11 +13,17 @@ namespace despachos {
 
 namespace {
 
-void giveBackAfterReception() {
-    // A window with a child open does not close: the confirmation goes first.
+// The reception is closed: the confirmation window could record nothing more, and it goes at once
+// (the reception's preview may stay on screen for long).
+void closeConfirmation() {
     frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
     if (confirmation.isVisible())
         confirmation.close();
+}
+
+void giveBackAfterReception() {
+    // A window with a child open does not close: the confirmation goes first.
+    closeConfirmation();
     frmMov_RecepcionesData& liquidation = frmMov_RecepcionesData::instance();
     if (liquidation.isVisible())
         liquidation.close();
@@ -32,7 +38,8 @@ bool PrintReception(AppWindow* window, const QString& numero) {
     return PrintFinal(
         window, numero, QStringLiteral("AL IMPRIMIR LA RECEPCION, NO PODRA MODIFICARLA. DESEA PROCEDER?"),
         [](qint64 trip) { return DespachosCalls::CloseReception(runContext().UserCode, trip); },
-        [](qint64 trip) { return arRep_Recepciones::Prepare(int(trip)); }, [] { giveBackAfterReception(); });
+        [](qint64 trip) { return arRep_Recepciones::Prepare(int(trip)); }, [] { giveBackAfterReception(); },
+        closeConfirmation);
 }
 
 } // namespace despachos

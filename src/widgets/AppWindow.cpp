@@ -93,7 +93,9 @@ void AppWindow::openChild(AppWindow* child, ChildMode mode) {
     // A reused window may have been left disabled when it last closed (a first print disables
     // the window until its sheet is closed); it opens usable.
     child->setEnabled(true);
-    if (mode != ChildMode::KeepOpenerEnabled) {
+    if (mode == ChildMode::KeepOpenerEnabled) {
+        m_childBeside = child;
+    } else {
         m_child = child;
         m_focusBeforeChild = focusWidget();
         setEnabled(false);
@@ -140,6 +142,15 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     if (frontChild() || (awaited && event->spontaneous())) {
         awaited->raise();
         awaited->activateWindow();
+        event->ignore();
+        return;
+    }
+    // A child beside this window closes first as well: left open, it would go on working for a
+    // window that is gone.
+    if (AppWindow* beside = childBeside()) {
+        QWidget* front = beside->awaitedWindow() ? beside->awaitedWindow() : beside;
+        front->raise();
+        front->activateWindow();
         event->ignore();
         return;
     }
@@ -221,6 +232,11 @@ QWidget* AppWindow::awaitedWindow() const {
     if (waiting->m_awaited && waiting->m_awaited->isVisible())
         return waiting->m_awaited;
     return nullptr;
+}
+
+AppWindow* AppWindow::childBeside() const {
+    const bool open = m_childBeside && m_childBeside->isVisible() && m_childBeside->m_opener == this;
+    return open ? m_childBeside.data() : nullptr;
 }
 
 AppWindow* AppWindow::frontChild() const {

@@ -4,7 +4,9 @@
 // made by hand: a window opens a child with openChild(), which disables it until the child
 // closes, however it closes; the opener is then enabled, activated and focused again.
 //
-// A window with a child open does not close: the child is brought to the front instead. A window
+// A window with a child open does not close, whether the child keeps it disabled or works beside
+// it (ChildMode::KeepOpenerEnabled): the child is brought to the front instead, so that no child
+// outlives the window it works for. A window
 // that waits for another window of the program (a child, a lookup, a report preview) does not
 // close by the user's hand either (the title bar's close box, the window manager's keys): what it
 // waits for is brought to the front. The program's own code may still close it.
@@ -95,11 +97,15 @@ private:
     void giveBackOpener();
     // The innermost child open over this window, or nullptr.
     AppWindow* frontChild() const;
+    // The child open beside this window (opened with KeepOpenerEnabled), or nullptr.
+    AppWindow* childBeside() const;
 
     QPointer<AppWindow> m_opener;
     ChildMode m_openedAs = ChildMode::DisableOpener;
     // The child that keeps this window disabled or hidden.
     QPointer<AppWindow> m_child;
+    // The last child opened beside this window, which leaves it enabled.
+    QPointer<AppWindow> m_childBeside;
     // A window other than a child that keeps this one disabled (waitFor).
     QPointer<QWidget> m_awaited;
     // Where the focus was when the child opened: disabling a window takes its focus away.

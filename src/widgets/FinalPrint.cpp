@@ -9,8 +9,8 @@ namespace despachos {
 
 bool PrintFinal(AppWindow* window, const QString& numero, const QString& question,
                 const std::function<QString(qint64)>& finalCall,
-                const std::function<std::unique_ptr<Report>(qint64)>& prepare,
-                std::function<void()> onClosed) {
+                const std::function<std::unique_ptr<Report>(qint64)>& prepare, std::function<void()> onClosed,
+                const std::function<void()>& onFinal) {
     if (ui().message(question, QStringLiteral("PROCEDER?"), MessageIcon::Question, MessageButtons::YesNo) !=
         MessageAnswer::Yes)
         return false;
@@ -20,6 +20,8 @@ bool PrintFinal(AppWindow* window, const QString& numero, const QString& questio
     // A record the database did not make final is not printed as if it were.
     if (!ExecCommand(finalCall(*number)))
         return false;
+    if (onFinal)
+        onFinal();
     ReportPreview::openFor(window, prepare(*number), std::move(onClosed));
     return true;
 }

@@ -108,6 +108,38 @@ TEST_F(PickupTest, AClickLoadsTheRowsProductsAndCharacterKeysOpenTheHandover) {
     }
 }
 
+// The handover works for the pickup window, by the same rule as the liquidation's confirmation:
+// "Salida" or the close box on the pickups while it is open bring it to the front, and the
+// pickups close only after it.
+TEST_F(PickupTest, ThePickupsDoNotCloseWhileTheirHandoverIsOpen) {
+    auto& pickups = openFromMenu<frmMov_FacturasRecogen>();
+    auto* invoices = control<ReportList>(&pickups, "lvData");
+    invoices->setFocus();
+    pressKey(Qt::Key_Return);
+    frmMov_FacturasRecogenData& handover = frmMov_FacturasRecogenData::instance();
+    ASSERT_TRUE(waitActive(&handover));
+
+    for (const bool byUser : {false, true}) {
+        pickups.activateWindow();
+        ASSERT_TRUE(waitActive(&pickups));
+        if (byUser)
+            closeByUser(&pickups);
+        else
+            click(&pickups, "cSalida");
+        settle();
+        EXPECT_TRUE(pickups.isVisible()) << byUser;
+        EXPECT_TRUE(handover.isVisible()) << byUser;
+        EXPECT_TRUE(waitActive(&handover)) << byUser;
+        EXPECT_FALSE(menu->isVisible()) << byUser;
+    }
+
+    click(&handover, "cSalida");
+    expectInUse(&pickups, invoices);
+    click(&pickups, "cSalida");
+    EXPECT_FALSE(pickups.isVisible());
+    EXPECT_TRUE(menu->isVisible());
+}
+
 TEST_F(PickupTest, ARefusedHandoverIsShownAndNothingIsPrinted) {
     auto& pickups = openFromMenu<frmMov_FacturasRecogen>();
     auto* invoices = control<ReportList>(&pickups, "lvData");

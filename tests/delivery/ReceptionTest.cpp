@@ -268,6 +268,73 @@ TEST_F(ReceptionTest, TheReceiverTakesAHundredCharactersAndEnterRefillsAnOpenCon
     EXPECT_EQ(recibe->text(), invoices->text(1, ColPersona));
 }
 
+// The confirmation works for the liquidation window: the liquidation does not close while it is
+// open, however the user tries ("Salida", the close box, Esc in the list); the confirmation comes
+// to the front instead, and nothing can be recorded for a window that is gone.
+TEST_F(ReceptionTest, TheLiquidationDoesNotCloseWhileItsConfirmationIsOpen) {
+    frmMov_RecepcionesData& liquidation = openLiquidation(tripWithTwoOpenInvoices());
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
+    invoices->selectRow(openRows(invoices).first());
+    invoices->setFocus();
+    pressKey(Qt::Key_Return);
+    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
+    ASSERT_TRUE(waitActive(&confirmation));
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Salida", [&] { click(&liquidation, "cSalida"); }},
+        {"close box", [&] { closeByUser(&liquidation); }},
+        {"Esc",
+         [&] {
+             invoices->setFocus();
+             pressKey(Qt::Key_Escape);
+         }},
+    };
+    for (const auto& [way, closeIt] : ways) {
+        liquidation.activateWindow();
+        ASSERT_TRUE(waitActive(&liquidation)) << way;
+        closeIt();
+        settle();
+        EXPECT_TRUE(liquidation.isVisible()) << way;
+        EXPECT_TRUE(confirmation.isVisible()) << way;
+        EXPECT_TRUE(waitActive(&confirmation)) << way;
+    }
+
+    // Closed first, the confirmation gives the liquidation back, which then closes.
+    click(&confirmation, "cSalida");
+    expectInUse(&liquidation, invoices);
+    click(&liquidation, "cSalida");
+    EXPECT_FALSE(liquidation.isVisible());
+    EXPECT_FALSE(confirmation.isVisible());
+    EXPECT_TRUE(waitActive(&frmMov_RecepcionesCon::instance()));
+}
+
+// Once the reception is closed nothing more can be confirmed on it: the confirmation goes at
+// once, not when the reception's preview is closed.
+TEST_F(ReceptionTest, PrintingTheReceptionClosesTheConfirmationAtOnce) {
+    const QString trip = tripWithTwoOpenInvoices();
+    frmMov_RecepcionesData& liquidation = openLiquidation(trip);
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
+    invoices->selectRow(openRows(invoices).first());
+    invoices->setFocus();
+    pressKey(Qt::Key_Return);
+    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
+    ASSERT_TRUE(waitActive(&confirmation));
+    liquidation.activateWindow();
+    ASSERT_TRUE(waitActive(&liquidation));
+
+    ui.setNextAnswer(MessageAnswer::Yes);
+    click(&liquidation, "cImprimir");
+    ASSERT_EQ(sqlText("SELECT RecepcionCerrada FROM Despachos WHERE Numero = ?", {trip.toLongLong()}), "1");
+    ReportPreview* preview = runningPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(confirmation.isVisible());
+    EXPECT_FALSE(liquidation.isEnabled());
+
+    preview->close();
+    settle();
+    EXPECT_FALSE(liquidation.isVisible());
+    EXPECT_TRUE(waitActive(&frmMov_RecepcionesCon::instance()));
+}
+
 TEST_F(ReceptionTest, TheReturnAsksForAReasonFirstAndRecordsNothingUnlessSaved) {
     frmMov_RecepcionesData& liquidation = openLiquidation(tripWithTwoOpenInvoices());
     auto* invoices = control<ReportList>(&liquidation, "lvData");

@@ -266,6 +266,43 @@ TEST_F(AppWindowTest, AWindowWithItsChildOpenDoesNotCloseAndShowsTheChild) {
     EXPECT_TRUE(opener.close());
 }
 
+// One rule for every child, the one that leaves its opener usable included: the opener does not
+// close while the child is open, neither by its own "Salir" nor by the user's close box; the child
+// comes to the front instead, and once it is closed the opener closes.
+class OpenChildCloseTest : public AppWindowTest, public ::testing::WithParamInterface<ChildMode> {};
+
+TEST_P(OpenChildCloseTest, TheOpenerDoesNotCloseBeforeItsChild) {
+    showOpener();
+    openChild(GetParam());
+    ASSERT_TRUE(showActive(&successor));
+
+    if (GetParam() == ChildMode::KeepOpenerEnabled) {
+        ASSERT_TRUE(opener.isEnabled());
+        opener.exitButton->click();
+        EXPECT_TRUE(opener.isVisible());
+        EXPECT_TRUE(waitActive(&child));
+        ASSERT_TRUE(showActive(&successor));
+    }
+    EXPECT_FALSE(closeByUser(&opener));
+    EXPECT_TRUE(opener.isVisible());
+    EXPECT_EQ(opener.closings, 0);
+    EXPECT_TRUE(waitActive(&child));
+    EXPECT_TRUE(child.isVisible());
+
+    child.close();
+    expectOpenerBack();
+    opener.exitButton->click();
+    EXPECT_FALSE(opener.isVisible());
+    EXPECT_EQ(opener.closings, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, OpenChildCloseTest,
+                         ::testing::Values(ChildMode::DisableOpener, ChildMode::KeepOpenerEnabled),
+                         [](const ::testing::TestParamInfo<ChildMode>& mode) {
+                             return std::string(mode.param == ChildMode::DisableOpener ? "Disabling"
+                                                                                       : "Beside");
+                         });
+
 TEST_F(AppWindowTest, AChildLeftDisabledOpensUsableTheNextTime) {
     showOpener();
     openChild();
