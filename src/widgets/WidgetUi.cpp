@@ -1,7 +1,8 @@
 #include "widgets/WidgetUi.h"
 
+#include "widgets/SaveFileDialog.h"
+
 #include <QApplication>
-#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -97,7 +98,7 @@ MessageAnswer WidgetUi::message(const QString& text, const QString& title, Messa
 }
 
 QString WidgetUi::saveFileName(const QString& title, const QString& suggestedName, const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
+    return AskSaveFileName(QApplication::activeWindow(), title, suggestedName, filter);
 }
 
 bool WidgetUi::startProcess(const QString& program, const QStringList& arguments, bool minimized) {

@@ -14,6 +14,8 @@ public:
     MessageAnswer message(const QString& text, const QString& title, MessageIcon icon,
                           MessageButtons buttons) override;
 
+    // AskSaveFileName: a dialog that never opens the files it lists, started outside the
+    // embedded database's folder.
     QString saveFileName(const QString& title, const QString& suggestedName, const QString& filter) override;
 
     // `minimized` is not honoured: there is no portable way to ask a detached process to start
