@@ -462,6 +462,10 @@ void ReportPreview::print() {
     printer.setDocName(windowTitle());
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, pageCount());
+    // A file is written with "save as PDF", whose dialog never opens the files it lists. The print
+    // dialog's own "print to file" browses with Qt's file dialog, which reads files to tell their
+    // types, the embedded database's among them when it lists its folder.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;

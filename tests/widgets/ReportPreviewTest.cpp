@@ -11,10 +11,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPointer>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -260,6 +262,32 @@ TEST(ReportPreview, SavesAsPdfWhereTheDialogSays) {
     f.preview->savePdf();
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// Files are written through "save as PDF" only: the print dialog offers no printing to a file,
+// whose file dialog would read the files of the folders it lists.
+TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
+    PreviewFixture f(5);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    bool seen = false;
+    bool printToFile = true;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(window); dialog && dialog->isVisible()) {
+                seen = true;
+                printToFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
+                poll.stop();
+                dialog->reject();
+            }
+        }
+    });
+    poll.start();
+    f.preview->toolAction(ReportToolbar::Print)->trigger();
+    ASSERT_TRUE(seen);
+    EXPECT_FALSE(printToFile);
 }
 
 TEST(ReportPreview, FailedRowsShowTheErrorAndEndTheReport) {
