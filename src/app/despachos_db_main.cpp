@@ -3,6 +3,7 @@
 // them over SQL Server's wire protocol, a test double of the central server.
 
 #include "suitedb/SuiteDb.h"
+#include "tds/TdsChannels.h"
 #include "tds/TdsServer.h"
 
 #include <charconv>
@@ -28,8 +29,10 @@ constexpr const char* kUsageText =
     "                                       (N multiplica clientes, facturas y despachos; 1 por omisión)\n"
     "  despachos-db exec RUTA TEXTO         ejecuta un comando tal como lo envía el cliente\n"
     "  despachos-db serve RUTA [--listen 127.0.0.1:PUERTO] [--allow-remote]\n"
+    "                    [--tls-cert CERT --tls-key CLAVE [--require-encryption]]\n"
+    "                    [--language us_english|Spanish]\n"
     "                                       atiende la base de datos con el protocolo de SQL Server\n"
-    "                                       (TDS 7.4, sin cifrado); PUERTO 0 toma uno libre, 1433 por\n"
+    "                                       (TDS 7.1 a 7.4); PUERTO 0 toma uno libre, 1433 por\n"
     "                                       omisión\n"
     "\n"
     "exec escribe una línea con los nombres de las columnas y una línea por fila, campos separados\n"
@@ -43,7 +46,12 @@ constexpr const char* kUsageText =
     "serve es un doble de prueba y demostración del servidor central, nunca un lugar para datos\n"
     "reales: solo admite el inicio de sesión fijo del programa (nuv) y la base BrevaliaOne, y solo\n"
     "escucha en la dirección local 127.0.0.1 salvo con --allow-remote. Escribe \"Escuchando en\n"
-    "HOST:PUERTO\" cuando está listo y termina con Ctrl+C (SIGINT) o SIGTERM.\n"
+    "HOST:PUERTO\" cuando está listo y termina con Ctrl+C (SIGINT) o SIGTERM. Con --tls-cert y\n"
+    "--tls-key (archivos PEM) ofrece cifrado TLS; con --require-encryption rechaza al cliente que no\n"
+    "cifra, como un servidor con cifrado forzado. --language es el idioma por omisión de su inicio de\n"
+    "sesión (us_english si no se indica); con Spanish los meses de las fechas se leen en español.\n"
+    "Cada sesión tiene su propia conexión a la base de datos; cada instrucción, el mismo límite de\n"
+    "tiempo que exec.\n"
     "\n"
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
@@ -224,9 +232,34 @@ int serve(const std::vector<std::string_view>& arguments) {
     std::string host = "127.0.0.1";
     std::uint16_t port = 1433;
     bool allowRemote = false;
+    std::string certificate;
+    std::string key;
+    tds::ServerSettings settings;
+    const auto valueOf = [&arguments](std::size_t& i, std::string& value) {
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+            return false;
+        }
+        value = std::string(arguments[++i]);
+        return true;
+    };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
-        if (argument == "--listen") {
+        if (argument == "--tls-cert") {
+            if (!valueOf(i, certificate)) {
+                return usage();
+            }
+        } else if (argument == "--tls-key") {
+            if (!valueOf(i, key)) {
+                return usage();
+            }
+        } else if (argument == "--require-encryption") {
+            settings.requireEncryption = true;
+        } else if (argument == "--language") {
+            if (!valueOf(i, settings.language) ||
+                (settings.language != "us_english" && settings.language != "Spanish")) {
+                return usage();
+            }
+        } else if (argument == "--listen") {
             if (i + 1 >= arguments.size() || !readListen(arguments[i + 1], host, port)) {
                 return usage();
             }
@@ -243,9 +276,20 @@ int serve(const std::vector<std::string_view>& arguments) {
             return usage();
         }
     }
-    if (path.empty()) {
+    if (path.empty() || certificate.empty() != key.empty() ||
+        (settings.requireEncryption && certificate.empty())) {
         return usage();
     }
+    if (!certificate.empty()) {
+        try {
+            settings.tls = std::make_shared<tds::TlsContext>(certificate, key);
+        } catch (const std::exception& failure) {
+            std::cerr << failure.what() << '\n';
+            return kFailed;
+        }
+    }
+    settings.databasePath = std::string(path);
+    settings.statementSeconds = timeoutSeconds();
     // Blocked before any thread starts, so that every thread leaves them to sigwait below.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
@@ -254,7 +298,7 @@ int serve(const std::vector<std::string_view>& arguments) {
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::unique_ptr<tds::TdsServer> server;
     try {
-        server = std::make_unique<tds::TdsServer>(std::string(path));
+        server = std::make_unique<tds::TdsServer>(std::move(settings));
     } catch (const suitedb::Error& failure) {
         std::cerr << failure.what() << '\n';
         return kCannotOpen;

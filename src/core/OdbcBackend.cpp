@@ -228,7 +228,19 @@ QString OdbcBackend::driverName() {
     return name.isEmpty() ? QStringLiteral("FreeTDS") : name;
 }
 
-QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSeconds) {
+OdbcBackend::Encryption OdbcBackend::encryptionSettings() {
+    const IniFile settings = IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
+    const QString section = QStringLiteral("ODBC");
+    Encryption encryption;
+    const QString mode = settings.value(section, QStringLiteral("ENCRYPTION")).toLower();
+    if (mode == u"off" || mode == u"request" || mode == u"require")
+        encryption.mode = mode;
+    encryption.caFile = settings.value(section, QStringLiteral("CAFILE"));
+    return encryption;
+}
+
+QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSeconds,
+                                        const Encryption& encryption) {
     const QString driver = driverName();
     QString host = dataSource.trimmed();
     QString port;
@@ -246,10 +258,15 @@ QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSe
     // the locale: under a C locale (services, scheduled reports) every accent would be lost.
     if (freeTds)
         text += QStringLiteral(";ClientCharset=UTF-8");
-    // FreeTDS takes the command time-out from its "Timeout" attribute; Qt's driver offers no
-    // statement attribute for it.
+    if (freeTds && !encryption.mode.isEmpty())
+        text += QStringLiteral(";Encryption=") + encryption.mode;
+    if (freeTds && !encryption.caFile.isEmpty())
+        text += QStringLiteral(";CAFile=") + odbcValue(encryption.caFile);
+    // FreeTDS takes the command time-out from its "Timeout" attribute (Qt's driver offers no
+    // statement attribute for it), and waits that long again for the server to acknowledge the
+    // cancel: half of it each.
     if (timeoutSeconds > 0 && freeTds)
-        text += QStringLiteral(";Timeout=%1").arg(timeoutSeconds);
+        text += QStringLiteral(";Timeout=%1").arg((timeoutSeconds + 1) / 2);
     return text;
 }
 
@@ -278,9 +295,19 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     const QString bounds = options.timeoutSeconds > 0
                                ? connectOptions(options.timeoutSeconds)
                                : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds);
-    return connectQtSql(QStringLiteral("QODBC"),
-                        odbcConnectionText(dataSourceOf(options.connectionString), timeouts.querySeconds),
-                        bounds, options.serverCursor, error);
+    auto connection = connectQtSql(QStringLiteral("QODBC"),
+                                   odbcConnectionText(dataSourceOf(options.connectionString),
+                                                      timeouts.querySeconds, encryptionSettings()),
+                                   bounds, options.serverCursor, error);
+    if (!connection)
+        return nullptr;
+    QString refusal;
+    if (!connection->execute(QLatin1String(SessionSettingsText), &refusal).ok()) {
+        if (error)
+            *error = refusal;
+        return nullptr;
+    }
+    return connection;
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,

@@ -9,7 +9,17 @@
 // the finite ones of the settings file instead, section [ODBC]: ConnectTimeout for the log-in
 // (15 seconds unless set) and QueryTimeout for each command (600 seconds unless set, room for
 // the slowest report). The driver would otherwise wait for ever on a server that accepts and
-// never answers.
+// never answers. FreeTDS gives a command its time-out, then as long again for the server to
+// acknowledge the cancel: it is given half of QueryTimeout, so that the configured figure is the
+// whole wait.
+//
+// Encryption: [ODBC] ENCRYPTION (off, request or require; the driver's default when absent) and
+// CAFILE (a PEM file of certificate authorities the server's certificate is checked against)
+// travel in the connection text to FreeTDS.
+//
+// Every connection pins its session to English with day-month-year dates before it is handed
+// over: the command texts carry dates with English month names, which a login whose default
+// language is another would refuse or read otherwise.
 
 #include "core/DbGateway.h"
 
@@ -21,9 +31,20 @@ public:
 
     // DESPACHOS_ODBC_DRIVER, else "FreeTDS".
     static QString driverName();
+    struct Encryption {
+        QString mode;   // "off", "request" or "require"; empty: the driver's default
+        QString caFile; // empty: the system's certificate authorities
+    };
+    // [ODBC] ENCRYPTION and CAFILE of the settings file; a mode other than the three is dropped.
+    static Encryption encryptionSettings();
+
     // The ODBC connection text for a data source; a time-out above 0 becomes the driver's
-    // command time-out where the driver takes one in the connection text (FreeTDS).
-    static QString odbcConnectionText(const QString& dataSource, int timeoutSeconds);
+    // command time-out where the driver takes one in the connection text (FreeTDS), halved
+    // because the driver waits as long again for the cancel.
+    static QString odbcConnectionText(const QString& dataSource, int timeoutSeconds,
+                                      const Encryption& encryption = {});
+    // Run once on every new connection.
+    static constexpr const char* SessionSettingsText = "SET LANGUAGE us_english; SET DATEFORMAT dmy";
     // The connection options that bound the log-in and the connection to the time-out.
     static QString connectOptions(int timeoutSeconds);
 

@@ -73,7 +73,8 @@ public:
 
     [[noreturn]] void fail(std::size_t byteOffset, const std::string& expected) const {
         throw Error("Error de sintaxis en la posición " + std::to_string(position(byteOffset)) + ": " +
-                    expected);
+                        expected,
+                    Error::Kind::Syntax);
     }
 
 private:
@@ -222,7 +223,7 @@ ParsedCall CommandParser::parse(std::string_view text) {
     Reader reader(text);
     reader.skipSpaces();
     if (reader.atEnd()) {
-        throw Error("El comando está vacío");
+        throw Error("El comando está vacío", Error::Kind::Syntax);
     }
     ParsedCall call;
     {

@@ -151,17 +151,23 @@ void Connection::fail(int rc) const {
     const int primary = rc & 0xff;
     const std::string message = sqlite3_errmsg(m_db);
     if (primary == SQLITE_INTERRUPT || m_timedOut) {
-        throw Error("Tiempo de espera agotado");
+        throw Error("Tiempo de espera agotado", Error::Kind::Cancelled);
     }
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         throw Error("Tiempo de espera agotado: la base de datos está ocupada por otro proceso; "
-                    "inténtelo de nuevo en unos segundos.");
+                    "inténtelo de nuevo en unos segundos.",
+                    Error::Kind::LockTimeout);
     }
     if (primary == SQLITE_READONLY) {
         throw Error("La base de datos '" + m_path + "' es de solo lectura: " + message);
     }
     if (primary == SQLITE_CONSTRAINT && message.starts_with(Schema::kTruncated)) {
         throw Error(message);
+    }
+    const int extended = rc == primary ? sqlite3_extended_errcode(m_db) : rc;
+    if (extended == SQLITE_CONSTRAINT_PRIMARYKEY || extended == SQLITE_CONSTRAINT_UNIQUE) {
+        throw Error("La operación viola una regla de integridad de la base de datos: " + message,
+                    Error::Kind::DuplicateKey);
     }
     if (primary == SQLITE_CONSTRAINT) {
         throw Error("La operación viola una regla de integridad de la base de datos: " + message);
@@ -384,6 +390,13 @@ Result Connection::read(sqlite3_stmt* statement) {
 
 void Connection::read(sqlite3_stmt* statement, RowSink& sink) {
     RowReader reader(statement);
+    std::vector<std::string> declared;
+    const int count = sqlite3_column_count(statement);
+    for (int i = 0; i < count; ++i) {
+        const char* type = sqlite3_column_decltype(statement, i);
+        declared.emplace_back(type != nullptr ? type : "");
+    }
+    sink.declaredTypes(declared);
     sink.columns(reader.columns());
     std::vector<Value> row;
     for (;;) {

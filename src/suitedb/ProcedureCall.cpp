@@ -92,19 +92,23 @@ Value typedValue(const ParamSpec& spec, const Argument& argument, const std::str
             return value;
         case IntegerReading::TooLarge:
             throw Error("Error de desbordamiento aritmético al convertir el valor " + shown(argument) +
-                        where + " al tipo de datos int.");
+                            where + " al tipo de datos int.",
+                        Error::Kind::Conversion, "int");
         case IntegerReading::NotWhole:
-            throw Error("El valor " + shown(argument) + where + " no es un número entero");
+            throw Error("El valor " + shown(argument) + where + " no es un número entero",
+                        Error::Kind::Conversion, "int");
         case IntegerReading::NotANumber:
             break;
         }
-        throw Error("El valor " + shown(argument) + where + " no es un número");
+        throw Error("El valor " + shown(argument) + where + " no es un número", Error::Kind::Conversion,
+                    "int");
     }
     case ParamType::Decimal:
         if (const auto value = readDouble(argument.value)) {
             return *value;
         }
-        throw Error("El valor " + shown(argument) + where + " no es un número");
+        throw Error("El valor " + shown(argument) + where + " no es un número", Error::Kind::Conversion,
+                    "numeric");
     case ParamType::Date:
         if (argument.kind == Argument::Kind::Text && trim(argument.value).empty()) {
             return std::monostate{};
@@ -114,7 +118,8 @@ Value typedValue(const ParamSpec& spec, const Argument& argument, const std::str
                 return *date;
             }
         }
-        throw Error("El valor " + shown(argument) + where + " no es una fecha válida (dd-MMM-yyyy)");
+        throw Error("El valor " + shown(argument) + where + " no es una fecha válida (dd-MMM-yyyy)",
+                    Error::Kind::Conversion, "datetime");
     }
     return std::monostate{};
 }
@@ -125,7 +130,8 @@ ProcedureCall::ProcedureCall(const ProcedureRegistry& registry, ParsedCall call,
     : m_connection(connection) {
     m_procedure = registry.find(call.procedure);
     if (m_procedure == nullptr) {
-        throw Error("No se encontró el procedimiento almacenado '" + call.procedure + "'.");
+        throw Error("No se encontró el procedimiento almacenado '" + call.procedure + "'.",
+                    Error::Kind::UnknownProcedure);
     }
     const Argument* optionArgument = nullptr;
     for (Argument& argument : call.arguments) {

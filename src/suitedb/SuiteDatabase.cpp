@@ -100,6 +100,14 @@ void SuiteDatabase::setTimeout(int seconds) {
     m_connection->setTimeout(seconds);
 }
 
+void SuiteDatabase::interrupt() {
+    sqlite3_interrupt(m_connection->handle());
+}
+
+void SuiteDatabase::setServed(bool served) {
+    m_served = served;
+}
+
 namespace {
 
 // Keeps the rows handed over as one Result.
@@ -143,8 +151,50 @@ void SuiteDatabase::execute(std::string_view commandText, RowSink& sink) {
     }
 }
 
+namespace {
+
+bool sameText(const char* a, std::string_view b) {
+    return a != nullptr && CommandParser::sameName(a, b);
+}
+
+// What a plain statement of a served database may not touch.
+int servedStatementRule(void*, int action, const char* first, const char* second, const char*, const char*) {
+    if (action == SQLITE_READ && sameText(first, "Usuarios") &&
+        (sameText(second, "ClaveHash") || sameText(second, "ClaveSal"))) {
+        return SQLITE_DENY;
+    }
+    if (action == SQLITE_FUNCTION && (sameText(second, "fts3_tokenizer") || sameText(second, "fts5") ||
+                                      sameText(second, "load_extension"))) {
+        return SQLITE_DENY;
+    }
+    return SQLITE_OK;
+}
+
+// The rule for the statements of its own lifetime.
+class StatementRule {
+public:
+    StatementRule(sqlite3* db, bool active) : m_db(active ? db : nullptr) {
+        if (m_db != nullptr) {
+            sqlite3_set_authorizer(m_db, &servedStatementRule, nullptr);
+        }
+    }
+    ~StatementRule() {
+        if (m_db != nullptr) {
+            sqlite3_set_authorizer(m_db, nullptr, nullptr);
+        }
+    }
+    StatementRule(const StatementRule&) = delete;
+    StatementRule& operator=(const StatementRule&) = delete;
+
+private:
+    sqlite3* m_db;
+};
+
+} // namespace
+
 void SuiteDatabase::executePlain(std::string_view commandText, RowSink& sink) {
     const std::string sql = TsqlTranslator::translate(commandText);
+    const StatementRule rule(m_connection->handle(), m_served);
     // A lone SELECT reads a consistent snapshot on its own; writes take the write lock at once
     // so that they never fail half-way on a lock.
     const bool reading =

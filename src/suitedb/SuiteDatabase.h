@@ -24,6 +24,8 @@ public:
     Result execute(std::string_view commandText) override;
     void execute(std::string_view commandText, RowSink& sink) override;
     void setTimeout(int seconds) override;
+    void interrupt() override;
+    void setServed(bool served) override;
 
 private:
     void executePlain(std::string_view commandText, RowSink& sink);
@@ -31,6 +33,7 @@ private:
 
     std::unique_ptr<Connection> m_connection;
     const ProcedureRegistry& m_registry;
+    bool m_served = false;
 };
 
 } // namespace suitedb

@@ -37,6 +37,9 @@ struct Result {
 class RowSink {
 public:
     virtual ~RowSink() = default;
+    // The types the columns' tables declare ("INTEGER", "TEXT", "REAL", "DATETIME", "BLOB"; empty
+    // for a computed column), before columns() when the rows come straight from a statement.
+    virtual void declaredTypes(const std::vector<std::string>& types) { (void)types; }
     // Called once, before any row.
     virtual void columns(const std::vector<std::string>& names) = 0;
     // One row. The sink may move the values out; the vector is filled afresh for the next row.
@@ -48,9 +51,20 @@ public:
 // Raised for anything the database refuses: unreadable file, malformed command text, unknown
 // procedure or option, wrong parameter, a rule the procedure enforces by raising an error.
 // what() is the text shown to the user. The database is unchanged when it is raised.
+// kind() says which of the server's own failures it stands for; a procedure's refusal is Refusal.
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Kind { Refusal, UnknownProcedure, Syntax, Conversion, DuplicateKey, LockTimeout, Cancelled };
+
+    // `type`: for a Conversion, the type the value was to become ("int", "numeric", "datetime").
+    explicit Error(const std::string& message, Kind kind = Kind::Refusal, std::string type = {})
+        : std::runtime_error(message), m_kind(kind), m_type(std::move(type)) {}
+    Kind kind() const { return m_kind; }
+    const std::string& type() const { return m_type; }
+
+private:
+    Kind m_kind;
+    std::string m_type;
 };
 
 // A value as plain text: NULL as empty text, numbers in their shortest exact form with a point,
@@ -78,6 +92,12 @@ public:
 
     // Seconds a command may run before it is abandoned with an Error (0 = no limit).
     virtual void setTimeout(int seconds) = 0;
+    // May be called from any thread: the command running now ends with an Error of kind
+    // Cancelled; without one running, nothing happens.
+    virtual void interrupt() = 0;
+    // A database served to clients over the network: plain statements may neither read the
+    // users' password hashes nor call a function that hands out memory addresses.
+    virtual void setServed(bool served) = 0;
 };
 
 } // namespace suitedb

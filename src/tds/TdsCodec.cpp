@@ -9,21 +9,6 @@ namespace tds {
 
 namespace {
 
-constexpr std::size_t MaxMessage = std::size_t{64} * 1024 * 1024;
-
-bool readAll(int socket, std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::recv(socket, data, size, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= std::size_t(got);
-    }
-    return true;
-}
-
 std::uint16_t le16(const Bytes& bytes, std::size_t at) {
     return std::uint16_t(bytes[at] | (bytes[at + 1] << 8));
 }
@@ -52,36 +37,36 @@ std::optional<std::u16string> loginField(const Bytes& payload, std::size_t slot)
 
 } // namespace
 
-std::optional<Message> readMessage(int socket) {
+std::uint32_t answeredVersion(std::uint32_t requested) {
+    // The version's bytes are read big-endian: 0x71..., 0x72..., growing.
+    const auto major = [](std::uint32_t v) { return v >> 24; };
+    if (major(requested) < major(Tds71))
+        return 0;
+    for (const std::uint32_t known : {Tds71, Tds72, Tds73, Tds74})
+        if (major(requested) == major(known))
+            return major(known) == major(Tds73) ? requested : known;
+    return Tds74;
+}
+
+std::optional<Message> readMessage(Channel& channel, std::size_t limit) {
     Message message;
     for (;;) {
         std::uint8_t header[HeaderSize];
-        if (!readAll(socket, header, HeaderSize))
+        if (!channel.read(header, HeaderSize))
             return std::nullopt;
         const std::size_t length = (std::size_t(header[2]) << 8) | header[3];
-        if (length < HeaderSize || message.payload.size() + length > MaxMessage)
+        if (length < HeaderSize || length - HeaderSize > limit - message.payload.size())
+            return std::nullopt;
+        if (!message.payload.empty() && PacketType(header[0]) != message.type)
             return std::nullopt;
         message.type = PacketType(header[0]);
         const std::size_t start = message.payload.size();
         message.payload.resize(start + length - HeaderSize);
-        if (!readAll(socket, message.payload.data() + start, length - HeaderSize))
+        if (!channel.read(message.payload.data() + start, length - HeaderSize))
             return std::nullopt;
         if (header[1] & StatusEndOfMessage)
             return message;
     }
-}
-
-bool writeAll(int socket, const std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t sent = ::send(socket, data, size, MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent <= 0)
-            return false;
-        data += sent;
-        size -= std::size_t(sent);
-    }
-    return true;
 }
 
 Bytes packetize(PacketType type, const Bytes& payload, std::size_t packetSize, bool complete) {
@@ -134,7 +119,7 @@ std::optional<PreLogin> parsePreLogin(const Bytes& payload) {
     }
 }
 
-Bytes preLoginAnswer() {
+Bytes preLoginAnswer(std::uint8_t encryption) {
     // VERSION (6 bytes), ENCRYPTION (1), INSTOPT (1), THREADID (0), MARS (1), terminator.
     struct Option {
         std::uint8_t token;
@@ -142,7 +127,7 @@ Bytes preLoginAnswer() {
     };
     const Option options[] = {
         {0x00, {16, 0, 0x10, 0x00, 0, 0}}, // 16.0.4096
-        {0x01, {0x02}},                    // encryption not supported
+        {0x01, {encryption}},
         {0x02, {0x00}},
         {0x03, {}},
         {0x04, {0x00}},
@@ -172,8 +157,9 @@ Bytes scramblePassword(const std::u16string& password) {
 }
 
 std::optional<Login7> parseLogin7(const Bytes& payload) {
-    // The fixed part ends with the offsets up to cbSSPILong at 90.
-    if (payload.size() < 94 || le32(payload, 0) != payload.size())
+    // The fixed part of TDS 7.1 ends with the offsets up to ibAtchDBFile at 82; later versions
+    // add more after it, which is not read.
+    if (payload.size() < 86 || le32(payload, 0) != payload.size())
         return std::nullopt;
     Login7 login;
     login.tdsVersion = le32(payload, 4);
@@ -182,8 +168,9 @@ std::optional<Login7> parseLogin7(const Bytes& payload) {
     const auto user = loginField(payload, 40);
     const auto app = loginField(payload, 48);
     const auto server = loginField(payload, 52);
+    const auto language = loginField(payload, 64);
     const auto database = loginField(payload, 68);
-    if (!host || !user || !app || !server || !database)
+    if (!host || !user || !app || !server || !language || !database)
         return std::nullopt;
     const std::size_t passwordAt = le16(payload, 44);
     const std::size_t passwordLength = le16(payload, 46);
@@ -203,11 +190,17 @@ std::optional<Login7> parseLogin7(const Bytes& payload) {
     login.password = toUtf8(password);
     login.appName = toUtf8(*app);
     login.serverName = toUtf8(*server);
+    login.language = toUtf8(*language);
     login.database = toUtf8(*database);
     return login;
 }
 
-std::optional<std::string> batchText(const Bytes& payload) {
+std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version) {
+    if (version < Tds72) {
+        if (payload.size() % 2 != 0)
+            return std::nullopt;
+        return toUtf8(utf16At(payload, 0, payload.size() / 2));
+    }
     if (payload.size() < 4)
         return std::nullopt;
     const std::size_t headers = le32(payload, 0);
@@ -330,11 +323,15 @@ void TdsWriter::usVarchar(std::string_view utf8) {
     utf16(text);
 }
 
-void TdsWriter::loginAck(std::string_view programName) {
+void TdsWriter::drop(std::size_t count) {
+    m_bytes.erase(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(std::min(count, m_bytes.size())));
+}
+
+void TdsWriter::loginAck(std::string_view programName, std::uint32_t version) {
     TdsWriter body;
     body.u8(1); // T-SQL
     for (const int shift : {24, 16, 8, 0})
-        body.u8(std::uint8_t(Tds74 >> shift));
+        body.u8(std::uint8_t(version >> shift));
     body.bVarchar(programName);
     for (const std::uint8_t b : {16, 0, 0x10, 0x00})
         body.u8(b);
@@ -394,11 +391,15 @@ void TdsWriter::error(std::uint32_t number, std::uint8_t state, std::uint8_t sev
     bytes(body.data().data(), body.size());
 }
 
-void TdsWriter::done(Token token, std::uint16_t status, Command command, std::uint64_t rows) {
+void TdsWriter::done(Token token, std::uint16_t status, Command command, std::uint64_t rows,
+                     std::uint32_t version) {
     u8(std::uint8_t(token));
     u16(status);
     u16(std::uint16_t(command));
-    u64(rows);
+    if (version >= Tds72)
+        u64(rows);
+    else
+        u32(std::uint32_t(rows));
 }
 
 void TdsWriter::returnStatus(std::int32_t value) {

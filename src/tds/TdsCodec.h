@@ -1,12 +1,13 @@
 #pragma once
 
-// The bytes of SQL Server's wire protocol (TDS 7.4) that the test server speaks: packets and
-// their headers, the pre-login and login messages a client sends, the text of a SQL batch, and
-// TdsWriter, which lays out the tokens of an answer. Only what a client of this program meets
-// is here; no encryption, no RPC parameters, no bulk load.
+// The bytes of SQL Server's wire protocol (TDS 7.1 to 7.4) that the test server speaks: packets
+// and their headers, the pre-login and login messages a client sends, the text of a SQL batch,
+// a remote procedure call and its parameters, and TdsWriter, which lays out the tokens of an
+// answer. Only what a client of this program meets is here; no bulk load.
 //
-// Usage: read packets with readMessage, decode with parsePreLogin / parseLogin7 / batchText,
-// answer by filling a TdsWriter and cutting its bytes into packets with packetize.
+// Usage: read messages from a Channel with readMessage, decode with parsePreLogin / parseLogin7 /
+// batchText / parseRpc, answer by filling a TdsWriter and cutting its bytes into packets with
+// packetize.
 
 #include <cstdint>
 #include <optional>
@@ -30,7 +31,24 @@ enum class PacketType : std::uint8_t {
 
 constexpr std::size_t HeaderSize = 8;
 constexpr std::uint8_t StatusEndOfMessage = 0x01;
+constexpr std::uint32_t Tds71 = 0x71000001;
+constexpr std::uint32_t Tds72 = 0x72090002;
+constexpr std::uint32_t Tds73 = 0x730B0003;
 constexpr std::uint32_t Tds74 = 0x74000004;
+
+// The version the server answers a client that asks for `requested` (as LOGIN7 carries it): the
+// same from 7.1 to 7.4, 7.4 for a newer one; 0 for one older than 7.1, which it does not speak.
+std::uint32_t answeredVersion(std::uint32_t requested);
+
+// A connection's bytes: a socket, or TLS over one.
+class Channel {
+public:
+    virtual ~Channel() = default;
+    // Exactly size bytes; false when the peer left, went silent too long or broke the stream.
+    virtual bool read(std::uint8_t* data, std::size_t size) = 0;
+    // All bytes; false when the peer is gone.
+    virtual bool write(const std::uint8_t* data, std::size_t size) = 0;
+};
 
 // One whole message: the payload of every packet up to the one marked end of message.
 struct Message {
@@ -38,23 +56,29 @@ struct Message {
     Bytes payload;
 };
 
-// Reads one message from a connected socket. nullopt when the peer closed or sent something
-// that is not a TDS packet.
-std::optional<Message> readMessage(int socket);
-// Writes all bytes; false when the peer is gone.
-bool writeAll(int socket, const std::uint8_t* data, std::size_t size);
+// Reads one message of at most `limit` bytes of payload. nullopt when the peer closed, sent
+// something that is not a TDS packet, or a longer message (reading stops at the limit).
+std::optional<Message> readMessage(Channel& channel, std::size_t limit);
 
 // The payload cut into reply packets of at most packetSize bytes; the last carries end of
 // message unless `complete` is false (a message broken off).
 Bytes packetize(PacketType type, const Bytes& payload, std::size_t packetSize, bool complete = true);
 
+// The ENCRYPTION option of the pre-login.
+enum Encryption : std::uint8_t {
+    EncryptOff = 0x00,    // the login only
+    EncryptOn = 0x01,     // everything
+    EncryptNotSup = 0x02, // nothing
+    EncryptReq = 0x03,    // everything, the server insists
+};
+
 struct PreLogin {
-    std::uint8_t encryption = 0; // what the client asked for
+    std::uint8_t encryption = EncryptNotSup; // what the client asked for
     std::string instance;
 };
 std::optional<PreLogin> parsePreLogin(const Bytes& payload);
-// Answer: our version, encryption not supported, no MARS.
-Bytes preLoginAnswer();
+// Answer: our version, the encryption agreed on, no MARS.
+Bytes preLoginAnswer(std::uint8_t encryption = EncryptNotSup);
 
 struct Login7 {
     std::uint32_t tdsVersion = 0;
@@ -64,6 +88,7 @@ struct Login7 {
     std::string password; // decoded
     std::string appName;
     std::string serverName;
+    std::string language; // empty: the login's default
     std::string database;
 };
 std::optional<Login7> parseLogin7(const Bytes& payload);
@@ -71,8 +96,9 @@ std::optional<Login7> parseLogin7(const Bytes& payload);
 // byte swap is accounted for); exposed for tests that build login messages.
 Bytes scramblePassword(const std::u16string& password);
 
-// The text of a SQL batch as UTF-8, its ALL_HEADERS skipped. nullopt when malformed.
-std::optional<std::string> batchText(const Bytes& payload);
+// The text of a SQL batch as UTF-8, its ALL_HEADERS skipped (TDS 7.2 and later send them).
+// nullopt when malformed.
+std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version = Tds74);
 
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
@@ -123,18 +149,23 @@ public:
     // US_VARCHAR: a length in characters (two bytes) then the characters.
     void usVarchar(std::string_view utf8);
 
-    void loginAck(std::string_view programName);
+    void loginAck(std::string_view programName, std::uint32_t version);
     void envChange(std::uint8_t type, std::string_view newValue, std::string_view oldValue);
     void collationChange();
     void info(std::uint32_t number, std::string_view text, std::string_view server);
     // severity 16 for a refusal, 14 for a refused login
     void error(std::uint32_t number, std::uint8_t state, std::uint8_t severity, std::string_view text,
                std::string_view server, std::string_view procedure, std::uint32_t line);
-    void done(Token token, std::uint16_t status, Command command, std::uint64_t rows);
+    // The row count is eight bytes from TDS 7.2 on, four before.
+    void done(Token token, std::uint16_t status, Command command, std::uint64_t rows,
+              std::uint32_t version = Tds74);
     void returnStatus(std::int32_t value);
 
     const Bytes& data() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
+    // Removes the first `count` bytes (those already sent).
+    void drop(std::size_t count);
+    void clear() { m_bytes.clear(); }
 
 private:
     Bytes m_bytes;

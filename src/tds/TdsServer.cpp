@@ -1,7 +1,9 @@
 #include "tds/TdsServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -19,9 +21,22 @@ std::string resolved(const std::string& host) {
 
 } // namespace
 
-TdsServer::TdsServer(const std::string& databasePath) {
-    m_shared.database = suitedb::Database::open(databasePath);
+TdsServer::TdsServer(ServerSettings settings) {
+    suitedb::Database::open(settings.databasePath);
+    m_shared.settings = std::move(settings);
 }
+
+namespace {
+
+ServerSettings settingsFor(const std::string& databasePath) {
+    ServerSettings settings;
+    settings.databasePath = databasePath;
+    return settings;
+}
+
+} // namespace
+
+TdsServer::TdsServer(const std::string& databasePath) : TdsServer(settingsFor(databasePath)) {}
 
 TdsServer::~TdsServer() {
     stop();
@@ -72,18 +87,29 @@ void TdsServer::start() {
 void TdsServer::acceptLoop() {
     for (;;) {
         const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (socket < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            return; // the listener was shut down
-        }
         if (m_stopping) {
-            ::close(socket);
+            if (socket >= 0)
+                ::close(socket);
             return;
+        }
+        if (socket < 0) {
+            // Out of descriptors or memory: the clients waiting are taken once some are free.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                reapFinished();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                continue;
+            }
+            if (errno == EINVAL || errno == EBADF)
+                return; // the listener was shut down
+            continue;
         }
         const int yes = 1;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         reapFinished();
+        if (sessionCount() >= m_sessionLimit) {
+            ::close(socket);
+            continue;
+        }
         std::lock_guard lock(m_clientsMutex);
         Client& client = m_clients.emplace_back();
         client.socket = socket;
@@ -94,6 +120,12 @@ void TdsServer::acceptLoop() {
             *finished = true;
         });
     }
+}
+
+int TdsServer::sessionCount() {
+    std::lock_guard lock(m_clientsMutex);
+    return int(std::count_if(m_clients.begin(), m_clients.end(),
+                             [](const Client& client) { return !*client.finished; }));
 }
 
 void TdsServer::reapFinished() {

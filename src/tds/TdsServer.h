@@ -1,10 +1,15 @@
 #pragma once
 
 // A test and demonstration double of the central SQL Server: it speaks SQL Server's wire
-// protocol (TDS 7.4, no encryption) on a TCP port and answers every batch with the embedded
-// suite database, so that the ODBC road (Qt's ODBC driver, unixODBC, FreeTDS) can be run end to
-// end without a SQL Server. It admits only the program's fixed login and its database, and
-// listens on the loopback address unless told otherwise. Never a place for production data.
+// protocol (TDS 7.1 to 7.4, TLS when given a certificate) on a TCP port and answers every batch
+// with the embedded suite database, each session on a connection of its own, so that the ODBC
+// road (Qt's ODBC driver, unixODBC, FreeTDS) can be run end to end without a SQL Server. It
+// admits only the program's fixed login and its database, and listens on the loopback address
+// unless told otherwise. Never a place for production data.
+//
+// It holds under hostile clients: messages are bounded before and after the login, sessions are
+// counted (one beyond the limit is closed at once) and a silent one is ended, results stream,
+// a shortage of descriptors only pauses accepting, and every statement has a time limit.
 //
 // Usage: TdsServer server(path); server.listen("127.0.0.1", 0); server.start(); connect to
 // "127.0.0.1,<server.port()>"; server.stop() (or the destructor) ends every session.
@@ -22,7 +27,9 @@ namespace tds {
 
 class TdsServer {
 public:
-    // Opens the suite database at path; raises suitedb::Error when it cannot.
+    // Checks that the suite database at the settings' path opens; raises suitedb::Error when it
+    // cannot.
+    explicit TdsServer(ServerSettings settings);
     explicit TdsServer(const std::string& databasePath);
     ~TdsServer();
     TdsServer(const TdsServer&) = delete;
@@ -35,11 +42,14 @@ public:
 
     // Accepts clients on a thread of its own, each session on its own thread.
     void start();
+    // Sessions at most at once (64 unless changed before start()).
+    void setSessionLimit(int sessions) { m_sessionLimit = sessions; }
+    int sessionCount();
     // Stops listening and breaks off every session; harmless twice.
     void stop();
 
     // Fault doubles for tests: break the connection off after `rows` rows of a longer result
-    // (0: never); take batches and never answer them.
+    // (0: never); take batches and never answer them, nor their cancels.
     void setCutOffRows(int rows) { m_shared.cutOffRows = rows; }
     void setStallBatches(bool stall) { m_shared.stallBatches = stall; }
     // The password the login must give (the program's own unless changed): a server whose
@@ -62,6 +72,7 @@ private:
     void reapFinished();
 
     ServerShared m_shared;
+    int m_sessionLimit = 64;
     int m_listener = -1;
     std::uint16_t m_port = 0;
     std::thread m_acceptor;

@@ -1,32 +1,59 @@
 #pragma once
 
-// One client's conversation with the test server: pre-login, login with the program's fixed
-// SQL login, then SQL batches answered by the embedded database the way SQL Server answers
-// them (column metadata, rows, done tokens with row counts, a procedure's inner done tokens
-// and return status, refusals as error tokens of severity 16).
+// One client's conversation with the test server: pre-login (with TLS when the server has a
+// certificate), login with the program's fixed SQL login, then SQL batches answered by a
+// connection of its own to the embedded database the way SQL Server answers them (column
+// metadata, rows as they are read, done tokens with row counts, a procedure's inner done tokens
+// and return status, SQL Server's error numbers for its own failures and 50000 for a procedure's
+// refusals). Session statements (SET LANGUAGE, SET NOCOUNT, SET DATEFORMAT ...) at the start of
+// a batch are run before its command, an unknown one is refused. An attention from the client
+// cancels the statement that runs.
 //
 // Usage: the server makes one per accepted socket and calls run() on the session's thread;
-// run() returns when the client leaves or the socket is shut down.
+// run() returns when the client leaves, stays silent too long, breaks the protocol or the socket
+// is shut down.
 
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsCodec.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 
 namespace tds {
+
+class TlsContext;
 
 // The one login the server admits, and the only database it serves.
 constexpr std::string_view LoginName = "nuv";
 constexpr std::string_view LoginPassword = "+-482915";
 constexpr std::string_view DatabaseName = "BrevaliaOne";
 
+// How a server runs its sessions; fixed before it starts.
+struct ServerSettings {
+    std::string databasePath;
+    std::string serverName = "DESPACHOS-TDS";
+    // The logins' default language: us_english or Spanish.
+    std::string language = "us_english";
+    // With a certificate the server offers encryption; requireEncryption refuses a client that
+    // will not encrypt everything.
+    std::shared_ptr<TlsContext> tls;
+    bool requireEncryption = false;
+    // Seconds a statement may run before it is stopped with an error.
+    int statementSeconds = 30;
+    // Seconds a client may stay silent before its login, and once logged in.
+    int loginSeconds = 30;
+    int idleSeconds = 3600;
+    // The largest message before the login, and after it.
+    std::size_t loginMessageLimit = std::size_t{64} * 1024;
+    std::size_t messageLimit = std::size_t{16} * 1024 * 1024;
+};
+
 // What the sessions of one server share.
 struct ServerShared {
-    std::mutex mutex; // one command at a time, as the embedded engine runs them
-    std::unique_ptr<suitedb::Database> database;
-    std::string serverName = "DESPACHOS-TDS";
+    ServerSettings settings;
+    std::mutex mutex;
     std::string password{LoginPassword}; // guarded by mutex
     // For fault tests: break the connection off after this many rows of a longer result (0: never)
     std::atomic<int> cutOffRows{0};
@@ -34,22 +61,33 @@ struct ServerShared {
     std::atomic<bool> stallBatches{false};
 };
 
+// What a session has agreed on and set.
+struct SessionState {
+    std::uint32_t version = Tds74;
+    std::size_t packetSize = 4096;
+    std::string language = "us_english";
+    bool noCount = false;
+};
+
 class TdsSession {
 public:
     TdsSession(int socket, ServerShared& shared) : m_socket(socket), m_shared(shared) {}
     void run();
 
-    // The answer to one batch, as SQL Server would send it; `complete` is false when the
-    // message was broken off (cutOffRows).
-    static Bytes answerBatch(ServerShared& shared, const std::string& text, bool* complete);
+    // For tests: the answer to one batch on `database`, its tokens without the packet headers;
+    // `complete` is false when the message was broken off (cutOffRows).
+    static Bytes answerBatch(ServerShared& shared, suitedb::Database& database, const std::string& text,
+                             bool* complete, SessionState state = {});
 
 private:
+    // Checks the login and lays out the answer to it in m_loginAnswer; true when admitted.
     bool login(const Message& message);
-    bool send(const Bytes& payload, bool complete = true);
 
     int m_socket;
     ServerShared& m_shared;
-    std::size_t m_packetSize = 4096;
+    SessionState m_state;
+    std::unique_ptr<suitedb::Database> m_database;
+    Bytes m_loginAnswer;
 };
 
 } // namespace tds

@@ -53,12 +53,14 @@ unsigned kindOf(const suitedb::Value& value) {
     }
 }
 
-SqlType typeOf(const suitedb::Result& result, std::size_t column) {
+using Rows = std::vector<std::vector<suitedb::Value>>;
+
+SqlType typeOf(const Rows& rows, std::size_t column, const std::string& name) {
     unsigned kinds = 0;
     bool flags = true;
     bool int32 = true;
     std::size_t longest = 0;
-    for (const auto& row : result.rows) {
+    for (const auto& row : rows) {
         if (column >= row.size())
             continue;
         const suitedb::Value& value = row[column];
@@ -71,7 +73,6 @@ SqlType typeOf(const suitedb::Result& result, std::size_t column) {
             longest = std::max(longest, toUtf16(*text).size());
         }
     }
-    const std::string& name = result.columns[column];
     switch (kinds) {
     case KindInt:
         if (flags && listed(FlagColumns, name))
@@ -89,16 +90,41 @@ SqlType typeOf(const suitedb::Result& result, std::size_t column) {
     }
     // Several kinds are written as text; their text can be longer than the values were.
     if (kinds != KindText)
-        for (const auto& row : result.rows)
+        for (const auto& row : rows)
             if (column < row.size())
                 longest = std::max(longest, suitedb::toText(row[column]).size());
     return longest > NVarCharLimit ? SqlType::NVarCharMax : SqlType::NVarChar;
 }
 
-double asDouble(const suitedb::Value& value) {
-    if (const auto* number = std::get_if<std::int64_t>(&value))
-        return double(*number);
-    return std::get<double>(value);
+bool declares(std::string_view declared, std::string_view word) {
+    std::string upper(declared);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return upper.find(word) != std::string::npos;
+}
+
+// The type a declaration gives, refined by the sample where the declaration leaves room (a
+// flag, a wide number, a long text); nullopt for a computed column.
+std::optional<SqlType> declaredType(std::string_view declared, const Rows& sample, std::size_t column,
+                                    const std::string& name) {
+    if (declared.empty())
+        return std::nullopt;
+    const SqlType seen = typeOf(sample, column, name);
+    if (declares(declared, "INT")) {
+        if (seen == SqlType::Bit || seen == SqlType::BigInt)
+            return seen;
+        return listed(FlagColumns, name) && seen == SqlType::NVarChar ? SqlType::Bit : SqlType::Int;
+    }
+    if (declares(declared, "REAL") || declares(declared, "FLOA") || declares(declared, "DOUB") ||
+        declares(declared, "DEC") || declares(declared, "NUM"))
+        return listed(DecimalColumns, name) ? SqlType::Decimal : SqlType::Float;
+    if (declares(declared, "DATE") || declares(declared, "TIME"))
+        return SqlType::DateTime;
+    if (declares(declared, "BLOB") || declares(declared, "BINARY"))
+        return SqlType::VarBinaryMax;
+    if (declares(declared, "CHAR") || declares(declared, "TEXT") || declares(declared, "CLOB"))
+        return seen == SqlType::NVarCharMax ? SqlType::NVarCharMax : SqlType::NVarChar;
+    return std::nullopt;
 }
 
 void writePlp(TdsWriter& writer, const std::uint8_t* data, std::size_t size) {
@@ -157,15 +183,48 @@ std::optional<DateTimeParts> dateTimeParts(std::string_view iso) {
 }
 
 std::vector<SqlType> columnTypes(const suitedb::Result& result) {
+    return columnTypes({}, result.columns, result.rows);
+}
+
+std::vector<SqlType> columnTypes(const std::vector<std::string>& declared,
+                                 const std::vector<std::string>& names, const Rows& sample) {
     std::vector<SqlType> types;
-    types.reserve(result.columns.size());
-    for (std::size_t column = 0; column < result.columns.size(); ++column)
-        types.push_back(typeOf(result, column));
+    types.reserve(names.size());
+    for (std::size_t column = 0; column < names.size(); ++column) {
+        const auto fromDeclaration = column < declared.size()
+                                         ? declaredType(declared[column], sample, column, names[column])
+                                         : std::nullopt;
+        types.push_back(fromDeclaration.value_or(typeOf(sample, column, names[column])));
+    }
     return types;
 }
 
+std::string_view typeName(SqlType type) {
+    switch (type) {
+    case SqlType::Int:
+        return "int";
+    case SqlType::BigInt:
+        return "bigint";
+    case SqlType::Bit:
+        return "bit";
+    case SqlType::Decimal:
+        return "decimal";
+    case SqlType::Float:
+        return "float";
+    case SqlType::DateTime:
+        return "datetime";
+    case SqlType::NVarChar:
+    case SqlType::NVarCharMax:
+        return "nvarchar";
+    case SqlType::VarBinaryMax:
+        return "varbinary";
+    }
+    return "sql_variant";
+}
+
 void writeColumnMetadata(TdsWriter& writer, const std::vector<std::string>& columns,
-                         const std::vector<SqlType>& types) {
+                         const std::vector<SqlType>& types, std::uint32_t version) {
+    const bool maxTypes = version >= Tds72;
     writer.u8(std::uint8_t(Token::ColMetadata));
     writer.u16(std::uint16_t(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -199,104 +258,187 @@ void writeColumnMetadata(TdsWriter& writer, const std::vector<std::string>& colu
             writer.u8(8);
             break;
         case SqlType::NVarChar:
-        case SqlType::NVarCharMax:
             writer.u8(0xE7);
-            writer.u16(types[i] == SqlType::NVarChar ? std::uint16_t(NVarCharLimit * 2) : 0xFFFF);
+            writer.u16(std::uint16_t(NVarCharLimit * 2));
             writer.bytes(Collation, sizeof Collation);
             break;
+        case SqlType::NVarCharMax:
+            if (maxTypes) {
+                writer.u8(0xE7);
+                writer.u16(0xFFFF);
+                writer.bytes(Collation, sizeof Collation);
+            } else { // NTEXT, with the name of no table
+                writer.u8(0x63);
+                writer.u32(0x7FFFFFFE);
+                writer.bytes(Collation, sizeof Collation);
+                writer.u16(0);
+            }
+            break;
         case SqlType::VarBinaryMax:
-            writer.u8(0xA5);
-            writer.u16(0xFFFF);
+            if (maxTypes) {
+                writer.u8(0xA5);
+                writer.u16(0xFFFF);
+            } else { // IMAGE
+                writer.u8(0x22);
+                writer.u32(0x7FFFFFFF);
+                writer.u16(0);
+            }
             break;
         }
         writer.bVarchar(columns[i]);
     }
 }
 
-void writeRow(TdsWriter& writer, const std::vector<suitedb::Value>& row, const std::vector<SqlType>& types) {
-    writer.u8(std::uint8_t(Token::Row));
+namespace {
+
+[[noreturn]] void doesNotFit(const suitedb::Value& value, SqlType type) {
+    throw ValueDoesNotFit{suitedb::toText(value), type};
+}
+
+// A whole number of the column's range, or ValueDoesNotFit.
+std::int64_t wholeNumber(const suitedb::Value& value, SqlType type, std::int64_t low, std::int64_t high) {
+    std::int64_t number = 0;
+    if (const auto* integer = std::get_if<std::int64_t>(&value)) {
+        number = *integer;
+    } else if (const auto* real = std::get_if<double>(&value);
+               real != nullptr && std::trunc(*real) == *real && std::fabs(*real) < 9.2e18) {
+        number = std::int64_t(*real);
+    } else {
+        doesNotFit(value, type);
+    }
+    if (number < low || number > high)
+        doesNotFit(value, type);
+    return number;
+}
+
+double realNumber(const suitedb::Value& value, SqlType type) {
+    if (const auto* integer = std::get_if<std::int64_t>(&value))
+        return double(*integer);
+    if (const auto* real = std::get_if<double>(&value))
+        return *real;
+    doesNotFit(value, type);
+}
+
+// Text or picture bytes after a long-value header: PLP from TDS 7.2, a text pointer before.
+void writeLong(TdsWriter& writer, const std::uint8_t* data, std::size_t size, bool maxTypes) {
+    if (maxTypes) {
+        writePlp(writer, data, size);
+        return;
+    }
+    writer.u8(16);
+    for (int i = 0; i < 16; ++i)
+        writer.u8(0xFF); // text pointer
+    writer.u64(0);       // time stamp
+    writer.u32(std::uint32_t(size));
+    writer.bytes(data, size);
+}
+
+void writeNull(TdsWriter& writer, SqlType type, bool maxTypes) {
+    switch (type) {
+    case SqlType::NVarChar:
+        writer.u16(0xFFFF);
+        break;
+    case SqlType::NVarCharMax:
+    case SqlType::VarBinaryMax:
+        if (maxTypes)
+            writer.u64(PlpNull);
+        else
+            writer.u8(0); // no text pointer
+        break;
+    default:
+        writer.u8(0);
+        break;
+    }
+}
+
+} // namespace
+
+void writeRow(TdsWriter& writer, const std::vector<suitedb::Value>& row, const std::vector<SqlType>& types,
+              std::uint32_t version) {
+    const bool maxTypes = version >= Tds72;
+    // Laid out apart first, so that a value that does not fit leaves no half row behind.
+    TdsWriter out;
+    out.u8(std::uint8_t(Token::Row));
     for (std::size_t i = 0; i < types.size(); ++i) {
         static const suitedb::Value nothing;
         const suitedb::Value& value = i < row.size() ? row[i] : nothing;
-        const bool null = std::holds_alternative<std::monostate>(value);
+        if (std::holds_alternative<std::monostate>(value)) {
+            writeNull(out, types[i], maxTypes);
+            continue;
+        }
         switch (types[i]) {
         case SqlType::Int:
-        case SqlType::BigInt: {
-            const std::uint8_t size = types[i] == SqlType::Int ? 4 : 8;
-            writer.u8(null ? 0 : size);
-            if (!null) {
-                const auto number = std::uint64_t(std::get<std::int64_t>(value));
-                if (size == 4)
-                    writer.u32(std::uint32_t(number));
-                else
-                    writer.u64(number);
-            }
+            out.u8(4);
+            out.u32(std::uint32_t(wholeNumber(value, types[i], std::numeric_limits<std::int32_t>::min(),
+                                              std::numeric_limits<std::int32_t>::max())));
             break;
-        }
+        case SqlType::BigInt:
+            out.u8(8);
+            out.u64(std::uint64_t(wholeNumber(value, types[i], std::numeric_limits<std::int64_t>::min(),
+                                              std::numeric_limits<std::int64_t>::max())));
+            break;
         case SqlType::Bit:
-            writer.u8(null ? 0 : 1);
-            if (!null)
-                writer.u8(std::get<std::int64_t>(value) ? 1 : 0);
+            out.u8(1);
+            out.u8(wholeNumber(value, types[i], std::numeric_limits<std::int64_t>::min(),
+                               std::numeric_limits<std::int64_t>::max()) != 0
+                       ? 1
+                       : 0);
             break;
         case SqlType::Decimal: {
-            writer.u8(null ? 0 : 9);
-            if (!null) {
-                const double scaled = std::round(asDouble(value) * std::pow(10.0, DecimalScale));
-                writer.u8(scaled < 0 ? 0 : 1);
-                writer.u64(std::uint64_t(std::fabs(scaled)));
-            }
+            const double scaled = std::round(realNumber(value, types[i]) * std::pow(10.0, DecimalScale));
+            if (!(std::fabs(scaled) < 1e18))
+                doesNotFit(value, types[i]);
+            out.u8(9);
+            out.u8(scaled < 0 ? 0 : 1);
+            out.u64(std::uint64_t(std::fabs(scaled)));
             break;
         }
         case SqlType::Float: {
-            writer.u8(null ? 0 : 8);
-            if (!null) {
-                const double number = asDouble(value);
-                std::uint64_t bits = 0;
-                std::memcpy(&bits, &number, sizeof bits);
-                writer.u64(bits);
-            }
+            const double number = realNumber(value, types[i]);
+            std::uint64_t bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            out.u8(8);
+            out.u64(bits);
             break;
         }
         case SqlType::DateTime: {
-            const auto parts = null ? std::nullopt : dateTimeParts(std::get<suitedb::DateTime>(value).iso);
-            writer.u8(parts ? 8 : 0);
-            if (parts) {
-                writer.u32(std::uint32_t(parts->days));
-                writer.u32(parts->ticks);
-            }
+            const auto* date = std::get_if<suitedb::DateTime>(&value);
+            const auto* text = std::get_if<std::string>(&value);
+            const auto parts = date ? dateTimeParts(date->iso) : text ? dateTimeParts(*text) : std::nullopt;
+            if (!parts)
+                doesNotFit(value, types[i]);
+            out.u8(8);
+            out.u32(std::uint32_t(parts->days));
+            out.u32(parts->ticks);
             break;
         }
         case SqlType::NVarChar:
         case SqlType::NVarCharMax: {
-            if (null) {
-                if (types[i] == SqlType::NVarChar)
-                    writer.u16(0xFFFF);
-                else
-                    writer.u64(PlpNull);
-                break;
-            }
             const std::u16string text = toUtf16(suitedb::toText(value));
             if (types[i] == SqlType::NVarChar) {
-                writer.u16(std::uint16_t(text.size() * 2));
-                writer.utf16(text);
+                if (text.size() > NVarCharLimit)
+                    doesNotFit(value, types[i]);
+                out.u16(std::uint16_t(text.size() * 2));
+                out.utf16(text);
             } else {
                 TdsWriter chars;
                 chars.utf16(text);
-                writePlp(writer, chars.data().data(), chars.size());
+                writeLong(out, chars.data().data(), chars.size(), maxTypes);
             }
             break;
         }
         case SqlType::VarBinaryMax: {
-            if (null) {
-                writer.u64(PlpNull);
-                break;
+            if (const auto* blob = std::get_if<suitedb::Blob>(&value)) {
+                writeLong(out, blob->bytes.data(), blob->bytes.size(), maxTypes);
+            } else {
+                const std::string text = suitedb::toText(value);
+                writeLong(out, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), maxTypes);
             }
-            const auto& bytes = std::get<suitedb::Blob>(value).bytes;
-            writePlp(writer, bytes.data(), bytes.size());
             break;
         }
         }
     }
+    writer.bytes(out.data().data(), out.size());
 }
 
 } // namespace tds

@@ -1,9 +1,11 @@
 #include "ScriptedUi.h"
 #include "core/DbGateway.h"
+#include "core/IniFile.h"
 #include "core/OdbcBackend.h"
 #include "core/RunContext.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -57,13 +59,71 @@ INSTANTIATE_TEST_SUITE_P(
                  "ClientCharset=UTF-8"},
         TextCase{"10.0.0.5,1433", 10,
                  "DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
-                 "TDS_Version=7.4;ClientCharset=UTF-8;Timeout=10"},
+                 "TDS_Version=7.4;ClientCharset=UTF-8;Timeout=5"},
         TextCase{"SRV02\\PRUEBAS", 0,
                  "DRIVER={FreeTDS};SERVER=SRV02\\PRUEBAS;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
                  "Version=7.4;ClientCharset=UTF-8"},
         TextCase{" SRV03 , 1500 ", 0,
                  "DRIVER={FreeTDS};SERVER=SRV03;PORT=1500;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_"
                  "Version=7.4;ClientCharset=UTF-8"}));
+
+// The driver waits for a command, then as long again for the server to confirm its cancel: the
+// configured figure is the whole wait.
+TEST(Odbc, CommandTimeoutIsHalvedForTheDriver) {
+    DriverVariable driver;
+    driver.unset();
+    for (const auto& [configured, given] : {std::pair{600, 300}, {3, 2}, {1, 1}})
+        EXPECT_TRUE(OdbcBackend::odbcConnectionText(QStringLiteral("SRV01"), configured)
+                        .endsWith(QStringLiteral(";Timeout=%1").arg(given)))
+            << configured;
+}
+
+TEST(Odbc, EncryptionSettingsTravelInTheConnectionText) {
+    DriverVariable driver;
+    driver.unset();
+    EXPECT_EQ(OdbcBackend::odbcConnectionText(
+                  QStringLiteral("SRV01"), 0,
+                  {QStringLiteral("require"), QStringLiteral("/etc/ssl/ca; nuestra.pem")}),
+              QStringLiteral(
+                  "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4;"
+                  "ClientCharset=UTF-8;Encryption=require;CAFile={/etc/ssl/ca; nuestra.pem}"));
+}
+
+struct EncryptionCase {
+    const char* encryption; // nullptr: key absent
+    const char* caFile;
+    const char* mode;
+};
+
+class OdbcEncryptionSettings : public ::testing::TestWithParam<EncryptionCase> {};
+
+TEST_P(OdbcEncryptionSettings, AreReadFromTheSettingsFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("Orbe.ini"));
+    IniFile ini;
+    if (GetParam().encryption)
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ENCRYPTION"),
+                     QString::fromLatin1(GetParam().encryption));
+    if (GetParam().caFile)
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("CAFILE"),
+                     QString::fromLatin1(GetParam().caFile));
+    ASSERT_TRUE(ini.save(path));
+    const QByteArray saved = qgetenv("DESPACHOS_INI");
+    qputenv("DESPACHOS_INI", QFile::encodeName(path));
+    const OdbcBackend::Encryption read = OdbcBackend::encryptionSettings();
+    qputenv("DESPACHOS_INI", saved);
+    EXPECT_EQ(read.mode, QString::fromLatin1(GetParam().mode));
+    EXPECT_EQ(read.caFile, QString::fromLatin1(GetParam().caFile ? GetParam().caFile : ""));
+}
+
+INSTANTIATE_TEST_SUITE_P(Odbc, OdbcEncryptionSettings,
+                         ::testing::Values(EncryptionCase{nullptr, nullptr, ""},
+                                           EncryptionCase{"require", "/srv/ca.pem", "require"},
+                                           EncryptionCase{"Request", nullptr, "request"},
+                                           EncryptionCase{"OFF", nullptr, "off"},
+                                           // An unknown mode is left to the driver's default.
+                                           EncryptionCase{"siempre", nullptr, ""}));
 
 TEST(Odbc, DriverComesFromTheEnvironment) {
     DriverVariable driver;

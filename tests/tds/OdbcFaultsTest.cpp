@@ -114,7 +114,9 @@ TEST_F(OdbcFaults, ServerThatNeverAnswersACommandEndsAtTheConfiguredQueryTimeout
     QElapsedTimer timer;
     timer.start();
     RowSet rows = db().RunQuery(CreateTrip);
-    EXPECT_LT(timer.elapsed(), HangBoundMs);
+    // The configured 2 seconds are the whole wait, the driver's wait for the cancel included
+    // (it took twice as long before).
+    EXPECT_LT(timer.elapsed(), 3500);
     EXPECT_FALSE(rows.ok());
     EXPECT_TRUE(shownError().contains(QLatin1String("timeout"), Qt::CaseInsensitive))
         << m_ui.messageTexts().join(u'|').toStdString();

@@ -2,6 +2,7 @@
 // checked against the layouts of the protocol's documentation.
 
 #include "DemoDatabase.h"
+#include "TdsTestMessages.h"
 #include "tds/TdsSession.h"
 #include "tds/TdsTypes.h"
 
@@ -11,69 +12,7 @@
 namespace {
 
 using namespace tds;
-
-// LOGIN7 as a client lays it out: the fixed part, then the variable fields it points at.
-Bytes login7(const std::u16string& user, const std::u16string& password, const std::u16string& database,
-             std::uint32_t packetSize = 4096) {
-    const std::u16string host = u"PUESTO-07";
-    const std::u16string app = u"despachos";
-    const std::u16string server = u"127.0.0.1";
-    TdsWriter fixed;
-    TdsWriter data;
-    constexpr std::uint16_t FixedSize = 94;
-    const auto field = [&](const std::u16string& text, bool scrambled = false) {
-        fixed.u16(std::uint16_t(FixedSize + data.size()));
-        fixed.u16(std::uint16_t(text.size()));
-        if (scrambled) {
-            const Bytes bytes = scramblePassword(text);
-            data.bytes(bytes.data(), bytes.size());
-        } else {
-            data.utf16(text);
-        }
-    };
-    TdsWriter head;
-    head.u32(Tds74);
-    head.u32(packetSize);
-    head.u32(7);
-    head.u32(1234);
-    head.u32(0);
-    for (int i = 0; i < 4; ++i)
-        head.u8(0);
-    head.u32(0);
-    head.u32(0x0409);
-    field(host);
-    field(user);
-    field(password, true);
-    field(app);
-    field(server);
-    field(u"");
-    field(u"ODBC");
-    field(u"");
-    field(database);
-    for (int i = 0; i < 6; ++i)
-        fixed.u8(0);
-    for (int i = 0; i < 3; ++i)
-        field(u"");
-    fixed.u32(0);
-    Bytes message;
-    const std::uint32_t total = 4 + std::uint32_t(head.size() + fixed.size() + data.size());
-    TdsWriter length;
-    length.u32(total);
-    for (const TdsWriter* part : {&length, &head, &fixed, &data})
-        message.insert(message.end(), part->data().begin(), part->data().end());
-    return message;
-}
-
-Bytes batch(const std::string& text) {
-    TdsWriter out;
-    out.u32(22); // ALL_HEADERS: total, then one transaction descriptor header
-    out.u32(18);
-    out.u16(2);
-    out.u64(0);
-    out.u32(1);
-    out.utf16(toUtf16(text));
-    return out.data();
-}
+using namespace tds::test;
 
 TEST(TdsCodec, LoginCarriesTheLoginThePasswordAndTheDatabase) {
     const auto login = parseLogin7(login7(u"nuv", u"+-482915", u"BrevaliaOne", 8192));
@@ -206,11 +145,11 @@ class TdsAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_demo.isValid());
-        m_shared.database = suitedb::Database::open(QFile::encodeName(m_demo.databasePath()).toStdString());
+        m_database = suitedb::Database::open(QFile::encodeName(m_demo.databasePath()).toStdString());
     }
     Bytes answer(const std::string& text, bool* complete = nullptr) {
         bool done = true;
-        Bytes bytes = TdsSession::answerBatch(m_shared, text, &done);
+        Bytes bytes = TdsSession::answerBatch(m_shared, *m_database, text, &done);
         if (complete)
             *complete = done;
         return bytes;
@@ -218,6 +157,7 @@ protected:
 
     despachos::test::DemoDatabase m_demo;
     ServerShared m_shared;
+    std::unique_ptr<suitedb::Database> m_database;
 };
 
 TEST_F(TdsAnswers, ProcedureSendsItsInnerCountThenItsRowsThenItsStatus) {
@@ -255,7 +195,7 @@ TEST_F(TdsAnswers, RefusalIsAnErrorOfSeverity16WithTheProcedureText) {
         message.push_back(char16_t(bytes[11 + 2 * i] | (bytes[12 + 2 * i] << 8)));
     std::string expected;
     try {
-        m_shared.database->execute("Exec nuvSetPilotos @OPCION='Z'");
+        m_database->execute("Exec nuvSetPilotos @OPCION='Z'");
     } catch (const suitedb::Error& refusal) {
         expected = refusal.what();
     }
