@@ -5,7 +5,11 @@
 #include "core/RunContext.h"
 
 #include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -249,24 +253,54 @@ QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSe
         port = host.mid(comma + 1).trimmed();
         host = host.left(comma).trimmed();
     }
-    QString text = QStringLiteral("DRIVER={") + driver + QStringLiteral("};SERVER=") + odbcValue(host);
-    if (!port.isEmpty())
-        text += QStringLiteral(";PORT=") + odbcValue(port);
-    text += QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4");
     const bool freeTds = driver.contains(QLatin1String("tds"), Qt::CaseInsensitive);
+    QString text = QStringLiteral("DRIVER={") + driver + u'}';
+    // FreeTDS takes a certificate authority only from its configuration file: the server is then
+    // named by the section freeTdsConfiguration() writes.
+    if (freeTds && !encryption.caFile.isEmpty()) {
+        text += QStringLiteral(";SERVERNAME=") + QLatin1String(FreeTdsSection);
+    } else {
+        text += QStringLiteral(";SERVER=") + odbcValue(host);
+        if (!port.isEmpty())
+            text += QStringLiteral(";PORT=") + odbcValue(port);
+    }
+    text += QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4");
     // Qt's driver reads text in the client's character set, which FreeTDS otherwise takes from
     // the locale: under a C locale (services, scheduled reports) every accent would be lost.
     if (freeTds)
         text += QStringLiteral(";ClientCharset=UTF-8");
     if (freeTds && !encryption.mode.isEmpty())
         text += QStringLiteral(";Encryption=") + encryption.mode;
-    if (freeTds && !encryption.caFile.isEmpty())
-        text += QStringLiteral(";CAFile=") + odbcValue(encryption.caFile);
     // FreeTDS takes the command time-out from its "Timeout" attribute (Qt's driver offers no
     // statement attribute for it), and waits that long again for the server to acknowledge the
     // cancel: half of it each.
     if (timeoutSeconds > 0 && freeTds)
         text += QStringLiteral(";Timeout=%1").arg((timeoutSeconds + 1) / 2);
+    return text;
+}
+
+QString OdbcBackend::freeTdsConfiguration(const QString& dataSource, const Encryption& encryption) {
+    QString host = dataSource.trimmed();
+    QString port;
+    const qsizetype comma = host.lastIndexOf(u',');
+    if (comma >= 0) {
+        port = host.mid(comma + 1).trimmed();
+        host = host.left(comma).trimmed();
+    }
+    QString instance;
+    const qsizetype backslash = host.indexOf(u'\\');
+    if (backslash >= 0) {
+        instance = host.mid(backslash + 1);
+        host = host.left(backslash);
+    }
+    QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(QLatin1String(FreeTdsSection), host);
+    if (!port.isEmpty())
+        text += QStringLiteral("\tport = %1\n").arg(port);
+    if (!instance.isEmpty())
+        text += QStringLiteral("\tinstance = %1\n").arg(instance);
+    if (!encryption.mode.isEmpty())
+        text += QStringLiteral("\tencryption = %1\n").arg(encryption.mode);
+    text += QStringLiteral("\tca file = %1\n").arg(encryption.caFile);
     return text;
 }
 
@@ -295,10 +329,26 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     const QString bounds = options.timeoutSeconds > 0
                                ? connectOptions(options.timeoutSeconds)
                                : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds);
+    const QString dataSource = dataSourceOf(options.connectionString);
+    const Encryption encryption = encryptionSettings();
+    if (!encryption.caFile.isEmpty() && driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive)) {
+        // The program's own FreeTDS configuration, read by the driver at every connection.
+        const QString path =
+            QDir(QDir::tempPath())
+                .filePath(
+                    QStringLiteral("despachos-freetds-%1.conf").arg(QCoreApplication::applicationPid()));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(freeTdsConfiguration(dataSource, encryption).toUtf8()) < 0 || !file.commit()) {
+            if (error)
+                *error = QStringLiteral("No se pudo escribir la configuración de FreeTDS en %1.").arg(path);
+            return nullptr;
+        }
+        qputenv("FREETDSCONF", QFile::encodeName(path));
+    }
     auto connection = connectQtSql(QStringLiteral("QODBC"),
-                                   odbcConnectionText(dataSourceOf(options.connectionString),
-                                                      timeouts.querySeconds, encryptionSettings()),
-                                   bounds, options.serverCursor, error);
+                                   odbcConnectionText(dataSource, timeouts.querySeconds, encryption), bounds,
+                                   options.serverCursor, error);
     if (!connection)
         return nullptr;
     QString refusal;

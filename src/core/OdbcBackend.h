@@ -13,9 +13,10 @@
 // acknowledge the cancel: it is given half of QueryTimeout, so that the configured figure is the
 // whole wait.
 //
-// Encryption: [ODBC] ENCRYPTION (off, request or require; the driver's default when absent) and
-// CAFILE (a PEM file of certificate authorities the server's certificate is checked against)
-// travel in the connection text to FreeTDS.
+// Encryption: [ODBC] ENCRYPTION (off, request or require; the driver's default when absent)
+// travels in the connection text to FreeTDS; CAFILE (a PEM file of certificate authorities the
+// server's certificate is checked against) in a FreeTDS configuration file of the program's own,
+// named by FREETDSCONF, since FreeTDS takes it from nowhere else.
 //
 // Every connection pins its session to English with day-month-year dates before it is handed
 // over: the command texts carry dates with English month names, which a login whose default
@@ -43,6 +44,11 @@ public:
     // because the driver waits as long again for the cancel.
     static QString odbcConnectionText(const QString& dataSource, int timeoutSeconds,
                                       const Encryption& encryption = {});
+    // FreeTDS reads a certificate authority only from its configuration file: with CAFILE the
+    // connection names the server by this section of a file of the program's own, whose text
+    // freeTdsConfiguration gives (host, port or instance, encryption, the authority).
+    static constexpr const char* FreeTdsSection = "despachos";
+    static QString freeTdsConfiguration(const QString& dataSource, const Encryption& encryption);
     // Run once on every new connection.
     static constexpr const char* SessionSettingsText = "SET LANGUAGE us_english; SET DATEFORMAT dmy";
     // The connection options that bound the log-in and the connection to the time-out.

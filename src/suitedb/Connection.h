@@ -1,5 +1,6 @@
 #pragma once
 
+#include "suitedb/DateText.h"
 #include "suitedb/SuiteDb.h"
 
 #include <chrono>
@@ -65,6 +66,10 @@ public:
     static constexpr int kLockWaitSeconds = 5;
     void startCommand();
 
+    // The session's language, for the month names of date texts.
+    void setLanguage(Language language) { m_language = language; }
+    Language language() const { return m_language; }
+
     sqlite3* handle() const { return m_db; }
     const std::string& path() const { return m_path; }
 
@@ -91,6 +96,7 @@ private:
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     bool m_timedOut = false;
     bool m_reading = false;
+    Language m_language = Language::English;
 };
 
 } // namespace suitedb

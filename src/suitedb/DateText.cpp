@@ -11,6 +11,8 @@ namespace {
 
 constexpr std::array<const char*, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+constexpr std::array<const char*, 12> kSpanishMonths = {"ene", "feb", "mar", "abr", "may", "jun",
+                                                        "jul", "ago", "sep", "oct", "nov", "dic"};
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -88,7 +90,7 @@ bool DateText::validDate(int year, int month, int day) {
     return day <= last;
 }
 
-std::optional<std::string> DateText::parseDate(std::string_view text) {
+std::optional<std::string> DateText::parseDate(std::string_view text, Language language) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
     }
@@ -121,8 +123,9 @@ std::optional<std::string> DateText::parseDate(std::string_view text) {
     const auto day = digits(dayText);
     const auto year = digits(yearText);
     int month = 0;
-    for (std::size_t i = 0; i < kMonths.size(); ++i) {
-        const char* name = kMonths[i];
+    const auto& months = language == Language::Spanish ? kSpanishMonths : kMonths;
+    for (std::size_t i = 0; i < months.size(); ++i) {
+        const char* name = months[i];
         if (lower(monthText[0]) == name[0] && lower(monthText[1]) == name[1] &&
             lower(monthText[2]) == name[2]) {
             month = static_cast<int>(i) + 1;

@@ -97,7 +97,7 @@ Result activeDrivers(ProcedureCall& call) {
 
 // A date of the driver's form: "dd-MMM-yyyy" as sent; an empty box arrives as "__-__-____".
 std::optional<std::string> formDate(ProcedureCall& call, const char* name) {
-    return DateText::parseDate(call.text(name, ""));
+    return DateText::parseDate(call.text(name, ""), call.language());
 }
 
 // 'A' and 'B' of nuvSetPilotos. Name, identity and licence are required; the identity document

@@ -72,7 +72,8 @@ std::string shown(const Argument& argument) {
     return "'" + argument.value + "'";
 }
 
-Value typedValue(const ParamSpec& spec, const Argument& argument, const std::string& procedure) {
+Value typedValue(const ParamSpec& spec, const Argument& argument, const std::string& procedure,
+                 Language language) {
     if (argument.kind == Argument::Kind::Null) {
         return std::monostate{};
     }
@@ -114,7 +115,7 @@ Value typedValue(const ParamSpec& spec, const Argument& argument, const std::str
             return std::monostate{};
         }
         if (argument.kind == Argument::Kind::Text) {
-            if (const auto date = DateText::parseDate(argument.value)) {
+            if (const auto date = DateText::parseDate(argument.value, language)) {
                 return *date;
             }
         }
@@ -144,7 +145,7 @@ ProcedureCall::ProcedureCall(const ProcedureRegistry& registry, ParsedCall call,
             throw Error("'@" + argument.name + "' no es un parámetro del procedimiento " +
                         m_procedure->name() + ".");
         }
-        Value typed = typedValue(*spec, argument, m_procedure->name());
+        Value typed = typedValue(*spec, argument, m_procedure->name(), connection.language());
         m_arguments.push_back({spec, std::move(argument), std::move(typed)});
     }
     if (optionArgument != nullptr && optionArgument->kind != Argument::Kind::Null) {
@@ -164,6 +165,10 @@ ProcedureCall::ProcedureCall(const ProcedureRegistry& registry, ParsedCall call,
             missing(name);
         }
     }
+}
+
+Language ProcedureCall::language() const {
+    return m_connection.language();
 }
 
 Result ProcedureCall::run(RowSink* sink) {

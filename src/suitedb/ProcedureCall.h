@@ -1,6 +1,7 @@
 #pragma once
 
 #include "suitedb/CommandParser.h"
+#include "suitedb/DateText.h"
 #include "suitedb/Procedure.h"
 #include "suitedb/SuiteDb.h"
 
@@ -65,6 +66,8 @@ public:
     static std::string now();
 
     Connection& connection() { return m_connection; }
+    // The session's language, for date texts a handler reads itself.
+    Language language() const;
 
 private:
     struct Bound {

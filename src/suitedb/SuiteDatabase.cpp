@@ -108,6 +108,10 @@ void SuiteDatabase::setServed(bool served) {
     m_served = served;
 }
 
+void SuiteDatabase::setSpanish(bool spanish) {
+    m_connection->setLanguage(spanish ? Language::Spanish : Language::English);
+}
+
 namespace {
 
 // Keeps the rows handed over as one Result.

@@ -26,6 +26,7 @@ public:
     void setTimeout(int seconds) override;
     void interrupt() override;
     void setServed(bool served) override;
+    void setSpanish(bool spanish) override;
 
 private:
     void executePlain(std::string_view commandText, RowSink& sink);

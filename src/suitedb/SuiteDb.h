@@ -98,6 +98,9 @@ public:
     // A database served to clients over the network: plain statements may neither read the
     // users' password hashes nor call a function that hands out memory addresses.
     virtual void setServed(bool served) = 0;
+    // The session's language: the month names date texts are read with ("Dec" in English, the
+    // default; "Dic" in Spanish).
+    virtual void setSpanish(bool spanish) = 0;
 };
 
 } // namespace suitedb

@@ -403,6 +403,7 @@ private:
             out.envChange(2, language, m_state.language);
             out.info(5703, "Changed language setting to " + language + ".", m_shared.settings.serverName);
             m_state.language = language;
+            m_database.setSpanish(language == "Spanish");
             return true;
         }
         if (sameName(option, "NOCOUNT")) {
@@ -626,6 +627,7 @@ bool TdsSession::login(const Message& message) {
     m_state.language = asked.empty() ? languageNamed(settings.language) : asked;
     if (m_state.language.empty())
         m_state.language = "us_english";
+    m_database->setSpanish(m_state.language == "Spanish");
     out.envChange(1, DatabaseName, "master");
     out.info(5701, "Changed database context to '" + std::string(DatabaseName) + "'.", settings.serverName);
     out.collationChange();

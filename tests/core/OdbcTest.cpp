@@ -81,12 +81,23 @@ TEST(Odbc, CommandTimeoutIsHalvedForTheDriver) {
 TEST(Odbc, EncryptionSettingsTravelInTheConnectionText) {
     DriverVariable driver;
     driver.unset();
-    EXPECT_EQ(OdbcBackend::odbcConnectionText(
-                  QStringLiteral("SRV01"), 0,
-                  {QStringLiteral("require"), QStringLiteral("/etc/ssl/ca; nuestra.pem")}),
-              QStringLiteral(
-                  "DRIVER={FreeTDS};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4;"
-                  "ClientCharset=UTF-8;Encryption=require;CAFile={/etc/ssl/ca; nuestra.pem}"));
+    EXPECT_EQ(
+        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01,1433"), 0, {QStringLiteral("require"), {}}),
+        QStringLiteral("DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
+    // With an authority the server is named by the section of the program's FreeTDS file.
+    const OdbcBackend::Encryption trusted{QStringLiteral("require"),
+                                          QStringLiteral("/etc/ssl/ca nuestra.pem")};
+    EXPECT_EQ(
+        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01,1433"), 0, trusted),
+        QStringLiteral("DRIVER={FreeTDS};SERVERNAME=despachos;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
+    EXPECT_EQ(OdbcBackend::freeTdsConfiguration(QStringLiteral("SRV01,1433"), trusted),
+              QStringLiteral("[despachos]\n\thost = SRV01\n\tport = 1433\n\tencryption = require\n"
+                             "\tca file = /etc/ssl/ca nuestra.pem\n"));
+    EXPECT_EQ(OdbcBackend::freeTdsConfiguration(QStringLiteral("SRV02\\PRUEBAS"), trusted),
+              QStringLiteral("[despachos]\n\thost = SRV02\n\tinstance = PRUEBAS\n\tencryption = require\n"
+                             "\tca file = /etc/ssl/ca nuestra.pem\n"));
 }
 
 struct EncryptionCase {

@@ -21,9 +21,10 @@ namespace despachos::test {
 
 class TdsTestServer {
 public:
-    explicit TdsTestServer(const QString& databasePath) {
+    explicit TdsTestServer(const QString& databasePath) : TdsTestServer(settingsFor(databasePath)) {}
+    explicit TdsTestServer(tds::ServerSettings settings) {
         try {
-            m_server = std::make_unique<tds::TdsServer>(QFile::encodeName(databasePath).toStdString());
+            m_server = std::make_unique<tds::TdsServer>(std::move(settings));
             m_server->listen("127.0.0.1", 0);
             m_server->start();
         } catch (const std::exception& e) {
@@ -52,6 +53,12 @@ public:
             ini.setValue(QStringLiteral("ODBC"), QStringLiteral("QueryTimeout"),
                          QString::number(querySeconds));
         ASSERT_TRUE(ini.save(settingsPath));
+    }
+
+    static tds::ServerSettings settingsFor(const QString& databasePath) {
+        tds::ServerSettings settings;
+        settings.databasePath = QFile::encodeName(databasePath).toStdString();
+        return settings;
     }
 
 private:

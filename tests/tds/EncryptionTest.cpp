@@ -1,0 +1,154 @@
+// TLS inside the pre-login, as a server with forced encryption offers it: FreeTDS's own tsql
+// with "encryption = require" logs in and runs a call, a client that will not encrypt is turned
+// away, and the program itself connects with ENCRYPTION=require and the test's certificate
+// authority from its settings file, and refuses a server whose certificate that authority did
+// not sign.
+
+#include "DemoDatabase.h"
+#include "ScriptedUi.h"
+#include "TdsTestServer.h"
+#include "tds/TdsChannels.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace despachos::test {
+namespace {
+
+// A self-signed certificate for 127.0.0.1 and its key, made by the openssl tool: the server's
+// certificate and the authority a client trusts at once.
+class SelfSignedCertificate {
+public:
+    explicit SelfSignedCertificate(const char* name) {
+        QProcess openssl;
+        openssl.setProcessChannelMode(QProcess::MergedChannels);
+        openssl.start(QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1/O=Despachos %1").arg(QLatin1String(name)),
+                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                       QStringLiteral("-keyout"), keyPath(), QStringLiteral("-out"), certificatePath()});
+        m_valid = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+        if (!m_valid)
+            ADD_FAILURE() << "openssl could not make a certificate: " << openssl.readAll().toStdString();
+    }
+    bool isValid() const { return m_valid; }
+    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+    QString keyPath() const { return m_dir.filePath(QStringLiteral("key.pem")); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_valid = false;
+};
+
+class Encryption : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_demo.isValid());
+        ASSERT_TRUE(m_certificate.isValid());
+    }
+    // A server with the certificate that refuses a client that will not encrypt.
+    std::unique_ptr<TdsTestServer> forcedServer() {
+        tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+        try {
+            settings.tls = std::make_shared<tds::TlsContext>(
+                QFile::encodeName(m_certificate.certificatePath()).toStdString(),
+                QFile::encodeName(m_certificate.keyPath()).toStdString());
+        } catch (const std::exception& failure) {
+            ADD_FAILURE() << failure.what();
+        }
+        settings.requireEncryption = true;
+        return std::make_unique<TdsTestServer>(std::move(settings));
+    }
+    // tsql on `server` with the given encryption mode; its whole output.
+    QString tsql(const TdsTestServer& server, const char* encryption, const QString& input) {
+        QTemporaryDir dir;
+        QFile conf(dir.filePath(QStringLiteral("freetds.conf")));
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write(
+            QStringLiteral("[despachos]\nhost = 127.0.0.1\nport = %1\ntds version = 7.4\nencryption = %2\n"
+                           "ca file = %3\n")
+                .arg(server.dataSource().section(u',', 1))
+                .arg(QLatin1String(encryption), m_certificate.certificatePath())
+                .toUtf8());
+        conf.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("FREETDSCONF"), conf.fileName());
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.start(QStringLiteral("tsql"),
+                      {QStringLiteral("-S"), QStringLiteral("despachos"), QStringLiteral("-U"),
+                       QStringLiteral("nuv"), QStringLiteral("-P"), QStringLiteral("+-482915"),
+                       QStringLiteral("-D"), QStringLiteral("BrevaliaOne")});
+        EXPECT_TRUE(process.waitForStarted()) << "tsql (freetds-bin) is missing";
+        process.write(input.toUtf8());
+        process.closeWriteChannel();
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "tsql did not end";
+        }
+        return QString::fromUtf8(process.readAll());
+    }
+
+    DemoDatabase m_demo;
+    SelfSignedCertificate m_certificate{"servidor"};
+    ScopedScriptedUi m_ui;
+};
+
+TEST_F(Encryption, TsqlThatRequiresEncryptionRunsACall) {
+    auto server = forcedServer();
+    ASSERT_TRUE(server->isValid());
+    const RowSet expected = m_demo.execute(QStringLiteral("Exec nuvGetDespachos @OPCION='C', @IdCD=1"));
+    ASSERT_GT(expected.rowCount(), 0);
+    const QString output =
+        tsql(*server, "require", QStringLiteral("Exec nuvGetDespachos @OPCION='C', @IdCD=1\ngo\nquit\n"));
+    EXPECT_TRUE(output.contains(QStringLiteral("(%1 rows affected)").arg(expected.rowCount())))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("(return status = 0)"))) << output.toStdString();
+}
+
+TEST_F(Encryption, ClientThatWillNotEncryptIsTurnedAway) {
+    auto server = forcedServer();
+    ASSERT_TRUE(server->isValid());
+    const QString output = tsql(*server, "off", QStringLiteral("SELECT IDVER FROM SYSDATA\ngo\nquit\n"));
+    EXPECT_FALSE(output.contains(QLatin1String("1.0.0.250"))) << output.toStdString();
+    EXPECT_TRUE(output.contains(QLatin1String("problem connecting"))) << output.toStdString();
+}
+
+// The program's own road, ENCRYPTION and CAFILE read from its settings file.
+TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
+    auto server = forcedServer();
+    ASSERT_TRUE(server->isValid());
+    server->useAsMainConnection();
+    SelfSignedCertificate stranger("otro");
+    ASSERT_TRUE(stranger.isValid());
+    const auto trust = [this](const QString& caFile) {
+        IniFile ini = IniFile::load(m_demo.settingsPath());
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ENCRYPTION"), QStringLiteral("require"));
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("CAFILE"), caFile);
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ConnectTimeout"), QStringLiteral("5"));
+        ASSERT_TRUE(ini.save(m_demo.settingsPath()));
+    };
+
+    trust(m_certificate.certificatePath());
+    ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
+    RowSet rows = db().RunQuery(QStringLiteral("SELECT NOMCORP FROM SYSDATA"));
+    EXPECT_EQ(rows.text(QStringLiteral("NOMCORP")), QStringLiteral("Distribuidora La Económica, S.A."));
+    rows.close();
+    db().CloseDb();
+    EXPECT_TRUE(m_ui.messages().isEmpty()) << m_ui.messageTexts().join(u'|').toStdString();
+
+    trust(stranger.certificatePath());
+    EXPECT_FALSE(db().OpenDb(QString(), 0));
+    EXPECT_EQ(m_ui.messages().size(), 1);
+}
+
+} // namespace
+} // namespace despachos::test
