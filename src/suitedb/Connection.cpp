@@ -492,13 +492,50 @@ std::int64_t Connection::lastInsertId() const {
 
 void Connection::begin(bool immediate) {
     m_reading = false;
+    if (m_explicitDepth > 0) {
+        // Inside an explicit transaction a command is a savepoint, undone alone when it fails.
+        run("SAVEPOINT command");
+        m_inCommand = true;
+        return;
+    }
     run(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 void Connection::beginReading() {
+    if (m_explicitDepth > 0) {
+        begin(false);
+        return;
+    }
     m_reading = false;
     run("BEGIN");
     m_reading = true;
+}
+
+void Connection::beginExplicit() {
+    if (m_explicitDepth == 0) {
+        run("BEGIN");
+    }
+    ++m_explicitDepth;
+}
+
+void Connection::commitExplicit() {
+    if (m_explicitDepth == 0) {
+        return;
+    }
+    if (m_explicitDepth == 1) {
+        run("COMMIT");
+    }
+    --m_explicitDepth;
+}
+
+void Connection::rollbackExplicit() noexcept {
+    m_explicitDepth = 0;
+    m_inCommand = false;
+    rollback();
+}
+
+void Connection::setLockWait(int milliseconds) {
+    sqlite3_busy_timeout(m_db, milliseconds);
 }
 
 void Connection::requireWriting() const {
@@ -509,11 +546,29 @@ void Connection::requireWriting() const {
 
 void Connection::commit() {
     m_reading = false;
+    if (m_explicitDepth > 0) {
+        if (m_inCommand) {
+            m_inCommand = false;
+            run("RELEASE command");
+        }
+        return;
+    }
     run("COMMIT");
 }
 
 void Connection::rollback() noexcept {
     m_reading = false;
+    if (m_explicitDepth > 0) {
+        if (m_inCommand) {
+            m_inCommand = false;
+            sqlite3_exec(m_db, "ROLLBACK TO command; RELEASE command", nullptr, nullptr, nullptr);
+        }
+        // Some failures end the whole transaction; then there is none left.
+        if (sqlite3_get_autocommit(m_db) != 0) {
+            m_explicitDepth = 0;
+        }
+        return;
+    }
     if (sqlite3_get_autocommit(m_db) == 0) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     }

@@ -59,6 +59,16 @@ public:
     // Never raises: it runs while an Error is already on its way.
     void rollback() noexcept;
 
+    // An explicit transaction around the commands that follow (BEGIN TRANSACTION of a session):
+    // inside it begin/commit/rollback of a command are a savepoint, so that a failing command is
+    // undone alone. Nested calls count; the outermost commit commits.
+    void beginExplicit();
+    void commitExplicit();
+    void rollbackExplicit() noexcept;
+    int explicitDepth() const { return m_explicitDepth; }
+    // Milliseconds a write waits for another connection's write lock.
+    void setLockWait(int milliseconds);
+
     // Seconds a command may run (0 = no limit); the limit starts anew with every startCommand.
     // Waiting for another process's write lock is bounded apart from it, by kLockWaitSeconds or
     // the command's limit when that is shorter.
@@ -96,6 +106,8 @@ private:
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     bool m_timedOut = false;
     bool m_reading = false;
+    int m_explicitDepth = 0;
+    bool m_inCommand = false;
     Language m_language = Language::English;
 };
 

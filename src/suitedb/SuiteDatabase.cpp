@@ -106,6 +106,28 @@ void SuiteDatabase::interrupt() {
 
 void SuiteDatabase::setServed(bool served) {
     m_served = served;
+    // No value a client could ask for (zeroblob(900000000)) is larger than a picture may be.
+    sqlite3_limit(m_connection->handle(), SQLITE_LIMIT_LENGTH, served ? kServedValueLimit : 1000000000);
+}
+
+void SuiteDatabase::beginTransaction() {
+    m_connection->beginExplicit();
+}
+
+void SuiteDatabase::commitTransaction() {
+    m_connection->commitExplicit();
+}
+
+void SuiteDatabase::rollbackTransaction() {
+    m_connection->rollbackExplicit();
+}
+
+int SuiteDatabase::transactionCount() const {
+    return m_connection->explicitDepth();
+}
+
+void SuiteDatabase::setLockWait(int milliseconds) {
+    m_connection->setLockWait(milliseconds);
 }
 
 void SuiteDatabase::setSpanish(bool spanish) {

@@ -27,6 +27,11 @@ public:
     void interrupt() override;
     void setServed(bool served) override;
     void setSpanish(bool spanish) override;
+    void beginTransaction() override;
+    void commitTransaction() override;
+    void rollbackTransaction() override;
+    int transactionCount() const override;
+    void setLockWait(int milliseconds) override;
 
 private:
     void executePlain(std::string_view commandText, RowSink& sink);
@@ -35,6 +40,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     const ProcedureRegistry& m_registry;
     bool m_served = false;
+    static constexpr int kServedValueLimit = 32 * 1024 * 1024;
 };
 
 } // namespace suitedb

@@ -96,11 +96,23 @@ public:
     // Cancelled; without one running, nothing happens.
     virtual void interrupt() = 0;
     // A database served to clients over the network: plain statements may neither read the
-    // users' password hashes nor call a function that hands out memory addresses.
+    // users' password hashes nor call a function that hands out memory addresses, and no value
+    // is longer than 32 MiB.
     virtual void setServed(bool served) = 0;
     // The session's language: the month names date texts are read with ("Dec" in English, the
     // default; "Dic" in Spanish).
     virtual void setSpanish(bool spanish) = 0;
+
+    // An explicit transaction of a session: the commands until its commit or rollback form one
+    // transaction, a failing command undone alone. Begins nest and count; commitTransaction ends
+    // one level (the last commits), rollbackTransaction all. Its writes hold the write lock
+    // until it ends: another connection's write waits at most its lock wait, then fails with an
+    // Error of kind LockTimeout.
+    virtual void beginTransaction() = 0;
+    virtual void commitTransaction() = 0;
+    virtual void rollbackTransaction() = 0;
+    virtual int transactionCount() const = 0;
+    virtual void setLockWait(int milliseconds) = 0;
 };
 
 } // namespace suitedb

@@ -209,6 +209,50 @@ std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version
     return toUtf8(utf16At(payload, headers, (payload.size() - headers) / 2));
 }
 
+std::optional<TransactionRequest> parseTransactionRequest(const Bytes& payload, std::uint32_t version) {
+    std::size_t at = 0;
+    if (version >= Tds72) {
+        if (payload.size() < 4)
+            return std::nullopt;
+        at = le32(payload, 0);
+        if (at < 4 || at > payload.size())
+            return std::nullopt;
+    }
+    if (at + 2 > payload.size())
+        return std::nullopt;
+    TransactionRequest request;
+    request.kind = le16(payload, at);
+    at += 2;
+    // A name: its length in characters, then the characters.
+    const auto skipName = [&payload, &at] {
+        if (at >= payload.size())
+            return false;
+        at += 1 + 2 * std::size_t(payload[at]);
+        return at <= payload.size();
+    };
+    switch (request.kind) {
+    case TransactionRequest::Begin:
+        if (at >= payload.size()) // the isolation level
+            return std::nullopt;
+        ++at;
+        if (!skipName())
+            return std::nullopt;
+        return request;
+    case TransactionRequest::Commit:
+    case TransactionRequest::Rollback:
+        if (!skipName() || at >= payload.size())
+            return std::nullopt;
+        request.beginAfter = (payload[at] & 0x01) != 0;
+        return request;
+    case TransactionRequest::Save:
+        if (!skipName())
+            return std::nullopt;
+        return request;
+    default:
+        return request;
+    }
+}
+
 std::u16string toUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
@@ -348,6 +392,16 @@ void TdsWriter::envChange(std::uint8_t type, std::string_view newValue, std::str
     u8(std::uint8_t(Token::EnvChange));
     u16(std::uint16_t(body.size()));
     bytes(body.data().data(), body.size());
+}
+
+void TdsWriter::envChangeBytes(std::uint8_t type, const Bytes& newValue, const Bytes& oldValue) {
+    u8(std::uint8_t(Token::EnvChange));
+    u16(std::uint16_t(3 + newValue.size() + oldValue.size()));
+    u8(type);
+    u8(std::uint8_t(newValue.size()));
+    bytes(newValue.data(), newValue.size());
+    u8(std::uint8_t(oldValue.size()));
+    bytes(oldValue.data(), oldValue.size());
 }
 
 void TdsWriter::collationChange() {

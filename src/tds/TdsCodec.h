@@ -100,6 +100,16 @@ Bytes scramblePassword(const std::u16string& password);
 // nullopt when malformed.
 std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version = Tds74);
 
+// A transaction manager request: begin, commit or roll back the session's transaction; a commit
+// or rollback may begin the next one at once.
+struct TransactionRequest {
+    enum Kind : std::uint16_t { Begin = 5, Commit = 7, Rollback = 8, Save = 9 };
+    std::uint16_t kind = 0;
+    bool beginAfter = false;
+};
+std::optional<TransactionRequest> parseTransactionRequest(const Bytes& payload,
+                                                          std::uint32_t version = Tds74);
+
 std::u16string toUtf16(std::string_view utf8);
 std::string toUtf8(std::u16string_view utf16);
 
@@ -151,6 +161,8 @@ public:
 
     void loginAck(std::string_view programName, std::uint32_t version);
     void envChange(std::uint8_t type, std::string_view newValue, std::string_view oldValue);
+    // An environment change whose values are bytes (B_VARBYTE): a transaction's descriptor.
+    void envChangeBytes(std::uint8_t type, const Bytes& newValue, const Bytes& oldValue);
     void collationChange();
     void info(std::uint32_t number, std::string_view text, std::string_view server);
     // severity 16 for a refusal, 14 for a refused login

@@ -114,10 +114,13 @@ void TdsServer::acceptLoop() {
         Client& client = m_clients.emplace_back();
         client.socket = socket;
         client.finished = std::make_shared<std::atomic<bool>>(false);
-        client.thread = std::thread([this, socket, finished = client.finished] {
+        client.thread = std::thread([this, socket, self = &client] {
             TdsSession(socket, m_shared).run();
-            ::shutdown(socket, SHUT_RDWR);
-            *finished = true;
+            // Closed at once: a client still sending must not fill a socket nobody reads.
+            std::lock_guard ended(m_clientsMutex);
+            ::close(socket);
+            self->socket = -1;
+            *self->finished = true;
         });
     }
 }
@@ -133,7 +136,6 @@ void TdsServer::reapFinished() {
     for (auto it = m_clients.begin(); it != m_clients.end();) {
         if (*it->finished) {
             it->thread.join();
-            ::close(it->socket);
             it = m_clients.erase(it);
         } else {
             ++it;
@@ -151,13 +153,16 @@ void TdsServer::stop() {
         ::close(m_listener);
         m_listener = -1;
     }
-    std::lock_guard lock(m_clientsMutex);
-    for (Client& client : m_clients)
-        ::shutdown(client.socket, SHUT_RDWR);
-    for (Client& client : m_clients) {
-        client.thread.join();
-        ::close(client.socket);
+    {
+        std::lock_guard lock(m_clientsMutex);
+        for (Client& client : m_clients)
+            if (client.socket >= 0)
+                ::shutdown(client.socket, SHUT_RDWR);
     }
+    // Nothing adds to the list any more; each session closes its socket as it ends.
+    for (Client& client : m_clients)
+        client.thread.join();
+    std::lock_guard lock(m_clientsMutex);
     m_clients.clear();
 }
 

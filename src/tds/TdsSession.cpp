@@ -288,13 +288,14 @@ private:
     std::thread m_thread;
 };
 
-// The words of a session statement after SET, up to ';', the end of its line or the next
-// statement.
-std::vector<std::string> takeSetStatement(std::string_view& rest) {
+// The words of a session statement after its first (SET, BEGIN, COMMIT, ROLLBACK), up to ';',
+// the end of its line or the next statement.
+std::vector<std::string> takeStatement(std::string_view& rest) {
     static constexpr std::string_view Starts[] = {"SET",    "EXEC",   "EXECUTE", "SELECT", "INSERT",
                                                   "UPDATE", "DELETE", "BEGIN",   "COMMIT", "ROLLBACK"};
     std::vector<std::string> words;
-    rest.remove_prefix(3);
+    while (!rest.empty() && std::isalpha(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
     for (;;) {
         while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.front() == ','))
             rest.remove_prefix(1);
@@ -350,10 +351,20 @@ public:
     bool batch(const std::string& text) {
         ReplyStream stream(m_channel, m_state.packetSize);
         std::string_view rest = trimmed(text);
-        while (startsWithWord(rest, "SET")) {
-            const std::vector<std::string> words = takeSetStatement(rest);
+        for (;;) {
+            const bool set = startsWithWord(rest, "SET");
+            const bool transaction = isTransactionStatement(rest);
+            if (!set && !transaction)
+                break;
+            const bool begin = startsWithWord(rest, "BEGIN");
+            const bool commit = startsWithWord(rest, "COMMIT");
+            const std::vector<std::string> words = takeStatement(rest);
             rest = trimmed(rest);
-            if (!setOption(stream.out(), words)) {
+            const bool done = set      ? setOption(stream.out(), words)
+                              : begin  ? beginTransaction(stream.out())
+                              : commit ? commitTransaction(stream.out())
+                                       : rollbackTransaction(stream.out());
+            if (!done) {
                 stream.out().done(Token::Done, DoneError, Command::Set, 0, m_state.version);
                 return stream.finish();
             }
@@ -365,7 +376,41 @@ public:
                 stream.out().done(Token::Done, DoneFinal, Command::Select, 0, m_state.version);
             return stream.finish();
         }
+        if (const auto name = transactionCountQuery(rest)) {
+            const std::vector<SqlType> types{SqlType::Int};
+            writeColumnMetadata(stream.out(), {*name}, types, m_state.version);
+            writeRow(stream.out(), {suitedb::Value{std::int64_t(m_database.transactionCount())}}, types,
+                     m_state.version);
+            stream.out().done(Token::Done, DoneCount, Command::Select, 1, m_state.version);
+            return stream.finish();
+        }
         return command(stream, rest);
+    }
+
+    // A transaction manager request.
+    bool transactionRequest(const Bytes& payload) {
+        ReplyStream stream(m_channel, m_state.packetSize);
+        TdsWriter& out = stream.out();
+        const auto request = parseTransactionRequest(payload, m_state.version);
+        bool done = false;
+        if (!request) {
+            error(out, {RefusalNumber, RefusalSeverity, 1, "Incorrect transaction manager request."}, "");
+        } else if (request->kind == TransactionRequest::Begin) {
+            done = beginTransaction(out);
+        } else if (request->kind == TransactionRequest::Commit ||
+                   request->kind == TransactionRequest::Rollback) {
+            done = request->kind == TransactionRequest::Commit ? commitTransaction(out)
+                                                               : rollbackTransaction(out);
+            if (done && request->beginAfter)
+                done = beginTransaction(out);
+        } else {
+            error(out,
+                  {RefusalNumber, RefusalSeverity, 1,
+                   "This transaction manager request is not supported here."},
+                  "");
+        }
+        out.done(Token::Done, done ? DoneFinal : DoneError, Command::Select, 0, m_state.version);
+        return stream.finish();
     }
 
     // A message of a type the server does not take.
@@ -391,6 +436,84 @@ private:
                   procedure, 1);
     }
 
+    static bool isTransactionStatement(std::string_view text) {
+        if (startsWithWord(text, "COMMIT") || startsWithWord(text, "ROLLBACK"))
+            return true;
+        if (!startsWithWord(text, "BEGIN"))
+            return false;
+        const std::string_view next = trimmed(text.substr(5));
+        return startsWithWord(next, "TRAN") || startsWithWord(next, "TRANSACTION");
+    }
+
+    // "SELECT @@TRANCOUNT [[AS] name]": the column's name, else nullopt.
+    static std::optional<std::string> transactionCountQuery(std::string_view text) {
+        while (!text.empty() && (text.back() == ';' || std::isspace(static_cast<unsigned char>(text.back()))))
+            text.remove_suffix(1);
+        if (!startsWithWord(text, "SELECT"))
+            return std::nullopt;
+        text = trimmed(text.substr(6));
+        if (!startsWithWord(text, "@@TRANCOUNT"))
+            return std::nullopt;
+        text = trimmed(text.substr(11));
+        if (startsWithWord(text, "AS"))
+            text = trimmed(text.substr(2));
+        if (std::any_of(text.begin(), text.end(),
+                        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)) && c != '_'; }))
+            return std::nullopt;
+        return std::string(text);
+    }
+
+    Bytes descriptor() const {
+        Bytes bytes;
+        for (int shift = 0; shift < 64; shift += 8)
+            bytes.push_back(std::uint8_t(m_transaction >> shift));
+        return bytes;
+    }
+
+    bool beginTransaction(TdsWriter& out) {
+        try {
+            m_database.beginTransaction();
+        } catch (const suitedb::Error& failure) {
+            error(out, serverError(failure, "", ""), "");
+            return false;
+        }
+        if (m_database.transactionCount() == 1) {
+            ++m_transaction;
+            out.envChangeBytes(8, descriptor(), {});
+        }
+        return true;
+    }
+
+    bool commitTransaction(TdsWriter& out) {
+        if (m_database.transactionCount() == 0) {
+            error(out,
+                  {3902, 16, 1, "The COMMIT TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+                  "");
+            return false;
+        }
+        try {
+            m_database.commitTransaction();
+        } catch (const suitedb::Error& failure) {
+            error(out, serverError(failure, "", ""), "");
+            return false;
+        }
+        if (m_database.transactionCount() == 0)
+            out.envChangeBytes(9, {}, descriptor());
+        return true;
+    }
+
+    bool rollbackTransaction(TdsWriter& out) {
+        if (m_database.transactionCount() == 0) {
+            error(out,
+                  {3903, 16, 1, "The ROLLBACK TRANSACTION request has no corresponding BEGIN TRANSACTION."},
+                  "");
+            return false;
+        }
+        m_database.rollbackTransaction();
+        out.envChangeBytes(10, {}, descriptor());
+        return true;
+    }
+
     bool setOption(TdsWriter& out, const std::vector<std::string>& words) {
         const std::string option = words.empty() ? std::string() : words.front();
         const std::string value = words.size() > 1 ? words.back() : std::string();
@@ -408,6 +531,14 @@ private:
         }
         if (sameName(option, "NOCOUNT")) {
             m_state.noCount = sameName(value, "ON");
+            return true;
+        }
+        if (sameName(option, "LOCK_TIMEOUT")) {
+            int milliseconds = -1;
+            std::from_chars(value.data(), value.data() + value.size(), milliseconds);
+            // -1, waiting for ever, is bounded by the statement's time limit instead.
+            m_database.setLockWait(milliseconds >= 0 ? milliseconds
+                                                     : m_shared.settings.statementSeconds * 1000);
             return true;
         }
         static constexpr std::string_view Accepted[] = {"DATEFORMAT",
@@ -529,6 +660,7 @@ private:
     suitedb::Database& m_database;
     SessionState& m_state;
     bool m_complete = true;
+    std::uint64_t m_transaction = 0;
 };
 
 // Keeps what is written, for answerBatch.
@@ -619,6 +751,7 @@ bool TdsSession::login(const Message& message) {
     }
     m_database->setServed(true);
     m_database->setTimeout(settings.statementSeconds);
+    m_database->setLockWait(settings.lockWaitMilliseconds);
     m_state.version = version;
     if (login->packetSize >= 512 && login->packetSize <= 32767)
         m_state.packetSize = login->packetSize;
@@ -696,6 +829,10 @@ void TdsSession::run() {
                 return;
             continue;
         }
+        case PacketType::TransactionManager:
+            if (!conversation.transactionRequest(message->payload))
+                return;
+            continue;
         case PacketType::Attention:
             if (m_shared.stallBatches.load())
                 continue;

@@ -42,6 +42,9 @@ struct ServerSettings {
     bool requireEncryption = false;
     // Seconds a statement may run before it is stopped with an error.
     int statementSeconds = 30;
+    // How long a write waits for another session's write lock before error 1222 (SET
+    // LOCK_TIMEOUT changes it for a session).
+    int lockWaitMilliseconds = 5000;
     // Seconds a client may stay silent before its login, and once logged in.
     int loginSeconds = 30;
     int idleSeconds = 3600;

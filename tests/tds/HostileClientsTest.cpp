@@ -1,0 +1,250 @@
+// The protocol test server under hostile clients: oversized messages before and after the
+// login, more sessions than it takes, silent clients, values and statements without end, a
+// shortage of descriptors and a stop signal. Each time the hostile connection is ended, the
+// server's memory stays bounded, and another client is served.
+
+#include "DemoDatabase.h"
+#include "ScriptedUi.h"
+#include "TdsTestMessages.h"
+#include "TdsTestServer.h"
+#include "core/OdbcBackend.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace despachos::test {
+namespace {
+
+int connectTo(std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// True when the server ends the connection within `ms` (anything it sent before is skipped).
+bool endedByServer(int socket, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[4096];
+    while (timer.elapsed() < ms) {
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+// Sends packets of `type`, none marked as the message's end, until `bytes` are sent or the
+// server stops taking them; the bytes sent.
+std::size_t floodWith(int socket, tds::PacketType type, std::size_t bytes) {
+    std::vector<std::uint8_t> packet(32768, 0x41);
+    packet[0] = std::uint8_t(type);
+    packet[1] = 0;
+    packet[2] = std::uint8_t(packet.size() >> 8);
+    packet[3] = std::uint8_t(packet.size());
+    std::size_t sent = 0;
+    while (sent < bytes) {
+        const ssize_t put = ::send(socket, packet.data(), packet.size(), MSG_NOSIGNAL);
+        if (put <= 0)
+            break;
+        sent += std::size_t(put);
+    }
+    return sent;
+}
+
+class HostileClients : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_demo.isValid()); }
+    // Another client, through the program's own road, still gets its answer.
+    void expectOthersServed(const TdsTestServer& server) {
+        QString error;
+        auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                                    OdbcBackend::odbcConnectionText(server.dataSource(), 10),
+                                                    OdbcBackend::connectOptions(10), false, &error);
+        ASSERT_NE(connection, nullptr) << error.toStdString();
+        RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error);
+        EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
+    }
+    // A logged-in raw connection.
+    static int loggedIn(std::uint16_t port) {
+        const int socket = connectTo(port);
+        const tds::Bytes packets = tds::packetize(
+            tds::PacketType::Login7, tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne"), 4096);
+        ::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL);
+        std::uint8_t header[tds::HeaderSize];
+        EXPECT_EQ(::recv(socket, header, sizeof header, MSG_WAITALL), ssize_t(sizeof header));
+        std::vector<std::uint8_t> rest(((std::size_t(header[2]) << 8) | header[3]) - tds::HeaderSize);
+        EXPECT_EQ(::recv(socket, rest.data(), rest.size(), MSG_WAITALL), ssize_t(rest.size()));
+        return socket;
+    }
+
+    DemoDatabase m_demo;
+    ScopedScriptedUi m_ui;
+};
+
+TEST_F(HostileClients, OversizedMessagesBeforeAndAfterTheLoginEndTheConnection) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    // Twenty connections each starting a pre-login of 63 MiB: each is ended once past 64 KiB.
+    std::vector<int> sockets;
+    for (int i = 0; i < 20; ++i) {
+        const int socket = connectTo(server.server().port());
+        ASSERT_GE(socket, 0);
+        EXPECT_LT(floodWith(socket, tds::PacketType::PreLogin, std::size_t{63} << 20), std::size_t{8} << 20);
+        sockets.push_back(socket);
+    }
+    for (const int socket : sockets) {
+        EXPECT_TRUE(endedByServer(socket, 10000));
+        ::close(socket);
+    }
+    // After the login, a batch beyond 16 MiB.
+    const int socket = loggedIn(server.server().port());
+    EXPECT_LT(floodWith(socket, tds::PacketType::SqlBatch, std::size_t{63} << 20), std::size_t{40} << 20);
+    EXPECT_TRUE(endedByServer(socket, 10000));
+    ::close(socket);
+    expectOthersServed(server);
+}
+
+TEST_F(HostileClients, SessionsBeyondTheLimitAndSilentOnesAreEnded) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.loginSeconds = 1;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    server.server().setSessionLimit(3);
+    std::vector<int> silent;
+    for (int i = 0; i < 3; ++i)
+        silent.push_back(connectTo(server.server().port()));
+    while (server.server().sessionCount() < 3)
+        QThread::msleep(10);
+    const int fourth = connectTo(server.server().port());
+    EXPECT_TRUE(endedByServer(fourth, 500)); // at once
+    ::close(fourth);
+    // The silent ones are ended after their second, and the places are free again.
+    for (const int socket : silent) {
+        EXPECT_TRUE(endedByServer(socket, 10000));
+        ::close(socket);
+    }
+    expectOthersServed(server);
+}
+
+TEST_F(HostileClients, HugeValuesAndEndlessStatementsAreRefusedAndOthersServed) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.statementSeconds = 2;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    QString error;
+    auto hostile = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                             OdbcBackend::odbcConnectionText(server.dataSource(), 30),
+                                             OdbcBackend::connectOptions(30), false, &error);
+    ASSERT_NE(hostile, nullptr) << error.toStdString();
+    EXPECT_FALSE(hostile->execute(QStringLiteral("SELECT zeroblob(900000000) AS X"), &error).ok());
+    // A four-way cartesian product runs into the statement's time limit, while another client is
+    // answered.
+    QElapsedTimer timer;
+    timer.start();
+    std::thread other([&] {
+        QThread::msleep(300);
+        expectOthersServed(server);
+    });
+    EXPECT_FALSE(
+        hostile
+            ->execute(
+                QStringLiteral("SELECT COUNT(*) AS N FROM Facturas a, Facturas b, Facturas c, Facturas d"),
+                &error)
+            .ok());
+    other.join();
+    EXPECT_LT(timer.elapsed(), 15000);
+    // The connection serves its next command.
+    EXPECT_TRUE(hostile->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error).ok())
+        << error.toStdString();
+}
+
+TEST_F(HostileClients, AttentionCancelsTheStatementThatRuns) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.statementSeconds = 120;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    QString error;
+    // The driver gives up after its time-out (1 s) and sends the server an attention.
+    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                                OdbcBackend::odbcConnectionText(server.dataSource(), 2),
+                                                OdbcBackend::connectOptions(10), false, &error);
+    ASSERT_NE(connection, nullptr) << error.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(
+        connection
+            ->execute(
+                QStringLiteral("SELECT COUNT(*) AS N FROM Facturas a, Facturas b, Facturas c, Facturas d"),
+                &error)
+            .ok());
+    EXPECT_LT(timer.elapsed(), 10000);
+    // Cancelled, not broken off: the same connection answers again.
+    RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error);
+    EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
+}
+
+// despachos-db serve as its own process, under a limit of descriptors and then a stop signal.
+TEST_F(HostileClients, ServerAcceptsAgainOnceDescriptorsAreFreeAndStopsPromptly) {
+    QProcess serve;
+    serve.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("ulimit -n 24; exec \"$0\" serve \"$1\" --listen 127.0.0.1:0"),
+                 QStringLiteral(DESPACHOS_DB_EXE), m_demo.databasePath()});
+    ASSERT_TRUE(serve.waitForStarted());
+    QString line;
+    while (!line.endsWith(u'\n') && serve.waitForReadyRead(30000))
+        line += QString::fromUtf8(serve.readAllStandardOutput());
+    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
+    ASSERT_TRUE(listening.hasMatch()) << line.toStdString();
+    const auto port = std::uint16_t(listening.captured(1).toUInt());
+    // More connections than the server has descriptors for (and fewer than its queue takes).
+    std::vector<int> filler;
+    for (int i = 0; i < 30; ++i)
+        filler.push_back(connectTo(port));
+    QThread::msleep(300);
+    for (const int socket : filler)
+        ::close(socket);
+    QThread::msleep(300);
+    runContext().MainConnectionString = connectionTextFor(QStringLiteral("127.0.0.1,%1").arg(port));
+    ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
+    EXPECT_TRUE(db().RunQuery(QStringLiteral("SELECT IDVER FROM SYSDATA")).ok());
+    db().CloseDb();
+    // A statement is running when the stop comes.
+    const int busy = loggedIn(port);
+    const tds::Bytes packets = tds::packetize(
+        tds::PacketType::SqlBatch,
+        tds::test::batch("SELECT COUNT(*) AS N FROM Facturas a, Facturas b, Facturas c, Facturas d"), 4096);
+    ASSERT_EQ(::send(busy, packets.data(), packets.size(), MSG_NOSIGNAL), ssize_t(packets.size()));
+    QThread::msleep(500);
+    QElapsedTimer timer;
+    timer.start();
+    serve.terminate();
+    EXPECT_TRUE(serve.waitForFinished(10000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(serve.exitCode(), 0);
+    ::close(busy);
+}
+
+} // namespace
+} // namespace despachos::test
