@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto login = tds::parseLogin7(payload);
     if (login) {
         fuzzRequire(size >= 86, "a login has its fixed part");
-        for (const std::string* text : {&login->userName, &login->password, &login->database, &login->language})
+        for (const std::string* text :
+             {&login->userName, &login->password, &login->database, &login->language})
             fuzzRequire(tds::toUtf8(tds::toUtf16(*text)) == *text, "the login's texts are whole UTF-8");
         tds::answeredVersion(login->tdsVersion);
     }

@@ -100,6 +100,21 @@ Bytes scramblePassword(const std::u16string& password);
 // nullopt when malformed.
 std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version = Tds74);
 
+// One parameter of a remote procedure call, its value as a command text writes it: a number,
+// a quoted text ('' doubled inside), 0x and hexadecimal digits, or NULL.
+struct RpcParameter {
+    std::string name; // with its '@'; empty when given by position
+    std::string literal;
+};
+
+// A remote procedure call: a procedure by name, or sp_executesql by its number, and its
+// parameters. nullopt when the message is malformed or carries a type the server does not read.
+struct RpcCall {
+    std::string procedure;
+    std::vector<RpcParameter> parameters;
+};
+std::optional<RpcCall> parseRpc(const Bytes& payload, std::uint32_t version = Tds74);
+
 // A transaction manager request: begin, commit or roll back the session's transaction; a commit
 // or rollback may begin the next one at once.
 struct TransactionRequest {
@@ -147,6 +162,10 @@ constexpr std::uint8_t Collation[5] = {0x09, 0x04, 0xD0, 0x00, 0x34};
 
 class TdsWriter {
 public:
+    // The protocol version the tokens are laid out for (the line number of an error or message is
+    // four bytes from TDS 7.2 on, two before).
+    void setVersion(std::uint32_t version) { m_version = version; }
+
     void u8(std::uint8_t value) { m_bytes.push_back(value); }
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
@@ -181,6 +200,7 @@ public:
 
 private:
     Bytes m_bytes;
+    std::uint32_t m_version = Tds74;
 };
 
 } // namespace tds

@@ -114,6 +114,9 @@ class ReplyStream {
 public:
     ReplyStream(Channel& channel, std::size_t packetSize)
         : m_channel(channel), m_room(std::max<std::size_t>(packetSize, 512) - HeaderSize) {}
+    ReplyStream(Channel& channel, const SessionState& state) : ReplyStream(channel, state.packetSize) {
+        m_out.setVersion(state.version);
+    }
 
     TdsWriter& out() { return m_out; }
     // Sends every full packet; false once the client is gone.
@@ -340,6 +343,53 @@ std::string languageNamed(std::string_view name) {
     return {};
 }
 
+std::string unquoted(std::string_view literal) {
+    std::string text;
+    for (std::size_t i = 1; i + 1 < literal.size(); ++i) {
+        text.push_back(literal[i]);
+        if (literal[i] == '\'' && literal[i + 1] == '\'')
+            ++i;
+    }
+    return text;
+}
+
+// sp_executesql's statement with each @name of its parameters (after the statement and their
+// declaration) replaced by its value, outside quoted text.
+std::string withParameters(const std::string& statement, const std::vector<RpcParameter>& parameters) {
+    std::string out;
+    for (std::size_t i = 0; i < statement.size();) {
+        const char c = statement[i];
+        if (c == '\'') {
+            const std::size_t end = statement.find('\'', i + 1);
+            const std::size_t stop = end == std::string::npos ? statement.size() : end + 1;
+            out.append(statement, i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (c == '@') {
+            std::size_t end = i + 1;
+            while (end < statement.size() &&
+                   (std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_'))
+                ++end;
+            const std::string_view name(statement.data() + i, end - i);
+            const auto found = std::find_if(
+                parameters.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(parameters.size())),
+                parameters.end(), [name](const RpcParameter& p) { return sameName(p.name, name); });
+            if (found != parameters.end()) {
+                out += found->literal;
+                i = end;
+                continue;
+            }
+            out.append(statement, i, end - i);
+            i = end;
+            continue;
+        }
+        out.push_back(c);
+        ++i;
+    }
+    return out;
+}
+
 // One conversation: the client's channel, the session's own database connection and state.
 class Conversation {
 public:
@@ -349,7 +399,7 @@ public:
 
     // Answers one batch; false when the conversation cannot go on.
     bool batch(const std::string& text) {
-        ReplyStream stream(m_channel, m_state.packetSize);
+        ReplyStream stream(m_channel, m_state);
         std::string_view rest = trimmed(text);
         for (;;) {
             const bool set = startsWithWord(rest, "SET");
@@ -387,9 +437,32 @@ public:
         return command(stream, rest);
     }
 
+    // A remote procedure call, run as the command text it stands for.
+    bool rpc(const Bytes& payload) {
+        const auto call = parseRpc(payload, m_state.version);
+        if (!call)
+            return refuse("Incorrect or unsupported remote procedure call.");
+        std::string text;
+        if (sameName(call->procedure, "sp_executesql")) {
+            if (call->parameters.empty() || !call->parameters.front().literal.starts_with('\''))
+                return refuse("sp_executesql expects its statement first.");
+            text = withParameters(unquoted(call->parameters.front().literal), call->parameters);
+        } else {
+            text = "Exec " + call->procedure;
+            const char* separator = " ";
+            for (const RpcParameter& parameter : call->parameters) {
+                if (parameter.name.empty())
+                    return refuse("Procedure parameters are taken by name only.");
+                text += separator + parameter.name + "=" + parameter.literal;
+                separator = ", ";
+            }
+        }
+        return batch(text);
+    }
+
     // A transaction manager request.
     bool transactionRequest(const Bytes& payload) {
-        ReplyStream stream(m_channel, m_state.packetSize);
+        ReplyStream stream(m_channel, m_state);
         TdsWriter& out = stream.out();
         const auto request = parseTransactionRequest(payload, m_state.version);
         bool done = false;
@@ -415,7 +488,7 @@ public:
 
     // A message of a type the server does not take.
     bool refuse(std::string_view text) {
-        ReplyStream stream(m_channel, m_state.packetSize);
+        ReplyStream stream(m_channel, m_state);
         stream.out().error(RefusalNumber, 1, RefusalSeverity, text, m_shared.settings.serverName, "", 1);
         stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
         return stream.finish();
@@ -423,7 +496,7 @@ public:
 
     // An attention that came when nothing ran.
     bool acknowledgeAttention() {
-        ReplyStream stream(m_channel, m_state.packetSize);
+        ReplyStream stream(m_channel, m_state);
         stream.out().done(Token::Done, DoneAttention, Command::Select, 0, m_state.version);
         return stream.finish();
     }
@@ -722,6 +795,7 @@ bool TdsSession::login(const Message& message) {
         return refuse(Tds74);
     }
     const std::uint32_t version = answeredVersion(login->tdsVersion);
+    out.setVersion(version == 0 ? Tds71 : version);
     if (version == 0) {
         out.error(18456, 1, 14, "Login failed. This server speaks TDS 7.1 to 7.4.", settings.serverName, "",
                   1);
@@ -829,6 +903,12 @@ void TdsSession::run() {
                 return;
             continue;
         }
+        case PacketType::Rpc:
+            if (m_shared.stallBatches.load())
+                continue;
+            if (!conversation.rpc(message->payload))
+                return;
+            continue;
         case PacketType::TransactionManager:
             if (!conversation.transactionRequest(message->payload))
                 return;

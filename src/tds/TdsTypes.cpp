@@ -228,7 +228,11 @@ void writeColumnMetadata(TdsWriter& writer, const std::vector<std::string>& colu
     writer.u8(std::uint8_t(Token::ColMetadata));
     writer.u16(std::uint16_t(columns.size()));
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        writer.u32(0);      // user type
+        // The user type: four bytes from TDS 7.2 on, two before.
+        if (maxTypes)
+            writer.u32(0);
+        else
+            writer.u16(0);
         writer.u16(0x0001); // nullable
         switch (types[i]) {
         case SqlType::Int:
