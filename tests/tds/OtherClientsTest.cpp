@@ -14,18 +14,18 @@
 namespace despachos::test {
 namespace {
 
-struct Run {
+struct ProcessRun {
     int code = -1;
     QString out;
 };
 
-Run run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
-        int waitMs = 60000) {
+ProcessRun run(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment,
+               int waitMs = 60000) {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    Run outcome;
+    ProcessRun outcome;
     if (!process.waitForStarted()) {
         outcome.out = program + QStringLiteral(" did not start");
         return outcome;
@@ -58,9 +58,9 @@ protected:
 };
 
 TEST_F(OtherClients, PytdsWithItsDefaultSettings) {
-    const Run pytds = run(QStringLiteral("/usr/bin/python3"),
-                          {QStringLiteral(DESPACHOS_CLIENTS_DIR "/pytds_client.py"), port()},
-                          QProcessEnvironment::systemEnvironment());
+    const ProcessRun pytds = run(QStringLiteral("/usr/bin/python3"),
+                                 {QStringLiteral(DESPACHOS_CLIENTS_DIR "/pytds_client.py"), port()},
+                                 QProcessEnvironment::systemEnvironment());
     EXPECT_EQ(pytds.code, 0) << pytds.out.toStdString();
     EXPECT_TRUE(pytds.out.contains(QLatin1String("batch 1.0.0.250"))) << pytds.out.toStdString();
     EXPECT_TRUE(pytds.out.contains(QStringLiteral("rpc %1").arg(m_trips))) << pytds.out.toStdString();
@@ -74,7 +74,7 @@ TEST_F(OtherClients, TediousWithTds71) {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!QFile::exists(folder + QStringLiteral("/node_modules/tedious/package.json"))) {
         QDir().mkpath(folder);
-        const Run install =
+        const ProcessRun install =
             run(QStringLiteral("npm"),
                 {QStringLiteral("install"), QStringLiteral("--no-audit"), QStringLiteral("--no-fund"),
                  QStringLiteral("--prefix"), folder, QStringLiteral("tedious@18.6.2")},
@@ -83,7 +83,7 @@ TEST_F(OtherClients, TediousWithTds71) {
     }
     QProcessEnvironment withModules = environment;
     withModules.insert(QStringLiteral("NODE_PATH"), folder + QStringLiteral("/node_modules"));
-    const Run tedious =
+    const ProcessRun tedious =
         run(QStringLiteral("node"), {QStringLiteral(DESPACHOS_CLIENTS_DIR "/tedious_client.js"), port()},
             withModules);
     EXPECT_EQ(tedious.code, 0) << tedious.out.toStdString();
