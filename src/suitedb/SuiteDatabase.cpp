@@ -106,8 +106,10 @@ void SuiteDatabase::interrupt() {
 
 void SuiteDatabase::setServed(bool served) {
     m_served = served;
-    // No value a client could ask for (zeroblob(900000000)) is larger than a picture may be.
+    // No value a client could ask for (zeroblob(900000000)) is larger than a picture may be, and
+    // each of the many sessions of a server keeps a smaller page cache of its own.
     sqlite3_limit(m_connection->handle(), SQLITE_LIMIT_LENGTH, served ? kServedValueLimit : 1000000000);
+    m_connection->script(served ? "PRAGMA cache_size = -8192;" : "PRAGMA cache_size = -32768;");
 }
 
 void SuiteDatabase::beginTransaction() {
