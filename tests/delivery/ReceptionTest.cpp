@@ -335,6 +335,30 @@ TEST_F(ReceptionTest, PrintingTheReceptionClosesTheConfirmationAtOnce) {
     EXPECT_TRUE(waitActive(&frmMov_RecepcionesCon::instance()));
 }
 
+TEST_F(ReceptionTest, TheSettledInvoiceStaysSelectedWhenTheListIsReloaded) {
+    frmMov_RecepcionesData& liquidation = openLiquidation(tripWithTwoOpenInvoices());
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
+    // Not the first row, which a freshly filled list could select by itself.
+    const int row = openRows(invoices).last();
+    ASSERT_GT(row, 0);
+    const QString factura = invoices->text(row, ColNumero);
+    invoices->selectRow(row);
+    invoices->setFocus();
+    pressKey(Qt::Key_Return);
+    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
+    ASSERT_TRUE(waitActive(&confirmation));
+    typeText(control<QLineEdit>(&confirmation, "Recibe"), "juan");
+    control<QPlainTextEdit>(&confirmation, "Notas")->setPlainText("TODO EN ORDEN");
+    gateway.clearRecordings();
+    click(&confirmation, "btActualizar");
+
+    expectInUse(&liquidation, invoices);
+    EXPECT_TRUE(commands().contains("Exec nuvGetDespachos @OPCION='I', @NUMERO=" + liquidation.numero()));
+    EXPECT_EQ(invoices->currentRow(), row);
+    EXPECT_EQ(invoices->text(row, ColNumero), factura);
+    EXPECT_EQ(invoices->text(row, ColRecibio), "SI");
+}
+
 TEST_F(ReceptionTest, TheReturnAsksForAReasonFirstAndRecordsNothingUnlessSaved) {
     frmMov_RecepcionesData& liquidation = openLiquidation(tripWithTwoOpenInvoices());
     auto* invoices = control<ReportList>(&liquidation, "lvData");
