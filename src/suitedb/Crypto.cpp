@@ -1,90 +1,72 @@
-#include "suitedb/Sha256.h"
+#include "suitedb/Crypto.h"
 
 #include "suitedb/SuiteDb.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
+#include <memory>
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
-namespace suitedb {
+namespace suitedb::Crypto {
 
 namespace {
+
+struct KdfFree {
+    void operator()(EVP_KDF* kdf) const { EVP_KDF_free(kdf); }
+    void operator()(EVP_KDF_CTX* context) const { EVP_KDF_CTX_free(context); }
+};
 
 [[noreturn]] void cryptoFailed() {
     throw Error("Error interno: la biblioteca criptográfica no pudo calcular el resumen");
 }
 
+// A PBKDF2 derivation context of libcrypto, freed with its algorithm whatever happens.
+std::unique_ptr<EVP_KDF_CTX, KdfFree> pbkdf2Context() {
+    const std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_PBKDF2, nullptr));
+    if (!kdf)
+        cryptoFailed();
+    std::unique_ptr<EVP_KDF_CTX, KdfFree> context(EVP_KDF_CTX_new(kdf.get()));
+    if (!context)
+        cryptoFailed();
+    return context;
+}
+
 } // namespace
 
-struct Sha256::Context {
-    EVP_MD_CTX* digest = nullptr;
-};
-
-Sha256::Sha256() : m_context(new Context) {
-    m_context->digest = EVP_MD_CTX_new();
-    if (m_context->digest == nullptr || EVP_DigestInit_ex(m_context->digest, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(m_context->digest);
-        delete m_context;
+std::string Pbkdf2Sha256(std::string_view password, std::string_view salt, unsigned iterations,
+                         std::size_t length) {
+    if (iterations == 0)
         cryptoFailed();
-    }
-}
-
-Sha256::~Sha256() {
-    EVP_MD_CTX_free(m_context->digest);
-    delete m_context;
-}
-
-void Sha256::update(std::string_view data) {
-    if (EVP_DigestUpdate(m_context->digest, data.data(), data.size()) != 1) {
-        cryptoFailed();
-    }
-}
-
-Sha256::Digest Sha256::finish() {
-    Digest digest{};
-    unsigned length = 0;
-    if (EVP_DigestFinal_ex(m_context->digest, digest.data(), &length) != 1 || length != digest.size()) {
-        cryptoFailed();
-    }
-    return digest;
-}
-
-Sha256::Digest Sha256::hash(std::string_view data) {
-    Sha256 sha;
-    sha.update(data);
-    return sha.finish();
-}
-
-Sha256::Digest Sha256::hmac(std::string_view key, std::string_view message) {
-    Digest digest{};
-    unsigned length = 0;
-    if (key.size() > INT_MAX ||
-        HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data(),
-             &length) == nullptr ||
-        length != digest.size()) {
-        cryptoFailed();
-    }
-    return digest;
-}
-
-std::string Sha256::pbkdf2(std::string_view password, std::string_view salt, unsigned iterations,
-                           std::size_t length) {
+    const auto context = pbkdf2Context();
+    std::string passwordBytes(password);
+    std::string saltBytes(salt);
+    std::string digest(OSSL_DIGEST_NAME_SHA2_256);
+    uint64_t rounds = iterations;
+    // Stored passwords predate any lower limit on salt size, hash size or rounds: 1 checks none.
+    int pkcs5Mode = 1;
+    const std::array<OSSL_PARAM, 6> parameters{
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, passwordBytes.data(),
+                                          passwordBytes.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltBytes.data(), saltBytes.size()),
+        OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &rounds),
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest.data(), 0),
+        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5Mode),
+        OSSL_PARAM_construct_end(),
+    };
     std::string derived(length, '\0');
-    if (password.size() > INT_MAX || salt.size() > INT_MAX || length > INT_MAX || iterations == 0 ||
-        iterations > INT_MAX ||
-        PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
-                          static_cast<int>(iterations), EVP_sha256(), static_cast<int>(length),
-                          reinterpret_cast<unsigned char*>(derived.data())) != 1) {
+    if (EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char*>(derived.data()), derived.size(),
+                       parameters.data()) != 1)
         cryptoFailed();
-    }
     return derived;
 }
 
-std::string Sha256::randomBytes(std::size_t length) {
+std::string RandomBytes(std::size_t length) {
     std::string bytes(length, '\0');
     if (length > INT_MAX ||
         RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(length)) != 1) {
@@ -93,11 +75,11 @@ std::string Sha256::randomBytes(std::size_t length) {
     return bytes;
 }
 
-bool Sha256::sameBytes(std::string_view a, std::string_view b) {
+bool SameBytes(std::string_view a, std::string_view b) {
     return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-std::string Sha256::toHex(std::string_view bytes) {
+std::string ToHex(std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string hex;
     hex.reserve(bytes.size() * 2);
@@ -109,4 +91,4 @@ std::string Sha256::toHex(std::string_view bytes) {
     return hex;
 }
 
-} // namespace suitedb
+} // namespace suitedb::Crypto

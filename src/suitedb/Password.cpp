@@ -1,6 +1,6 @@
 #include "suitedb/Password.h"
 
-#include "suitedb/Sha256.h"
+#include "suitedb/Crypto.h"
 
 #include <mutex>
 #include <vector>
@@ -57,8 +57,8 @@ bool isKnownToAll(std::string_view password, const StoredPassword& stored) {
     const std::lock_guard lock(knownMutex);
     for (const KnownPassword& known : knownPasswords()) {
         if (known.stored.iterations == stored.iterations && known.stored.salt == stored.salt &&
-            Sha256::sameBytes(known.stored.hash, stored.hash) &&
-            Sha256::sameBytes(known.password, password)) {
+            Crypto::SameBytes(known.stored.hash, stored.hash) &&
+            Crypto::SameBytes(known.password, password)) {
             return true;
         }
     }
@@ -73,14 +73,15 @@ void Password::knownToAll(std::string_view password, const StoredPassword& store
 }
 
 StoredPassword Password::protect(std::string_view password) {
-    return protect(password, Sha256::toHex(Sha256::randomBytes(kSaltBytes)), kIterations);
+    return protect(password, Crypto::ToHex(Crypto::RandomBytes(kSaltBytes)), kIterations);
 }
 
 StoredPassword Password::protect(std::string_view password, std::string_view saltHex, unsigned iterations) {
     StoredPassword stored;
     stored.salt = std::string(saltHex);
     stored.iterations = iterations == 0 ? 1 : iterations;
-    stored.hash = Sha256::toHex(Sha256::pbkdf2(password, fromHex(saltHex), stored.iterations, kHashBytes));
+    stored.hash =
+        Crypto::ToHex(Crypto::Pbkdf2Sha256(password, fromHex(saltHex), stored.iterations, kHashBytes));
     return stored;
 }
 
@@ -92,7 +93,7 @@ bool Password::matches(std::string_view password, const StoredPassword& stored) 
         return true;
     }
     const std::string candidate = protect(password, stored.salt, stored.iterations).hash;
-    return Sha256::sameBytes(candidate, stored.hash);
+    return Crypto::SameBytes(candidate, stored.hash);
 }
 
 bool Password::matchesNone(std::string_view password) {
