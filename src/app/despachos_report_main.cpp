@@ -82,16 +82,64 @@ int fail(int code, const QString& text) {
     return code;
 }
 
+// What the command line gave a document, checked.
+struct DocumentArguments {
+    qint64 number = 0; // --trip or --numero
+    QString serie;
+    QString type;
+    QDate from;
+    QDate to;
+    bool toXls = false;
+};
+
+// The report ready to start, and what to say when it has no rows (empty for the list reports,
+// which print their headings over an empty range).
+struct PreparedDocument {
+    std::unique_ptr<Report> report;
+    QString nothing;
+};
+
+PreparedDocument prepareDespachos(const DocumentArguments& arguments) {
+    return {arRep_Despachos::Prepare(int(arguments.number), true),
+            QStringLiteral("el despacho %1 no tiene datos que imprimir").arg(arguments.number)};
+}
+
+PreparedDocument prepareRecepciones(const DocumentArguments& arguments) {
+    return {arRep_Recepciones::Prepare(int(arguments.number)),
+            QStringLiteral("el despacho %1 no tiene documentos que imprimir").arg(arguments.number)};
+}
+
+PreparedDocument prepareRecogen(const DocumentArguments& arguments) {
+    return {arRep_FacturasRecogen::Prepare(arguments.serie, arguments.number),
+            QStringLiteral("la factura %1-%2 no tiene datos que imprimir")
+                .arg(arguments.serie)
+                .arg(arguments.number)};
+}
+
+PreparedDocument prepareEstado(const DocumentArguments& arguments) {
+    return {arRep_FacturasRecogen2::Prepare(arguments.type, arguments.from, arguments.to), {}};
+}
+
+PreparedDocument prepareTiempos(const DocumentArguments& arguments) {
+    auto times = arRep_TiemposEntrega::Prepare(arguments.from, arguments.to);
+    if (arguments.toXls)
+        times->setExportForm();
+    return {std::move(times), {}};
+}
+
 struct Document {
     const char* name;
     QStringList required; // besides --source and --user
     bool allowsXls;
+    PreparedDocument (*prepare)(const DocumentArguments&);
 };
 
 const Document Documents[] = {
-    {"despachos", {"trip"}, false},          {"recepciones", {"trip"}, false},
-    {"recogen", {"serie", "numero"}, false}, {"estado", {"tipo", "from", "to"}, false},
-    {"tiempos", {"from", "to"}, true},
+    {"despachos", {"trip"}, false, prepareDespachos},
+    {"recepciones", {"trip"}, false, prepareRecepciones},
+    {"recogen", {"serie", "numero"}, false, prepareRecogen},
+    {"estado", {"tipo", "from", "to"}, false, prepareEstado},
+    {"tiempos", {"from", "to"}, true, prepareTiempos},
 };
 
 const Document* findDocument(const QString& name) {
@@ -241,27 +289,16 @@ int run(const QStringList& arguments) {
             return DatabaseFailed;
     }
 
-    const QString kind = QLatin1String(document->name);
-    std::unique_ptr<Report> report;
-    QString nothing;
-    if (kind == QLatin1String("despachos")) {
-        report = arRep_Despachos::Prepare(int(*number), true);
-        nothing = QStringLiteral("el despacho %1 no tiene datos que imprimir").arg(*number);
-    } else if (kind == QLatin1String("recepciones")) {
-        report = arRep_Recepciones::Prepare(int(*number));
-        nothing = QStringLiteral("el despacho %1 no tiene documentos que imprimir").arg(*number);
-    } else if (kind == QLatin1String("recogen")) {
-        const QString serie = options.value(QStringLiteral("serie")).trimmed();
-        report = arRep_FacturasRecogen::Prepare(serie, *number);
-        nothing = QStringLiteral("la factura %1-%2 no tiene datos que imprimir").arg(serie).arg(*number);
-    } else if (kind == QLatin1String("estado")) {
-        report = arRep_FacturasRecogen2::Prepare(type, from, to);
-    } else {
-        auto times = arRep_TiemposEntrega::Prepare(from, to);
-        if (!xls.isEmpty())
-            times->setExportForm();
-        report = std::move(times);
-    }
+    DocumentArguments documentArguments;
+    documentArguments.number = number.value_or(0);
+    documentArguments.serie = options.value(QStringLiteral("serie")).trimmed();
+    documentArguments.type = type;
+    documentArguments.from = from;
+    documentArguments.to = to;
+    documentArguments.toXls = !xls.isEmpty();
+    const PreparedDocument prepared = document->prepare(documentArguments);
+    Report* report = prepared.report.get();
+    const QString& nothing = prepared.nothing;
 
     if (!report->start())
         return DatabaseFailed;
