@@ -5,6 +5,7 @@
 // and "PAGINA:" n "DE:" m. Tabular documents describe their columns once, in a table of
 // ReportColumn, and build the headings and the bound fields of the detail from it.
 
+#include <QColor>
 #include <QString>
 #include <span>
 
@@ -41,6 +42,23 @@ void AddColumnHeadings(ReportSection& section, std::span<const ReportColumn> col
 // One field per column bound to its data column, in one row of the given top and height.
 void AddColumnFields(ReportSection& section, std::span<const ReportColumn> columns, int top, int height,
                      int pointSize);
+
+// The background of a document's rows, alternating between two colours: the first row of a run
+// on `first`, the next on `second`, and so on.
+class AlternatingBands {
+public:
+    AlternatingBands(QRgb first, QRgb second) : m_first(first), m_second(second) {}
+
+    // The next row is on `first` again.
+    void restart() { m_rows = 0; }
+    // The colour of the next row.
+    QColor next() { return QColor((m_rows++ % 2 == 0) ? m_first : m_second); }
+
+private:
+    QRgb m_first;
+    QRgb m_second;
+    qint64 m_rows = 0;
+};
 
 // Company name, logo and user code from the run context.
 void FillReportFrame(Report& report);

@@ -14,9 +14,7 @@ constexpr int Margin = 720;
 constexpr int Width = 10800; // letter upright between the margins
 constexpr int Line = 280;
 constexpr int Row = 280;
-
 const QColor White(0xFFFFFF);
-const QColor Silver(0xC0C0C0);
 
 // The product lines of the invoice; the quantity stands at the right.
 constexpr ReportColumn Lines[] = {
@@ -117,13 +115,11 @@ std::unique_ptr<arRep_FacturasRecogen> arRep_FacturasRecogen::Prepare(const QStr
 
 void arRep_FacturasRecogen::onReportStart() {
     setMargins(Margin);
-    // The band starts white so that the first line prints on silver, in every run.
-    control(QStringLiteral("shBack"))->setBackColor(White);
+    m_bands.restart();
 }
 
 void arRep_FacturasRecogen::onBeforeDetail(const ReportRow&) {
-    ReportControl* back = control(QStringLiteral("shBack"));
-    back->setBackColor(back->backColor() == White ? Silver : White);
+    control(QStringLiteral("shBack"))->setBackColor(m_bands.next());
 }
 
 } // namespace despachos

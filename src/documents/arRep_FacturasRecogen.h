@@ -4,6 +4,7 @@
 // invoice's products on alternating silver and white bands, the notes, a ruled line for the
 // collector's mark with the collector's name under it, and the two notices the collector accepts.
 
+#include "documents/ReportFrame.h"
 #include "printing/Report.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
 protected:
     void onReportStart() override;
     void onBeforeDetail(const ReportRow& row) override;
+
+private:
+    // The first line of every run prints on silver.
+    AlternatingBands m_bands{0xC0C0C0, 0xFFFFFF};
 };
 
 } // namespace despachos

@@ -15,8 +15,6 @@ constexpr int Margin = 720;
 constexpr int Width = 14400; // letter across between the margins
 constexpr int Row = 260;
 
-const QColor White(0xFFFFFF);
-const QColor Silver(0xC0C0C0);
 const QColor Grey(0xE0E0E0);
 
 // Customer name and notes take the widest columns.
@@ -116,13 +114,11 @@ std::unique_ptr<arRep_FacturasRecogen2> arRep_FacturasRecogen2::Prepare(const QS
 void arRep_FacturasRecogen2::onReportStart() {
     setOrientation(QPageLayout::Landscape);
     setMargins(Margin);
-    // The band starts light grey so that the first row prints on white, in every run.
-    control(QStringLiteral("shBack"))->setBackColor(Grey);
+    m_bands.restart();
 }
 
 void arRep_FacturasRecogen2::onBeforeDetail(const ReportRow&) {
-    ReportControl* back = control(QStringLiteral("shBack"));
-    back->setBackColor(back->backColor() == White ? Silver : White);
+    control(QStringLiteral("shBack"))->setBackColor(m_bands.next());
 }
 
 } // namespace despachos

@@ -4,6 +4,7 @@
 // status (pickup invoices delivered or still to deliver, invoices waiting to be dispatched,
 // invoices on the road not yet liquidated), one landscape layout for all four.
 
+#include "documents/ReportFrame.h"
 #include "printing/Report.h"
 
 #include <QDate>
@@ -34,6 +35,10 @@ public:
 protected:
     void onReportStart() override;
     void onBeforeDetail(const ReportRow& row) override;
+
+private:
+    // The first row of every run prints on white.
+    AlternatingBands m_bands{0xFFFFFF, 0xC0C0C0};
 };
 
 } // namespace despachos

@@ -14,7 +14,6 @@ constexpr int Margin = 720;
 constexpr int Width = 14400; // letter across between the margins
 constexpr int Row = 260;
 
-const QColor White(0xFFFFFF);
 const QColor Grey(0xE0E0E0);
 
 // Customer and notes take the widest columns.
@@ -85,13 +84,11 @@ std::unique_ptr<arRep_Recepciones> arRep_Recepciones::Prepare(int numero) {
 void arRep_Recepciones::onReportStart() {
     setOrientation(QPageLayout::Landscape);
     setMargins(Margin);
-    // The band starts grey so that the first invoice prints on white, in every run.
-    control(QStringLiteral("shBack"))->setBackColor(Grey);
+    m_bands.restart();
 }
 
 void arRep_Recepciones::onBeforeDetail(const ReportRow&) {
-    ReportControl* back = control(QStringLiteral("shBack"));
-    back->setBackColor(back->backColor() == White ? Grey : White);
+    control(QStringLiteral("shBack"))->setBackColor(m_bands.next());
 }
 
 } // namespace despachos

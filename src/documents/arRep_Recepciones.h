@@ -4,6 +4,7 @@
 // it and the delivery notes, on alternating white and grey bands, landscape. Printed by the
 // reception console and the route liquidation window after the reception is closed.
 
+#include "documents/ReportFrame.h"
 #include "printing/Report.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
 protected:
     void onReportStart() override;
     void onBeforeDetail(const ReportRow& row) override;
+
+private:
+    // The first invoice of every run prints on white.
+    AlternatingBands m_bands{0xFFFFFF, 0xE0E0E0};
 };
 
 } // namespace despachos

@@ -23,7 +23,6 @@ constexpr int Width = 11520;
 constexpr int Row = 260;
 
 constexpr QRgb White = 0xFFFFFF;
-constexpr QRgb Silver = 0xC0C0C0;
 
 // The fields, without headings of their own: see Headings.
 constexpr ReportColumn Columns[] = {
@@ -137,8 +136,7 @@ void arRep_TiemposEntrega::onBeforeDetail(const ReportRow&) {
         detail().setBackColor(QColor(White));
         return;
     }
-    m_color = m_color == White ? Silver : White;
-    detail().setBackColor(QColor(m_color));
+    detail().setBackColor(m_bands.next());
 }
 
 void arRep_TiemposEntrega::onRunEnd() {

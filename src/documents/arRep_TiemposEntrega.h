@@ -5,10 +5,10 @@
 // average number of days. Its preview carries an "Excel" button that runs the report again in a
 // flat form (headings once, every row, nothing else) and saves that as a spreadsheet.
 
+#include "documents/ReportFrame.h"
 #include "printing/Report.h"
 
 #include <QDate>
-#include <QRgb>
 #include <QString>
 #include <memory>
 
@@ -44,8 +44,8 @@ protected:
     void onRunEnd() override;
 
 private:
-    // The colour of the last row of a normal run; 0 until the first row of the report object.
-    QRgb m_color = 0;
+    // The rows of the normal runs alternate on from one run to the next, white first.
+    AlternatingBands m_bands{0xFFFFFF, 0xC0C0C0};
     // The export run of the "Excel" button, which asks for its file at its end.
     bool m_askForFile = false;
 };
