@@ -48,31 +48,49 @@ Result activeCentres(ProcedureCall& call) {
                       "CentroDespacho");
 }
 
-// '01' and '02' of nuvSetDespachosCD: the name must be unique among the centres. The name is
-// stored as typed (the window decides how short it may be).
-Result saveCentre(ProcedureCall& call, bool creating) {
-    const std::string name = call.text("CentroDespacho", "");
+// A catalogue of named records with a state ('A' or 'I') and the audit columns.
+struct NamedCatalogue {
+    const char* table;
+    const char* idColumn;   // also the procedure's parameter
+    const char* nameColumn; // also the procedure's parameter
+    const char* record;     // what one record is called in the messages
+    const char* nameTaken;  // the message before the quoted name that another record has
+};
+
+const NamedCatalogue Centres{"CentrosDespacho", "IdCD", "CentroDespacho", "centro de despacho",
+                             "Ya existe un centro de despacho con el nombre '"};
+const NamedCatalogue Reasons{"MotivosRetorno", "IdMotivoRetorno", "MotivoRetorno", "motivo de retorno",
+                             "Ya existe el motivo de retorno '"};
+
+// '01' (creating) and '02' of the save procedures: the name must be unique in the catalogue. The
+// name is stored as typed (the window decides how short it may be).
+Result saveNamed(ProcedureCall& call, const NamedCatalogue& catalogue, bool creating) {
+    const std::string table = catalogue.table;
+    const std::string idColumn = catalogue.idColumn;
+    const std::string nameColumn = catalogue.nameColumn;
+    const std::string record = catalogue.record;
+    const std::string name = call.text(catalogue.nameColumn, "");
     const std::string state = call.text("Estado", "A");
     const std::string user = call.text("IdUsuario", "");
-    const std::int64_t id = creating ? 0 : call.integer("IdCD");
-    if (!creating && call.query("SELECT 1 FROM CentrosDespacho WHERE IdCD = ?", {id}).rows.empty()) {
-        return errorText("El centro de despacho " + std::to_string(id) + " no existe.");
+    const std::int64_t id = creating ? 0 : call.integer(catalogue.idColumn);
+    if (!creating &&
+        call.query("SELECT 1 FROM " + table + " WHERE " + idColumn + " = ?", {id}).rows.empty()) {
+        return errorText("El " + record + " " + std::to_string(id) + " no existe.");
     }
     if (!support::validState(state)) {
-        return errorText("El estado del centro de despacho debe ser 'A' (activo) o 'I' (inactivo).");
+        return errorText("El estado del " + record + " debe ser 'A' (activo) o 'I' (inactivo).");
     }
-    if (support::nameTaken(call, "CentrosDespacho", "IdCD", "CentroDespacho", name, id)) {
-        return errorText("Ya existe un centro de despacho con el nombre '" + support::trimmed(name) + "'.");
+    if (support::nameTaken(call, catalogue.table, catalogue.idColumn, catalogue.nameColumn, name, id)) {
+        return errorText(catalogue.nameTaken + support::trimmed(name) + "'.");
     }
     const std::string now = ProcedureCall::now();
     if (creating) {
-        call.run("INSERT INTO CentrosDespacho (CentroDespacho, Estado, IdUsuarioCrea, FechaCrea) VALUES (?, "
-                 "?, ?, ?)",
+        call.run("INSERT INTO " + table + " (" + nameColumn +
+                     ", Estado, IdUsuarioCrea, FechaCrea) VALUES (?, ?, ?, ?)",
                  {name, state, user, now});
     } else {
-        call.run("UPDATE CentrosDespacho SET CentroDespacho = ?, Estado = ?, IdUsuarioModifica = ?, "
-                 "FechaModifica = ? "
-                 "WHERE IdCD = ?",
+        call.run("UPDATE " + table + " SET " + nameColumn +
+                     " = ?, Estado = ?, IdUsuarioModifica = ?, FechaModifica = ? WHERE " + idColumn + " = ?",
                  {name, state, user, now, id});
     }
     return errorText("");
@@ -131,36 +149,6 @@ Result activeReasons(ProcedureCall& call) {
                       "ORDER BY MotivoRetorno");
 }
 
-// The text of a reason must be unique.
-Result saveReason(ProcedureCall& call, bool creating) {
-    const std::string text = call.text("MotivoRetorno", "");
-    const std::string state = call.text("Estado", "A");
-    const std::string user = call.text("IdUsuario", "");
-    const std::int64_t id = creating ? 0 : call.integer("IdMotivoRetorno");
-    if (!creating &&
-        call.query("SELECT 1 FROM MotivosRetorno WHERE IdMotivoRetorno = ?", {id}).rows.empty()) {
-        return errorText("El motivo de retorno " + std::to_string(id) + " no existe.");
-    }
-    if (!support::validState(state)) {
-        return errorText("El estado del motivo de retorno debe ser 'A' (activo) o 'I' (inactivo).");
-    }
-    if (support::nameTaken(call, "MotivosRetorno", "IdMotivoRetorno", "MotivoRetorno", text, id)) {
-        return errorText("Ya existe el motivo de retorno '" + support::trimmed(text) + "'.");
-    }
-    const std::string now = ProcedureCall::now();
-    if (creating) {
-        call.run("INSERT INTO MotivosRetorno (MotivoRetorno, Estado, IdUsuarioCrea, FechaCrea) VALUES (?, ?, "
-                 "?, ?)",
-                 {text, state, user, now});
-    } else {
-        call.run("UPDATE MotivosRetorno SET MotivoRetorno = ?, Estado = ?, IdUsuarioModifica = ?, "
-                 "FechaModifica = ? "
-                 "WHERE IdMotivoRetorno = ?",
-                 {text, state, user, now, id});
-    }
-    return errorText("");
-}
-
 } // namespace
 
 void registerDespachosCD(ProcedureRegistry& registry) {
@@ -174,8 +162,9 @@ void registerDespachosCD(ProcedureRegistry& registry) {
     registry
         .add("nuvSetDespachosCD",
              {{"IdCD", ParamType::Integer}, {"CentroDespacho"}, {"Estado"}, {"IdUsuario"}, {"Serie"}})
-        .option("01", {"CentroDespacho"}, [](ProcedureCall& call) { return saveCentre(call, true); })
-        .option("02", {"IdCD", "CentroDespacho"}, [](ProcedureCall& call) { return saveCentre(call, false); })
+        .option("01", {"CentroDespacho"}, [](ProcedureCall& call) { return saveNamed(call, Centres, true); })
+        .option("02", {"IdCD", "CentroDespacho"},
+                [](ProcedureCall& call) { return saveNamed(call, Centres, false); })
         .option("03", {"IdCD", "Serie"}, addSeries)
         .option("04", {"Serie"}, removeSeries);
 
@@ -187,9 +176,9 @@ void registerDespachosCD(ProcedureRegistry& registry) {
     registry
         .add("nuvSetDespachosMotivosR",
              {{"IdMotivoRetorno", ParamType::Integer}, {"MotivoRetorno"}, {"Estado"}, {"IdUsuario"}})
-        .option("01", {"MotivoRetorno"}, [](ProcedureCall& call) { return saveReason(call, true); })
+        .option("01", {"MotivoRetorno"}, [](ProcedureCall& call) { return saveNamed(call, Reasons, true); })
         .option("02", {"IdMotivoRetorno", "MotivoRetorno"},
-                [](ProcedureCall& call) { return saveReason(call, false); });
+                [](ProcedureCall& call) { return saveNamed(call, Reasons, false); });
 }
 
 } // namespace suitedb
