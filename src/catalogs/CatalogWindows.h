@@ -21,9 +21,12 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantHash>
 #include <functional>
+#include <optional>
 
 class QAction;
+class QCheckBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -35,6 +38,7 @@ namespace despachos {
 
 class RowSet;
 class ReportList;
+enum class KeyRule;
 
 // Set by the consoles before they open their data window: create a record (true) or change the
 // one handed over (false).
@@ -87,6 +91,12 @@ protected:
     // Where the focus goes in a cleared form.
     virtual QWidget* firstField() = 0;
 
+    // A text box of the form: named, at most `length` characters, typed under `rule` when there
+    // is one, its text selected when it takes the focus.
+    QLineEdit* textField(const QString& name, int length, std::optional<KeyRule> rule);
+    // Tab goes through `widgets` in this order.
+    static void chainTabOrder(const QList<QWidget*>& widgets);
+
     // The checks of the forms: the trimmed text longer than `minimum` characters, else `message`
     // titled "ERROR" and the focus in the box.
     static bool checkTrimmedLength(QLineEdit* box, int minimum, const QString& message);
@@ -109,6 +119,55 @@ private:
     SaveAnswer m_answer;
     QString m_anotherQuestion;
     MessageIcon m_questionIcon;
+};
+
+// One field of a catalogue editor. `name` names the control, the column of the record it shows
+// and the value it gives the save call.
+struct CatalogField {
+    enum class Control {
+        Code,  // the record's code, shown, never typed
+        Text,  // a text box
+        Check, // a check box shown checked for "A"
+    };
+    QString caption;
+    Control control;
+    QString name;
+    int length = 0;
+    std::optional<KeyRule> keyRule;
+    // A text of three characters or fewer is refused with this message; empty: any text is fine.
+    QString required;
+};
+
+// The two calls of a catalogue editor: the record to show, and its save with the values of the
+// fields (texts as QString, checks as bool), `code` 0 for a new record.
+struct CatalogEditorCalls {
+    std::function<QString(qint64 code)> record;
+    std::function<QString(bool newRecord, qint64 code, const QVariantHash& values)> save;
+};
+
+// A data window that is a table of fields and its two calls.
+class CatalogEditor : public CatalogData {
+    Q_OBJECT
+
+public:
+    // The record to change, handed over by the console.
+    void setCode(const QString& code);
+
+protected:
+    CatalogEditor(const QString& name, const QString& title, SaveAnswer answer, QList<CatalogField> fields,
+                  CatalogEditorCalls calls);
+
+    void clearForm() override;
+    void loadRecord() override;
+    bool validar() override;
+    QString saveCommand() override;
+    QWidget* firstField() override;
+
+private:
+    QList<CatalogField> m_fields;
+    QList<QWidget*> m_controls; // one per field
+    CatalogEditorCalls m_calls;
+    QLabel* m_code = nullptr;
 };
 
 // Base of the consoles with a report-style list and the buttons "Nuevo", "Modificar",

@@ -37,7 +37,7 @@ CatalogData& frmCat_CDCon::dataWindow() {
 }
 
 void frmCat_CDCon::handOver(const QString& code) {
-    frmCat_CDData::instance().setIdCD(code);
+    frmCat_CDData::instance().setCode(code);
 }
 
 } // namespace despachos

@@ -25,7 +25,7 @@ CatalogData& frmCat_MotivosRetornoCon::dataWindow() {
 }
 
 void frmCat_MotivosRetornoCon::handOver(const QString& code) {
-    frmCat_MotivosRetornoData::instance().setIdMotivoRetorno(code);
+    frmCat_MotivosRetornoData::instance().setCode(code);
 }
 
 } // namespace despachos

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <iterator>
 
 namespace despachos {
 
@@ -28,12 +27,7 @@ frmCat_PilotosData::frmCat_PilotosData()
                   QStringLiteral("REGISTRO INGRESADO EXITOSAMENTE, DESEA AGREGAR OTRO?")) {
     IdPiloto = ValueLabel(this, QStringLiteral("IdPiloto"));
     auto text = [this](const char* name, int length) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setMaxLength(length);
-        installKeyRule(box, KeyRule::UpperCase);
-        installSelectAllOnFocus(box);
-        return box;
+        return textField(QLatin1String(name), length, KeyRule::UpperCase);
     };
     Nombre = text("Nombre", 100);
     Direccion = text("Direccion", 100);
@@ -60,10 +54,8 @@ frmCat_PilotosData::frmCat_PilotosData()
     fields->addRow(QStringLiteral("SERIE DE RECIBOS:"), Cxc_Transaccion);
     buildLayout(QStringLiteral("• Pilotos"), fields, true);
 
-    QWidget* order[] = {Nombre,      Direccion, Telefonos,       Identificacion, Nacimiento, Licencia,
-                        Vencimiento, Estado,    Cxc_Transaccion, btActualizar,   btRegresar};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({Nombre, Direccion, Telefonos, Identificacion, Nacimiento, Licencia, Vencimiento, Estado,
+                   Cxc_Transaccion, btActualizar, btRegresar});
     installFormNavigation(this);
 
     connect(Cxc_Transaccion, &QComboBox::currentIndexChanged, this,

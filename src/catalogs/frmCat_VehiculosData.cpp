@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <iterator>
 #include <optional>
 
 namespace despachos {
@@ -34,13 +33,7 @@ frmCat_VehiculosData::frmCat_VehiculosData()
                   MessageIcon::Question) {
     IdVehiculo = ValueLabel(this, QStringLiteral("IdVehiculo"));
     auto text = [this](const char* name, int length, std::optional<KeyRule> rule) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QLatin1String(name));
-        box->setMaxLength(length);
-        if (rule)
-            installKeyRule(box, *rule);
-        installSelectAllOnFocus(box);
-        return box;
+        return textField(QLatin1String(name), length, rule);
     };
     Marca = text("Marca", 50, KeyRule::UpperCase);
     Modelo = text("Modelo", 4, KeyRule::Digits);
@@ -74,10 +67,8 @@ frmCat_VehiculosData::frmCat_VehiculosData()
     fields->addRow(QStringLiteral("ACTIVO:"), Estado);
     buildLayout(QStringLiteral("• Vehiculos"), fields, true);
 
-    QWidget* order[] = {Marca, Modelo,      Chasis, Motor,        Capacidad, Peso,
-                        Placa, Propietario, Estado, btActualizar, btRegresar};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    chainTabOrder({Marca, Modelo, Chasis, Motor, Capacidad, Peso, Placa, Propietario, Estado, btActualizar,
+                   btRegresar});
     installFormNavigation(this);
     setMinimumWidth(560);
 }
