@@ -13,6 +13,7 @@
 #include "core/UiSeam.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
+#include "widgets/WindowParts.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -36,14 +37,6 @@ const QString PasswordCode = QStringLiteral("ZZZ");
 // Columns of lvMenu and lvOpciones.
 enum FolderColumn { FolderCode, FolderName };
 enum OptionColumn { OptionId, OptionCode, OptionName };
-
-// Twips (1/1440 inch) to pixels of the widget's screen.
-int twipsX(const QWidget* widget, int twips) {
-    return twips * widget->logicalDpiX() / 1440;
-}
-int twipsY(const QWidget* widget, int twips) {
-    return twips * widget->logicalDpiY() / 1440;
-}
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -279,7 +272,8 @@ void frmMenu::opcionClicked(int row, Qt::MouseButton button, const QPoint& press
     const bool favourites = m_listedFolder == Favourites;
     mnFavAgregar->setEnabled(!favourites);
     mnFavEliminar->setEnabled(favourites);
-    const QPoint at(twipsX(this, 1000), pressPosition.y() + twipsY(this, 300));
+    const QPoint at(TwipsToPixels(1000, logicalDpiX()),
+                    pressPosition.y() + TwipsToPixels(300, logicalDpiY()));
     mnMain->popup(lvOpciones->mapToGlobal(at));
 }
 

@@ -24,11 +24,6 @@ enum Column { ColId, ColEditable, ColNumero, ColPregunta, ColB, ColR, ColM, ColE
 
 const QColor TitleColour(255, 255, 192);
 
-// Twips as screen pixels at 96 dots per inch.
-int fromTwips(int twips) {
-    return twips * 96 / 1440;
-}
-
 // The explanation is typed upper-cased.
 class ExplanationDelegate : public QStyledItemDelegate {
 public:
@@ -64,11 +59,11 @@ frmMov_VerificacionesData::frmMov_VerificacionesData(QWidget* parent) : AppWindo
                                        QStringLiteral("Explique")});
     vsData->setColumnHidden(ColId, true);
     vsData->setColumnHidden(ColEditable, true);
-    vsData->setColumnWidth(ColNumero, fromTwips(720));
-    vsData->setColumnWidth(ColPregunta, fromTwips(6495));
+    vsData->setColumnWidth(ColNumero, TwipsToPixels(720));
+    vsData->setColumnWidth(ColPregunta, TwipsToPixels(6495));
     for (const int column : {ColB, ColR, ColM})
-        vsData->setColumnWidth(column, fromTwips(270) + 10);
-    vsData->setColumnWidth(ColExplique, fromTwips(4095));
+        vsData->setColumnWidth(column, TwipsToPixels(270) + 10);
+    vsData->setColumnWidth(ColExplique, TwipsToPixels(4095));
     // The narrow fixed first column.
     vsData->verticalHeader()->setFixedWidth(14);
     vsData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -30,6 +30,11 @@ QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& tr
 // and its text can be selected and copied.
 QLabel* ValueLabel(QWidget* parent, const QString& name);
 
+// Twips (1/1440 inch) as pixels at `dotsPerInch`.
+constexpr int TwipsToPixels(int twips, int dotsPerInch = 96) {
+    return twips * dotsPerInch / 1440;
+}
+
 // Makes the box hide what is typed in it, showing one "*" per character.
 void MakePasswordBox(QLineEdit* box);
 
