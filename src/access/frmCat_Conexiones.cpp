@@ -6,13 +6,13 @@
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QPixmap>
 #include <QStyle>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -32,42 +32,22 @@ frmCat_Conexiones::frmCat_Conexiones(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmCat_Conexiones"));
     setWindowTitle(QStringLiteral("Empresas"));
 
-    tbConexiones = new QToolBar(this);
-    tbConexiones->setObjectName(QStringLiteral("tbConexiones"));
-    tbConexiones->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    tbConexiones->setIconSize(QSize(28, 28));
-    tbConexiones->setMovable(false);
-
-    struct ToolButton {
-        QString caption;
-        QString key;
-        QString toolTip;
-        QIcon icon;
-        std::function<void()> action;
-    };
-    const QList<ToolButton> toolButtons{
-        {QStringLiteral("Nueva"), QStringLiteral("N"), QStringLiteral("Agregar Conexion"),
-         picture(SharedImageList::New), [this] { nueva(); }},
-        {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Conexion"),
-         picture(SharedImageList::Edit), [this] { modificar(); }},
-        {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Conexion"),
-         picture(SharedImageList::Delete), [this] { eliminar(); }},
-        {QStringLiteral("Subir"), QStringLiteral("U"), QStringLiteral("Subir Prioriodad"),
-         style()->standardIcon(QStyle::SP_ArrowUp), [this] { mover(-1); }},
-        {QStringLiteral("Bajar"), QStringLiteral("B"), QStringLiteral("Bajar Prioridad"),
-         style()->standardIcon(QStyle::SP_ArrowDown), [this] { mover(1); }},
-        {QStringLiteral("Regresar"), QStringLiteral("S"), QStringLiteral("Regresar"),
-         picture(SharedImageList::Exit), [this] { close(); }},
-    };
-    for (const ToolButton& toolButton : toolButtons) {
-        QAction* action = tbConexiones->addAction(toolButton.icon, toolButton.caption);
-        action->setObjectName(toolButton.caption);
-        action->setData(toolButton.key);
-        action->setToolTip(toolButton.toolTip);
-        connect(action, &QAction::triggered, this, toolButton.action);
-        if (toolButton.key == QLatin1String("B"))
-            tbConexiones->addSeparator();
-    }
+    // The tools are named by their captions.
+    tbConexiones = WindowToolbar(
+        this, QStringLiteral("tbConexiones"),
+        {{QStringLiteral("Nueva"), QStringLiteral("N"), QStringLiteral("Agregar Conexion"),
+          [this] { nueva(); }, picture(SharedImageList::New), QStringLiteral("Nueva")},
+         {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Conexion"),
+          [this] { modificar(); }, picture(SharedImageList::Edit), QStringLiteral("Modificar")},
+         {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Conexion"),
+          [this] { eliminar(); }, picture(SharedImageList::Delete), QStringLiteral("Eliminar")},
+         {QStringLiteral("Subir"), QStringLiteral("U"), QStringLiteral("Subir Prioriodad"),
+          [this] { mover(-1); }, style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Subir")},
+         {QStringLiteral("Bajar"), QStringLiteral("B"), QStringLiteral("Bajar Prioridad"),
+          [this] { mover(1); }, style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Bajar"), true},
+         {QStringLiteral("Regresar"), QStringLiteral("S"), QStringLiteral("Regresar"), [this] { close(); },
+          picture(SharedImageList::Exit), QStringLiteral("Regresar")}},
+        ToolbarLook::IconsOverText);
 
     vsData = new QTableWidget(0, ColumnCount, this);
     vsData->setObjectName(QStringLiteral("vsData"));

@@ -3,9 +3,11 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/Routines.h"
+#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -363,38 +364,20 @@ void FillGrid(QTableWidget* grid, const QString& query, const QStringList& field
     grid->resizeColumnsToContents();
 }
 
-QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
-                 const std::function<void()>& action) {
-    QAction* tool = toolbar->addAction(caption);
-    tool->setObjectName(key);
-    tool->setData(key);
-    if (action) {
-        QObject::connect(tool, &QAction::triggered, toolbar, action);
-    } else {
-        tool->setEnabled(false);
-        tool->setToolTip(InactivateInsteadTip());
-    }
-    return tool;
-}
-
 CatalogGridConsole::CatalogGridConsole(const QString& name, const QString& title) {
     setObjectName(name);
     setWindowTitle(title);
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     setMinimumSize(480, 380);
 }
 
 void CatalogGridConsole::buildLayout(const QStringList& columns, bool hideCode,
-                                     const QList<Tool>& extraTools) {
-    QList<Tool> tools{{QStringLiteral("Nuevo"), QStringLiteral("N"), [this] { nuevo(); }},
-                      {QStringLiteral("Modificar"), QStringLiteral("M"), [this] { modificar(); }},
-                      {QStringLiteral("Eliminar"), QStringLiteral("E"), {}}};
+                                     const QList<ToolbarTool>& extraTools) {
+    QList<ToolbarTool> tools{{QStringLiteral("Nuevo"), QStringLiteral("N"), {}, [this] { nuevo(); }},
+                             {QStringLiteral("Modificar"), QStringLiteral("M"), {}, [this] { modificar(); }},
+                             {QStringLiteral("Eliminar"), QStringLiteral("E"), InactivateInsteadTip(), {}}};
     tools.append(extraTools);
-    tools.append(Tool{QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); }});
-    for (const Tool& tool : tools)
-        AddTool(Toolbar1, tool.caption, tool.key, tool.action);
+    tools.append({QStringLiteral("Salir"), QStringLiteral("S"), {}, [this] { close(); }});
+    Toolbar1 = WindowToolbar(this, QStringLiteral("Toolbar1"), tools);
     vsData = RecordGrid(this, columns);
     vsData->setColumnHidden(0, hideCode);
     connect(vsData, &QTableWidget::cellDoubleClicked, this, &CatalogGridConsole::modificar);

@@ -17,6 +17,7 @@
 #include "core/UiSeam.h"
 #include "widgets/AppWindow.h"
 #include "widgets/RecordGrid.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QList>
 #include <QString>
@@ -50,10 +51,6 @@ QString InactivateInsteadTip();
 // Refills the grid from the query, one row per result row with `fields` as text, and fits the
 // column widths; the first row is made current.
 void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields);
-// A toolbar button named by its key; without an action it is disabled and says why.
-QAction* AddTool(QToolBar* toolbar, const QString& caption, const QString& key,
-                 const std::function<void()>& action);
-
 class CatalogData : public AppWindow {
     Q_OBJECT
 
@@ -133,9 +130,9 @@ struct CatalogField {
     Control control;
     QString name;
     int length = 0;
-    std::optional<KeyRule> keyRule;
+    std::optional<KeyRule> keyRule = {};
     // A text of three characters or fewer is refused with this message; empty: any text is fine.
-    QString required;
+    QString required = {};
 };
 
 // The two calls of a catalogue editor: the record to show, and its save with the values of the
@@ -208,14 +205,9 @@ public:
 protected:
     CatalogGridConsole(const QString& name, const QString& title);
 
-    struct Tool {
-        QString caption;
-        QString key;
-        std::function<void()> action;
-    };
     // Toolbar "Nuevo", "Modificar", "Eliminar" (disabled), the caller's buttons, "Salir"; the
     // grid with a hidden-code first column when `hideCode`.
-    void buildLayout(const QStringList& columns, bool hideCode, const QList<Tool>& extraTools = {});
+    void buildLayout(const QStringList& columns, bool hideCode, const QList<ToolbarTool>& extraTools = {});
     void fillGrid(const QString& query, const QStringList& fields) { FillGrid(vsData, query, fields); }
 
     // The cell text of the selected row; empty when no row is selected.

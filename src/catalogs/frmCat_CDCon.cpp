@@ -10,7 +10,7 @@ namespace despachos {
 frmCat_CDCon::frmCat_CDCon()
     : CatalogGridConsole(QStringLiteral("frmCat_CDCon"), QStringLiteral("Centros de Despacho")) {
     buildLayout({QStringLiteral("Codigo"), QStringLiteral("Centro de Despacho"), QStringLiteral("Estado")},
-                false, {{QStringLiteral("Series Facturas"), QStringLiteral("SF"), [this] { series(); }}});
+                false, {{QStringLiteral("Series Facturas"), QStringLiteral("SF"), {}, [this] { series(); }}});
 }
 
 frmCat_CDCon& frmCat_CDCon::instance() {

@@ -6,9 +6,9 @@
 #include "core/Sql.h"
 #include "lookups/zConsultas.h"
 #include "widgets/Tag.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -16,12 +16,10 @@ namespace despachos {
 frmCat_CDSeries::frmCat_CDSeries() {
     setObjectName(QStringLiteral("frmCat_CDSeries"));
     setWindowTitle(QStringLiteral("Series: []"));
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    AddTool(Toolbar1, QStringLiteral("Nuevo"), QStringLiteral("N"), [this] { nuevo(); });
-    AddTool(Toolbar1, QStringLiteral("Eliminar"), QStringLiteral("E"), [this] { eliminar(); });
-    AddTool(Toolbar1, QStringLiteral("Salir"), QStringLiteral("S"), [this] { close(); });
+    Toolbar1 = WindowToolbar(this, QStringLiteral("Toolbar1"),
+                             {{QStringLiteral("Nuevo"), QStringLiteral("N"), {}, [this] { nuevo(); }},
+                              {QStringLiteral("Eliminar"), QStringLiteral("E"), {}, [this] { eliminar(); }},
+                              {QStringLiteral("Salir"), QStringLiteral("S"), {}, [this] { close(); }}});
     vsData = RecordGrid(this, {QStringLiteral("Serie"), QStringLiteral("Descripción")});
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

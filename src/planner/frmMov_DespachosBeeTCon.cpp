@@ -12,12 +12,12 @@
 #include "planner/frmMov_DespachosBeeTNew.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/RecordGrid.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QAction>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <functional>
 #include <utility>
@@ -37,39 +37,20 @@ frmMov_DespachosBeeTCon::frmMov_DespachosBeeTCon(QWidget* parent) : AppWindow(pa
     setObjectName(QStringLiteral("frmMov_DespachosBeeTCon"));
     setWindowTitle(QStringLiteral("Traslado de Rutas a BeeTrack"));
 
-    Toolbar1 = new QToolBar(this);
-    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
-    Toolbar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    struct Tool {
-        QString caption;
-        QString key;
-        QString tip;
-        std::function<void()> action;
-    };
-    const QList<Tool> tools{
-        {QStringLiteral("Filtro"), QStringLiteral("F"), QStringLiteral("Filtrar Resultados"), {}},
-        {QStringLiteral("Nuevo"), QStringLiteral("N"), QStringLiteral("Adicionar Carga"),
-         [this] { nuevo(); }},
-        {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Carga"),
-         [this] { modificar(); }},
-        {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Carga"),
-         [this] { eliminar(); }},
-        {QStringLiteral("Cargar"), QStringLiteral("C"), QStringLiteral("Efectuar Carga"),
-         [this] { cargar(); }},
-        {QStringLiteral("Salida"), QStringLiteral("S"), QStringLiteral("Menu Principal"),
-         [this] { close(); }},
-    };
-    for (const Tool& tool : tools) {
-        QAction* action = Toolbar1->addAction(tool.caption);
-        action->setObjectName(tool.key);
-        action->setData(tool.key);
-        action->setToolTip(tool.tip);
-        // "Filtro" has nothing to filter yet.
-        if (tool.action)
-            connect(action, &QAction::triggered, this, tool.action);
-        else
-            action->setEnabled(false);
-    }
+    // "Filtro" has nothing to filter yet.
+    Toolbar1 = WindowToolbar(
+        this, QStringLiteral("Toolbar1"),
+        {{QStringLiteral("Filtro"), QStringLiteral("F"), QStringLiteral("Filtrar Resultados"), {}},
+         {QStringLiteral("Nuevo"), QStringLiteral("N"), QStringLiteral("Adicionar Carga"),
+          [this] { nuevo(); }},
+         {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Carga"),
+          [this] { modificar(); }},
+         {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Carga"),
+          [this] { eliminar(); }},
+         {QStringLiteral("Cargar"), QStringLiteral("C"), QStringLiteral("Efectuar Carga"),
+          [this] { cargar(); }},
+         {QStringLiteral("Salida"), QStringLiteral("S"), QStringLiteral("Menu Principal"),
+          [this] { close(); }}});
 
     vsData =
         RecordGrid(this, {QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Descripcion"),

@@ -1,0 +1,36 @@
+#pragma once
+
+// The toolbar of a console, built from a table of its tools:
+//
+//     Toolbar1 = WindowToolbar(this, "Toolbar1", {{"Nuevo", "N", "Adicionar Carga", [this] { nuevo(); }},
+//                                                 {"Salida", "S", "Menu Principal", [this] { close(); }}});
+
+#include <QIcon>
+#include <QList>
+#include <QString>
+#include <QToolBar> // the callers lay the toolbar out
+#include <functional>
+
+class QWidget;
+
+namespace despachos {
+
+struct ToolbarTool {
+    QString caption;
+    QString key; // the action's data, and its object name unless `name` gives one
+    QString tip = {};
+    // None: the tool stays disabled (and says `tip` when it is given).
+    std::function<void()> action = {};
+    QIcon icon = {};
+    QString name = {};
+    bool separatorAfter = false;
+};
+
+// How the tools show: text only, or a large icon over the caption and fixed in place.
+enum class ToolbarLook { TextOnly, IconsOverText };
+
+// A toolbar of `window` named `name` with one action per tool, in order.
+QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<ToolbarTool>& tools,
+                        ToolbarLook look = ToolbarLook::TextOnly);
+
+} // namespace despachos
