@@ -10,6 +10,7 @@
 #include "planner/PlannerUpload.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
+#include "widgets/KeptSelection.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/WindowToolbar.h"
@@ -94,17 +95,16 @@ void frmMov_DespachosBeeTCon::listar() {
             return;
         RowSet rows = scope.query(tSql->text());
         for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-            const int row = AppendGridRow(
-                vsData, {rows.text(QStringLiteral("IdCarga")),
-                         Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")),
-                         rows.text(QStringLiteral("Descripcion")),
-                         rows.text(QStringLiteral("CentroDespacho")), QString(), QString(), QString(),
-                         plannerHasIt(rows) ? QStringLiteral("Enviada") : QString()});
-            // The load the user was on stays current when it is still listed.
-            if (!selected.isEmpty() && vsData->item(row, ColNumero)->text() == selected)
-                vsData->setCurrentCell(row, ColNumero);
+            AppendGridRow(vsData, {rows.text(QStringLiteral("IdCarga")),
+                                   Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")),
+                                   rows.text(QStringLiteral("Descripcion")),
+                                   rows.text(QStringLiteral("CentroDespacho")), QString(), QString(),
+                                   QString(), plannerHasIt(rows) ? QStringLiteral("Enviada") : QString()});
         }
     }
+    SelectKeptRow(
+        vsData->rowCount(), selected, [this](int row) { return vsData->item(row, ColNumero)->text(); },
+        [this](int row) { vsData->setCurrentCell(row, ColNumero); });
     if (vsData->currentRow() < 0 && vsData->rowCount() > 0)
         vsData->setCurrentCell(0, ColNumero);
     vsData->resizeColumnsToContents();

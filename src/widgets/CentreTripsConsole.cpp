@@ -4,6 +4,7 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "widgets/DropDown.h"
+#include "widgets/KeptSelection.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 #include "widgets/Tag.h"
@@ -88,11 +89,11 @@ void CentreTripsConsole::listar() {
         for (const TripColumn& column : m_columns)
             texts.append(column.date ? Format(rows.value(column.resultColumn), dateFormat)
                                      : rows.text(column.resultColumn));
-        const int row = lvData->addRow(texts);
-        // The trip the user was on stays selected when it is still listed.
-        if (!selected.isEmpty() && lvData->rowText(row) == selected)
-            lvData->selectRow(row);
+        lvData->addRow(texts);
     }
+    SelectKeptRow(
+        lvData->rowCount(), selected, [this](int row) { return lvData->rowText(row); },
+        [this](int row) { lvData->selectRow(row); });
 }
 
 QString CentreTripsConsole::selectedTrip() const {
