@@ -434,6 +434,12 @@ public:
             stream.out().done(Token::Done, DoneCount, Command::Select, 1, m_state.version);
             return stream.finish();
         }
+        // Under implicit transactions (a driver with autocommit off) a command opens one when none is.
+        if (m_state.implicitTransactions && m_database.transactionCount() == 0 &&
+            !beginTransaction(stream.out())) {
+            stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
+            return stream.finish();
+        }
         return command(stream, rest);
     }
 
@@ -638,9 +644,12 @@ private:
             error(out, {195, 15, 1, "'" + option + "' is not a recognized SET option."}, "");
             return false;
         }
+        if (sameName(option, "IMPLICIT_TRANSACTIONS")) {
+            m_state.implicitTransactions = sameName(value, "ON");
+            return true;
+        }
         // What this server cannot do is refused rather than pretended.
-        if ((sameName(option, "IMPLICIT_TRANSACTIONS") && sameName(value, "ON")) ||
-            (sameName(option, "ROWCOUNT") && value != "0")) {
+        if (sameName(option, "ROWCOUNT") && value != "0") {
             error(out,
                   {RefusalNumber, RefusalSeverity, 1,
                    "SET " + option + " " + value + " is not supported here."},
@@ -677,6 +686,16 @@ private:
             }
             heard = watch.heard();
         }
+        // A short result is typed and written only now, when it has ended.
+        bool hadResult = false;
+        if (!failure && !heard) {
+            try {
+                prologue();
+                hadResult = sink.finish();
+            } catch (const AnswerStopped&) {
+                // what stopped it is asked of the sink below
+            }
+        }
         if (sink.clientGone())
             return false;
         if (sink.brokenOff()) {
@@ -702,8 +721,6 @@ private:
             }
             return stream.finish();
         }
-        prologue();
-        const bool hadResult = sink.finish();
         const std::uint16_t count = m_state.noCount ? 0 : DoneCount;
         if (hadResult)
             out.done(isProcedure ? Token::DoneInProc : Token::Done,

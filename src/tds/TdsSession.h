@@ -70,6 +70,7 @@ struct SessionState {
     std::size_t packetSize = 4096;
     std::string language = "us_english";
     bool noCount = false;
+    bool implicitTransactions = false;
 };
 
 class TdsSession {

@@ -110,6 +110,31 @@ TEST_F(ServerAnswers, SessionStatementsBeforeACommandAreRunNotSwallowed) {
     EXPECT_EQ(firstError(withSet).number, 0u);
 }
 
+// A driver with autocommit off: each command opens a transaction when none is open.
+TEST_F(ServerAnswers, ImplicitTransactionsHoldWritesUntilTheCommit) {
+    const auto name = [this] {
+        return m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();
+    };
+    const QString before = name();
+    const Bytes update =
+        answer("SET IMPLICIT_TRANSACTIONS ON; UPDATE Pilotos SET Nombre = 'OTRO' WHERE IdPiloto = 3");
+    EXPECT_EQ(firstError(update).number, 0u) << firstError(update).text;
+    EXPECT_EQ(m_database->transactionCount(), 1);
+    EXPECT_EQ(name(), before);
+    EXPECT_EQ(firstError(answer("COMMIT TRANSACTION")).number, 0u);
+    EXPECT_EQ(m_database->transactionCount(), 0);
+    EXPECT_EQ(name(), QStringLiteral("OTRO"));
+}
+
+TEST_F(ServerAnswers, ValueItsColumnsTypeCannotCarryIsError245) {
+    ASSERT_TRUE(m_demo.sqlExec(
+        QStringLiteral("UPDATE Usuarios SET ClaveIteraciones = 'muchas' WHERE IdUsuario = 'demo'")));
+    const FirstError error =
+        firstError(answer("SELECT IdUsuario, ClaveIteraciones FROM Usuarios ORDER BY IdUsuario"));
+    EXPECT_EQ(error.number, 245u);
+    EXPECT_EQ(error.text, "Conversion failed when converting the nvarchar value 'muchas' to data type int.");
+}
+
 TEST_F(ServerAnswers, ColumnsWithoutValuesKeepTheirTablesTypes) {
     const Bytes bytes =
         answer("SELECT LastLogin, Activo, Nombre, ClaveIteraciones FROM Usuarios WHERE 1 = 0");
