@@ -9,6 +9,7 @@
 #include "core/DbScope.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
+#include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/Sql.h"
 #include "core/SuiteCalls.h"
@@ -181,7 +182,9 @@ bool fLogin::iniciarSesion() {
     const int position = IdConexion->currentIndex();
     const QString user = tUsuario->text();
     const QString password = tClave->text();
-    context.MainConnectionString = connectionTextFor(IdConexion->column(position, Server));
+    // A relative sqlite: path names a file beside the settings file that lists it.
+    context.MainConnectionString = connectionTextFor(
+        DataSourceFromSettings(IdConexion->column(position, Server), context.SettingsFilePath));
 
     QString refusal;
     QString userName;

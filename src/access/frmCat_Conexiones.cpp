@@ -3,13 +3,16 @@
 #include "access/fLogin.h"
 #include "access/frmCat_ConexionesData.h"
 #include "core/RunContext.h"
+#include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/WindowToolbar.h"
 
 #include <QAction>
+#include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPixmap>
 #include <QStyle>
 #include <QTableWidget>
@@ -69,6 +72,11 @@ frmCat_Conexiones::frmCat_Conexiones(QWidget* parent) : AppWindow(parent) {
     layout->setSpacing(0);
     layout->addWidget(tbConexiones);
     layout->addWidget(vsData, 1);
+    lArchivo = new QLabel(this);
+    lArchivo->setObjectName(QStringLiteral("lArchivo"));
+    lArchivo->setContentsMargins(6, 3, 6, 3);
+    lArchivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lArchivo);
 
     connect(vsData, &QTableWidget::currentCellChanged, this, [this] { marcarFilaActual(); });
     connect(vsData, &QTableWidget::cellDoubleClicked, this, [this] { modificar(); });
@@ -95,12 +103,17 @@ void frmCat_Conexiones::onOpening() {
     cargar();
 }
 
+void frmCat_Conexiones::mostrarArchivo() {
+    lArchivo->setText(QStringLiteral("Archivo: ") + QDir::toNativeSeparators(runContext().SettingsFilePath));
+}
+
 void frmCat_Conexiones::cargar() {
     m_changed = false;
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
     const QList<ConnectionEntry> entries =
         LoadConnectionEntries(context.SettingsFilePath, QStringLiteral("0"));
+    mostrarArchivo();
     vsData->setRowCount(0);
     for (const ConnectionEntry& entry : entries) {
         const int row = vsData->rowCount();
@@ -260,9 +273,18 @@ bool frmCat_Conexiones::onClosing() {
         QList<ConnectionEntry> entries;
         for (int row = 0; row < vsData->rowCount(); ++row)
             entries.append(entryAt(row));
-        // A file that cannot be written keeps its old contents; there is nothing more to do.
-        SaveConnectionEntries(runContext().SettingsFilePath, entries);
-        m_changed = false;
+        // A file the user cannot write (the system's, a read-only copy) keeps its contents: the
+        // list goes to the user's own file, and the user is told where it went.
+        RunContext& context = runContext();
+        const SettingsPlaces places = SettingsPlaces::forProgram(context.ProgramFolder);
+        const SettingsSave saved = SaveConnectionList(context.SettingsFilePath, places, entries);
+        if (saved.file.isEmpty() || saved.elsewhere)
+            ShowError(SettingsSaveNotice(context.SettingsFilePath, saved, places));
+        if (!saved.file.isEmpty()) {
+            context.SettingsFilePath = saved.file;
+            m_changed = false;
+            mostrarArchivo();
+        }
     }
     if (auto* login = qobject_cast<fLogin*>(opener()))
         login->CargarConexiones();

@@ -2,7 +2,8 @@
 
 // "Empresas": the list of the connections kept in the settings file, edited in memory from the
 // login window (add, change, delete, reorder) and written back once, when the window closes,
-// and only after a change.
+// and only after a change: to the file it was read from, or to the user's own file when that one
+// cannot be written. The window shows which file it edits.
 
 #include "core/ConnectionEntry.h"
 #include "widgets/AppWindow.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 class QAction;
+class QLabel;
 class QTableWidget;
 class QToolBar;
 
@@ -46,6 +48,8 @@ protected:
 
 private:
     void cargar();
+    // The settings file the list was read from (or last written to), under the grid.
+    void mostrarArchivo();
     void nueva();
     void modificar();
     void eliminar();
@@ -58,6 +62,7 @@ private:
 
     QToolBar* tbConexiones = nullptr;
     QTableWidget* vsData = nullptr;
+    QLabel* lArchivo = nullptr;
     QPointer<frmCat_ConexionesData> m_detail;
     bool m_changed = false;
 };

@@ -9,6 +9,7 @@
 #include "catalogs/frmCat_RutasCon.h"
 #include "catalogs/frmCat_VehiculosCon.h"
 #include "core/RunContext.h"
+#include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
@@ -75,17 +76,28 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(
         QIcon(QPixmap::fromImage(sharedImageList().image(SharedImageList::CompanyLogo))));
 
+    InstallQtSpanish();
     WidgetUi widgetUi;
     setUi(&widgetUi);
 
     RunContext& context = runContext();
     context.ProgramFolder = QCoreApplication::applicationDirPath();
+    // An installed program finds no settings at its first start: it makes the user a demo.
+    const FirstStart firstStart =
+        PrepareFirstStart(SettingsPlaces::forProgram(context.ProgramFolder), UserDataFolder());
+    if (!firstStart.error.isEmpty())
+        ShowError(firstStart.error);
+    else if (!firstStart.notice.isEmpty())
+        ui().message(firstStart.notice, ProductTitle(), MessageIcon::Information, MessageButtons::Ok);
     ReadCommandLine(ArgumentText(QCoreApplication::arguments()), context);
     registerMenuWindows();
 
     fLogin& login = fLogin::instance();
     login.setWindowTitle(LoginTitle(context));
     login.setModulo(ProductTitle());
+    // Centred on the screen at the size it last had.
+    login.setPlacedByProgram(true);
+    login.restorePlace();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         login.move(screen->availableGeometry().center() - login.rect().center());
     if (qEnvironmentVariableIsSet("DESPACHOS_QUIT_AT_LOGIN"))

@@ -1,8 +1,8 @@
 #include "core/ConnectionEntry.h"
 
 #include "core/IniFile.h"
+#include "core/SettingsFiles.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 namespace despachos {
@@ -53,11 +53,7 @@ QList<ConnectionEntry> LoadConnectionEntries(const QString& file, const QString&
     return entries;
 }
 
-bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries) {
-    bool readable = false;
-    IniFile ini = IniFile::load(file, &readable);
-    if (!readable)
-        return false;
+void SetConnectionEntries(IniFile& ini, const QList<ConnectionEntry>& entries) {
     int number = 0;
     for (const ConnectionEntry& entry : entries) {
         const QString section = sectionOf(++number);
@@ -70,14 +66,19 @@ bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& en
                      entry.WEBSERVICE.trimmed() == u"1" ? QStringLiteral("1") : QStringLiteral("0"));
     }
     ini.setValue(General, Count, QString::number(number));
+}
+
+bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries) {
+    bool readable = false;
+    IniFile ini = IniFile::load(file, &readable);
+    if (!readable)
+        return false;
+    SetConnectionEntries(ini, entries);
     return ini.save(file);
 }
 
 QString SettingsFilePathFor(const QString& programFolder) {
-    QString configured = qEnvironmentVariable("DESPACHOS_INI");
-    if (!configured.isEmpty())
-        return configured;
-    return QDir(programFolder).filePath(QStringLiteral("Orbe.ini"));
+    return SettingsPlaces::forProgram(programFolder).find();
 }
 
 } // namespace despachos

@@ -8,6 +8,8 @@
 
 namespace despachos {
 
+class IniFile;
+
 struct ConnectionEntry {
     int Number = 0; // 1-based: its section suffix and its position in the list
     QString NOMBRE;
@@ -31,8 +33,10 @@ QList<ConnectionEntry> LoadConnectionEntries(const QString& file,
 // the file. Sections numbered above the new count stay in the file untouched. False when the
 // file could not be written (the caller may ignore it: the old file is then left whole).
 bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries);
+// The same writes into a document held in memory.
+void SetConnectionEntries(IniFile& ini, const QList<ConnectionEntry>& entries);
 
-// The settings file of a program folder: DESPACHOS_INI when set, else Orbe.ini in the folder.
+// The settings file a program in `programFolder` reads (the order is in core/SettingsFiles.h).
 QString SettingsFilePathFor(const QString& programFolder);
 
 } // namespace despachos

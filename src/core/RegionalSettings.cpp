@@ -1,6 +1,7 @@
 #include "core/RegionalSettings.h"
 
 #include "core/IniFile.h"
+#include "core/SettingsFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,10 +32,7 @@ RegionalSettingsStore& platformStore() {
 IniRegionalSettings::IniRegionalSettings(const QString& filePath) : m_filePath(filePath) {}
 
 QString IniRegionalSettings::defaultFilePath() {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return QDir(base).filePath(QStringLiteral("despachos/International.ini"));
+    return QDir(UserConfigFolder()).filePath(QStringLiteral("International.ini"));
 }
 
 QString IniRegionalSettings::filePath() const {

@@ -16,8 +16,9 @@ struct RunContext {
     QString CmdConnection;
     bool AutoLogin = false;
 
-    // Folder of the program: the settings file, the updater and relative sqlite: paths live here.
+    // Folder of the program: the updater lives here, and a settings file may (SettingsFiles.h).
     QString ProgramFolder;
+    // The settings file the connection list was last read from or written to.
     QString SettingsFilePath;
 
     QString MainConnectionString;

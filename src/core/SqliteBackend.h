@@ -1,7 +1,9 @@
 #pragma once
 
-// The embedded suite database as a backend: data source "sqlite:PATH", PATH relative to the
-// program folder unless absolute. Commands run in-process through suitedb.
+// The embedded suite database as a backend: data source "sqlite:PATH". The login makes a
+// relative PATH absolute against its settings file's folder (DataSourceFromSettings); one that
+// reaches the backend still relative (a data source given on a command line) is taken from the
+// program folder. Commands run in-process through suitedb.
 
 #include "core/DbGateway.h"
 #include "suitedb/SuiteDb.h"

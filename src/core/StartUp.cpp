@@ -2,8 +2,12 @@
 
 #include "core/Routines.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 namespace despachos {
 
@@ -95,6 +99,22 @@ void PinLocalTimeZone() {
     if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
 #endif
+}
+
+QTranslator* InstallQtSpanish() {
+    if (!QCoreApplication::instance())
+        return nullptr;
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Spanish), QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        qWarning("No se encontró la traducción de Qt al español (qtbase_es.qm en %s, paquete "
+                 "qt6-translations-l10n): los diálogos de Qt se muestran en inglés.",
+                 qPrintable(QDir::toNativeSeparators(folder)));
+        delete translator;
+        return nullptr;
+    }
+    QCoreApplication::installTranslator(translator);
+    return translator;
 }
 
 } // namespace despachos

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTranslator;
+
 namespace despachos {
 
 // Fixes ModuleId, reads the options -u/-p/-c (or /u /p /c, any case) from the argument text
@@ -34,6 +36,13 @@ bool ServerVersionIsNewer(const QString& idver, const QString& programVersion);
 // before any thread starts. The C library otherwise looks at /etc/localtime again for every local
 // date and time it makes: one wait on the file system for each date of each row a list shows.
 void PinLocalTimeZone();
+
+// Installs Qt's own Spanish translation (qtbase_es of Qt's translations folder, Debian's
+// qt6-translations-l10n) once, so that the dialogs Qt draws (print, page set-up, file chooser)
+// speak the program's language whatever the user's locale. Call it after the application object
+// is made and before the first window. Returns the translator (owned by the application), or
+// nullptr with a warning when the translation is missing.
+QTranslator* InstallQtSpanish();
 
 // The module number the suite's updater knows this program by.
 constexpr int UpdaterModuleNumber = 6;

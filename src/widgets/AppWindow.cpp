@@ -1,6 +1,7 @@
 #include "widgets/AppWindow.h"
 
 #include "core/UiSeam.h"
+#include "widgets/WindowPlaces.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -132,6 +133,7 @@ void AppWindow::reactivate() {
 void AppWindow::closeEvent(QCloseEvent* event) {
     if (programEnding()) {
         m_opened = false;
+        RememberWindowPlace(this);
         event->accept();
         return;
     }
@@ -160,13 +162,26 @@ void AppWindow::closeEvent(QCloseEvent* event) {
     }
     event->accept();
     m_opened = false;
+    RememberWindowPlace(this);
     // The close rules may have ended the program: then nobody is given back.
     if (!programEnding())
         giveBackOpener();
     emit closed();
 }
 
+void AppWindow::restorePlace() {
+    if (m_placeRestored)
+        return;
+    m_placeRestored = true;
+    RestoreWindowPlace(this, m_placedByProgram);
+}
+
 void AppWindow::showEvent(QShowEvent* event) {
+    if (!m_widthsKept) {
+        m_widthsKept = true;
+        restorePlace();
+        KeepColumnWidths(this);
+    }
     if (!event->spontaneous() && !m_opened) {
         m_opened = true;
         onOpening();

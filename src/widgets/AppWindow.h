@@ -11,6 +11,9 @@
 // close by the user's hand either (the title bar's close box, the window manager's keys): what it
 // waits for is brought to the front. The program's own code may still close it.
 //
+// A window keeps its size, its place and its lists' column widths from one run to the next in
+// the user's settings (WindowPlaces.h), by its object name.
+//
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main
 // menu is shown again. A message box or question of its own closing, or the user coming back
@@ -64,6 +67,14 @@ public:
     // ends with reactivate(), or when `other` is gone.
     void waitFor(QWidget* other);
 
+    // The program places this window itself (centred on the screen or on its opener): its saved
+    // size comes back, its saved place does not.
+    void setPlacedByProgram(bool placed) { m_placedByProgram = placed; }
+    // Gives the window the size (and place) it had when it last closed, in this run or an
+    // earlier one (WindowPlaces.h). Done before the window is first shown; a window that places
+    // itself calls it first, so that it places itself at its remembered size.
+    void restorePlace();
+
     // The window the user is sent to while this one waits: the innermost open child, or what
     // that child (or this window) waits for; nullptr when this window waits for nothing.
     QWidget* awaitedWindow() const;
@@ -112,6 +123,11 @@ private:
     QPointer<QWidget> m_focusBeforeChild;
     // Opened and not closed since.
     bool m_opened = false;
+    bool m_placedByProgram = false;
+    // Its remembered size and place are applied (once per window object).
+    bool m_placeRestored = false;
+    // Its lists keep the column widths the user gave them (from its first show on).
+    bool m_widthsKept = false;
 };
 
 // The program's one window of a kind, created on first use and reused afterwards (made anew if

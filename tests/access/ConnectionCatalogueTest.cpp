@@ -1,13 +1,16 @@
 #include "AccessTestSupport.h"
+#include "ScopedEnv.h"
 #include "access/fLogin.h"
 #include "access/frmCat_Conexiones.h"
 #include "access/frmCat_ConexionesData.h"
 #include "core/ConnectionEntry.h"
+#include "core/SettingsFiles.h"
 #include "widgets/DropDown.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -263,6 +266,38 @@ TEST_F(CatalogueTest, NewEntryIsAddedNumberedAfterTheLast) {
     EXPECT_EQ(saved.at(3).WS1, QStringLiteral("http://ws1"));
     EXPECT_EQ(saved.at(3).WEBSERVICE, QStringLiteral("1"));
     EXPECT_FALSE(fileBytes(demo.settingsPath()).contains("NOMBRE=VIEJA"));
+}
+
+TEST_F(CatalogueTest, ShowsTheFileItEditsAndSavesToTheUsersFileWhenThatCannotBeWritten) {
+    // Settings in a folder that is a plain file: nobody can write there, the superuser included.
+    writeFile(demo.folder() + "/bloqueo", "no es una carpeta");
+    const QString read = demo.folder() + "/bloqueo/Orbe.ini";
+    const ScopedEnv ini("DESPACHOS_INI", QFile::encodeName(read));
+    frmCat_Conexiones& catalogue = openCatalogue();
+    EXPECT_EQ(control<QLabel>(&catalogue, QStringLiteral("lArchivo"))->text(), "Archivo: " + read);
+    press(catalogue, QStringLiteral("Nueva"));
+    frmCat_ConexionesData* data = detail();
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(waitActive(data));
+    control<QLineEdit>(data, QStringLiteral("Descripcion"))->setText(QStringLiteral("DEMOSTRACION"));
+    control<QLineEdit>(data, QStringLiteral("Servidor"))->setText(QStringLiteral("sqlite:demo.sqlite"));
+    control<QPushButton>(data, QStringLiteral("btActualizar"))->click();
+    settle();
+    ASSERT_TRUE(waitActive(&catalogue));
+    catalogue.close();
+    settle();
+
+    const QString user = UserConfigFolder() + "/Orbe.ini";
+    ASSERT_EQ(ui.messageTexts(),
+              QStringList{"No se puede escribir en " + read + "; las conexiones se guardaron en " + user +
+                          ". El programa lee ese archivo solo cuando " + read + " no existe."});
+    const QList<ConnectionEntry> saved = LoadConnectionEntries(user);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.at(0).NOMBRE, QStringLiteral("DEMOSTRACION"));
+    // Still the database beside the file the list was read from.
+    EXPECT_EQ(saved.at(0).SERVER, "sqlite:" + demo.folder() + "/bloqueo/demo.sqlite");
+    EXPECT_EQ(fileBytes(demo.folder() + "/bloqueo"), "no es una carpeta");
+    EXPECT_FALSE(catalogue.changed());
 }
 
 TEST_F(CatalogueTest, ModifyingKeepsTheNumberAndChangesTheTexts) {

@@ -8,8 +8,10 @@
 #include "widgets/DropDown.h"
 #include "widgets/ReportList.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace despachos::test {
 namespace {
@@ -86,7 +88,8 @@ TEST_F(LoginTest, DemoUserReachesTheMenuInTheLaidDownOrder) {
     ASSERT_FALSE(gateway.opens().isEmpty());
     EXPECT_TRUE(gateway.opens().first().serverCursor);
     EXPECT_EQ(gateway.opens().first().timeoutSeconds, 10);
-    EXPECT_EQ(gateway.opens().first().connectionString, connectionTextFor(DemoDatabase::dataSource()));
+    // The relative sqlite: path of the settings file, made absolute against the file's folder.
+    EXPECT_EQ(gateway.opens().first().connectionString, connectionTextFor("sqlite:" + demo.databasePath()));
     EXPECT_EQ(gateway.openCount(), 0);
 
     const RunContext& context = runContext();
@@ -94,7 +97,7 @@ TEST_F(LoginTest, DemoUserReachesTheMenuInTheLaidDownOrder) {
     EXPECT_EQ(context.UserName, QStringLiteral("Usuario de Demostración"));
     EXPECT_EQ(context.ConnectionName, QStringLiteral("DEMO"));
     EXPECT_EQ(context.ServerName, DemoDatabase::dataSource());
-    EXPECT_EQ(context.MainConnectionString, connectionTextFor(DemoDatabase::dataSource()));
+    EXPECT_EQ(context.MainConnectionString, connectionTextFor("sqlite:" + demo.databasePath()));
     EXPECT_FALSE(context.MustChangePassword);
     EXPECT_EQ(context.CompanyName, QStringLiteral("Distribuidora La Económica, S.A."));
 
@@ -224,6 +227,23 @@ TEST_F(LoginTest, ConnectionListHoldsTheEntriesInFileOrderWithTheFirstChosen) {
     EXPECT_EQ(list->column(1, 5), QStringLiteral("1"));
     EXPECT_EQ(list->currentIndex(), 0);
     EXPECT_EQ(runContext().SettingsFilePath, demo.settingsPath());
+}
+
+TEST_F(LoginTest, RelativeSqlitePathIsTakenBesideTheSettingsFileNotTheProgram) {
+    // The program runs from a folder of its own; DESPACHOS_INI names the settings beside the database.
+    QTemporaryDir programFolder;
+    runContext().ProgramFolder = programFolder.path();
+    fLogin& login = showLogin();
+    typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
+    pressIngresar(login);
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    const frmMenu* menu = findMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(runContext().MainConnectionString, connectionTextFor("sqlite:" + demo.databasePath()));
+    EXPECT_EQ(runContext().ServerName, DemoDatabase::dataSource());
+    EXPECT_TRUE(QDir(programFolder.path()).isEmpty());
 }
 
 TEST_F(LoginTest, TypedCapitalsBecomeSmallLetters) {

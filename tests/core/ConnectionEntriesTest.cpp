@@ -1,4 +1,5 @@
 #include "FileTestSupport.h"
+#include "ScopedEnv.h"
 #include "core/ConnectionEntry.h"
 
 #include <QFile>
@@ -7,6 +8,7 @@
 
 using namespace despachos;
 using despachos::test::fileBytes;
+using despachos::test::ScopedEnv;
 using despachos::test::writeFile;
 
 namespace {
@@ -169,16 +171,14 @@ TEST_F(ConnectionEntriesTest, FailedSaveLeavesTheFileWhole) {
     EXPECT_EQ(fileBytes(m_dir.filePath("archivo")), QByteArray("no folder"));
 }
 
-TEST(SettingsFilePath, ProgramFolderOrEnvironment) {
-    const QByteArray saved = qgetenv("DESPACHOS_INI");
-    const bool wasSet = qEnvironmentVariableIsSet("DESPACHOS_INI");
-    qunsetenv("DESPACHOS_INI");
-    EXPECT_EQ(SettingsFilePathFor("/opt/despachos"), "/opt/despachos/Orbe.ini");
-    EXPECT_EQ(SettingsFilePathFor("/opt/despachos/"), "/opt/despachos/Orbe.ini");
-    qputenv("DESPACHOS_INI", "/etc/despachos/Orbe.ini");
-    EXPECT_EQ(SettingsFilePathFor("/opt/despachos"), "/etc/despachos/Orbe.ini");
-    if (wasSet)
-        qputenv("DESPACHOS_INI", saved);
-    else
-        qunsetenv("DESPACHOS_INI");
+TEST(SettingsFilePath, EnvironmentElseTheProgramFolderWhenItHoldsOne) {
+    QTemporaryDir program;
+    QTemporaryDir config;
+    const ScopedEnv noIni("DESPACHOS_INI", QByteArray());
+    const ScopedEnv configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    writeFile(program.filePath("Orbe.ini"), FourEntries);
+    EXPECT_EQ(SettingsFilePathFor(program.path()), program.filePath("Orbe.ini"));
+    EXPECT_EQ(SettingsFilePathFor(program.path() + "/"), program.filePath("Orbe.ini"));
+    const ScopedEnv configured("DESPACHOS_INI", "/etc/despachos/Orbe.ini");
+    EXPECT_EQ(SettingsFilePathFor(program.path()), "/etc/despachos/Orbe.ini");
 }

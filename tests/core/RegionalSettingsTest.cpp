@@ -1,5 +1,7 @@
 #include "core/RegionalSettings.h"
 
+#include "ScopedEnv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -7,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace despachos;
+using despachos::test::ScopedEnv;
 
 namespace {
 
@@ -34,29 +37,6 @@ const QMap<QString, QString>& correctValues() {
 }
 
 const QStringList AllNames = {"Locale", "LocaleName", "sShortDate", "sDate", "sCountry", "sLanguage"};
-
-// Sets an environment variable for the length of a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name)) {
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~ScopedEnv() {
-        if (m_wasSet)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_wasSet;
-    QByteArray m_old;
-};
 
 } // namespace
 

@@ -3,13 +3,18 @@
 #include "../printing/ReportSample.h"
 #include "RecordingBackend.h"
 #include "ScriptedUi.h"
+#include "core/StartUp.h"
 #include "widgets/ReportPageView.h"
+#include "widgets/WidgetUi.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,6 +22,7 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -288,6 +294,43 @@ TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
     f.preview->toolAction(ReportToolbar::Print)->trigger();
     ASSERT_TRUE(seen);
     EXPECT_FALSE(printToFile);
+}
+
+TEST(ReportPreview, SaveAsPdfDialogSpeaksSpanish) {
+    std::unique_ptr<QTranslator> spanish(InstallQtSpanish());
+    ASSERT_NE(spanish, nullptr) << "Qt's Spanish translation (qt6-translations-l10n) is missing";
+    WidgetUi widgetUi;
+    setUi(&widgetUi);
+    PreviewFixture f(20);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+
+    QString title;
+    QStringList labels;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        watch.stop();
+        title = dialog->windowTitle();
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"}) {
+            const auto* label = dialog->findChild<QLabel*>(name);
+            labels.append(label ? label->text() : QString("<%1 missing>").arg(name));
+        }
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>("buttonBox");
+        labels.append(buttons && buttons->button(QDialogButtonBox::Cancel)
+                          ? buttons->button(QDialogButtonBox::Cancel)->text()
+                          : QString("<Cancel missing>"));
+        dialog->reject();
+    });
+    watch.start(20);
+    f.preview->toolAction(ReportToolbar::Pdf)->trigger();
+    setUi(nullptr);
+    QCoreApplication::removeTranslator(spanish.get());
+
+    EXPECT_EQ(title, "Guardar como PDF");
+    EXPECT_EQ(labels, QStringList({"Ver en:", "&Nombre de fichero:", "Ficheros de tipo:", "Cancelar"}));
 }
 
 TEST(ReportPreview, FailedRowsShowTheErrorAndEndTheReport) {

@@ -1,0 +1,76 @@
+#pragma once
+
+// Where the program keeps what it writes on the workstation, and where it finds Orbe.ini.
+//
+// Orbe.ini is looked for in this order, the first file that exists being the one read:
+// DESPACHOS_INI (taken as it is, even before it exists), beside the program (a copy run from a
+// folder), the user's config folder ($XDG_CONFIG_HOME/despachos), then the system's
+// (/etc/despachos). An installed program finds none at its first start: PrepareFirstStart then
+// gives the user a demo database and a settings file that names it.
+
+#include <QList>
+#include <QString>
+
+namespace despachos {
+
+struct ConnectionEntry;
+
+// $XDG_CONFIG_HOME/despachos, with ~/.config when XDG_CONFIG_HOME is unset or not absolute.
+QString UserConfigFolder();
+// The user's own settings of the program (window places, list widths): despachos.conf in the
+// user's config folder, read and written through QSettings.
+QString UserSettingsFile();
+// $XDG_DATA_HOME/despachos, with ~/.local/share when XDG_DATA_HOME is unset or not absolute.
+QString UserDataFolder();
+
+struct SettingsPlaces {
+    QString configured;    // DESPACHOS_INI: when set, the settings file whether or not it exists
+    QString programFolder; // the program's own folder
+    QString userFolder;    // the user's config folder
+    QString systemFolder;  // the workstation's, for every user
+
+    // The places of this run: the environment, the user's folders and /etc/despachos.
+    static SettingsPlaces forProgram(const QString& programFolder);
+
+    // Orbe.ini in the user's config folder (the configured file when one is set): where the
+    // program writes a list it cannot write where it read it.
+    QString userFile() const;
+    // The settings file to read: the first in the order above that exists, else userFile(),
+    // where a new list will be written.
+    QString find() const;
+    // No file is configured and none of the places holds one.
+    bool noneExists() const;
+};
+
+// A connection's data source as the settings file `settingsFile` names it: a relative
+// "sqlite:PATH" is made absolute against the file's folder; anything else comes back unchanged.
+QString DataSourceFromSettings(const QString& server, const QString& settingsFile);
+
+struct SettingsSave {
+    QString file;           // where the list was written; empty when nothing could be written
+    bool elsewhere = false; // written to the user's file, because `read` could not be written
+};
+
+// Writes the connection list to the file it was read from; when that cannot be written (a
+// folder of the system, a read-only copy), to the user's own file instead, whose folder is made
+// when missing. The user's file then starts from its own contents, or from those of `read` when
+// it does not exist yet, and relative sqlite: paths are made absolute so that they still name
+// the same databases.
+SettingsSave SaveConnectionList(const QString& read, const SettingsPlaces& places,
+                                const QList<ConnectionEntry>& entries);
+
+// The words telling the user where the list went, or why it went nowhere.
+QString SettingsSaveNotice(const QString& read, const SettingsSave& save, const SettingsPlaces& places);
+
+struct FirstStart {
+    QString notice; // what was created, to be said once; empty when nothing was done
+    QString error;  // why the demo could not be set up; empty when nothing failed
+};
+
+// When no settings file exists anywhere: creates the demo database in `dataFolder` (kept when
+// it is already there) and, in the user's config folder, a settings file whose one connection
+// names it and (where they are a file of the program's own, not on Windows) the regional values
+// the login requires. Does nothing when a settings file exists or one is configured.
+FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFolder);
+
+} // namespace despachos

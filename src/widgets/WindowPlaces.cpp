@@ -1,0 +1,195 @@
+#include "widgets/WindowPlaces.h"
+
+#include "core/SettingsFiles.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHash>
+#include <QHeaderView>
+#include <QScreen>
+#include <QSet>
+#include <QSettings>
+#include <QTableView>
+#include <QTreeView>
+#include <QWidget>
+#include <algorithm>
+
+namespace despachos {
+
+namespace {
+
+QString windowKey(const QWidget* window) {
+    return window->objectName().isEmpty() ? QString() : QStringLiteral("windows/") + window->objectName();
+}
+
+// Enough of the window's title bar shows on one of the screens for the user to take hold of it.
+bool reachableOnAScreen(const QRect& frame) {
+    const QRect titleBar(frame.topLeft(), QSize(frame.width(), 24));
+    const auto screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
+        const QRect seen = screen->availableGeometry().intersected(titleBar);
+        return seen.width() >= std::min(80, frame.width()) && seen.height() > 0;
+    });
+}
+
+QHeaderView* columnHeaderOf(QAbstractItemView* view) {
+    if (auto* tree = qobject_cast<QTreeView*>(view))
+        return tree->header();
+    if (auto* table = qobject_cast<QTableView*>(view))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+// Saves the widths the user gives the columns of one list and puts them back whenever the
+// program sizes those columns again.
+class ColumnWidthKeeper : public QObject {
+public:
+    static constexpr const char* Name = "columnWidthKeeper";
+
+    ColumnWidthKeeper(QHeaderView* header, QString key)
+        : QObject(header), m_header(header), m_key(std::move(key)) {
+        setObjectName(QLatin1String(Name));
+        QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+        settings.beginGroup(m_key);
+        for (const QString& column : settings.childKeys()) {
+            const int width = settings.value(column).toInt();
+            if (width > 0)
+                m_widths.insert(column, width);
+        }
+        header->viewport()->installEventFilter(this);
+        connect(header, &QHeaderView::sectionResized, this, &ColumnWidthKeeper::resized);
+        connect(header, &QHeaderView::sectionCountChanged, this, &ColumnWidthKeeper::applyAll);
+        applyAll();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            m_byHand = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            m_byHand = false;
+            saveChanged();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QString columnName(int logical) const {
+        QString text =
+            m_header->model()
+                ? m_header->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString().trimmed()
+                : QString();
+        if (text.isEmpty())
+            return QStringLiteral("#") + QString::number(logical);
+        // Group separators of the settings file.
+        text.replace(u'/', u'_').replace(u'\\', u'_');
+        return text;
+    }
+
+    // Only a column the user may size: not one that is fixed, stretched or hidden.
+    bool sizedByHand(int logical) const {
+        if (m_header->isSectionHidden(logical) ||
+            m_header->sectionResizeMode(logical) != QHeaderView::Interactive)
+            return false;
+        return !m_header->stretchLastSection() || m_header->visualIndex(logical) != m_header->count() - 1;
+    }
+
+    void resized(int logical, int, int width) {
+        if (m_applying || width <= 0 || !sizedByHand(logical))
+            return;
+        const QString name = columnName(logical);
+        if (m_byHand) {
+            m_widths.insert(name, width);
+            m_changed.insert(name);
+            return;
+        }
+        const auto kept = m_widths.constFind(name);
+        if (kept != m_widths.constEnd() && *kept != width)
+            apply(logical, *kept);
+    }
+
+    void applyAll() {
+        for (int logical = 0; logical < m_header->count(); ++logical) {
+            const auto kept = m_widths.constFind(columnName(logical));
+            if (kept != m_widths.constEnd() && sizedByHand(logical) &&
+                m_header->sectionSize(logical) != *kept)
+                apply(logical, *kept);
+        }
+    }
+
+    void apply(int logical, int width) {
+        m_applying = true;
+        m_header->resizeSection(logical, width);
+        m_applying = false;
+    }
+
+    void saveChanged() {
+        if (m_changed.isEmpty())
+            return;
+        QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+        settings.beginGroup(m_key);
+        for (const QString& name : std::as_const(m_changed))
+            settings.setValue(name, m_widths.value(name));
+        m_changed.clear();
+    }
+
+    QHeaderView* m_header;
+    QString m_key;
+    QHash<QString, int> m_widths;
+    QSet<QString> m_changed;
+    bool m_byHand = false;
+    bool m_applying = false;
+};
+
+} // namespace
+
+void RestoreWindowPlace(QWidget* window, bool placedByProgram) {
+    const QString key = windowKey(window);
+    if (key.isEmpty())
+        return;
+    const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+    const QSize size = settings.value(key + QStringLiteral("/size")).toSize();
+    if (size.isValid() && !size.isEmpty()) {
+        QSize fitting = size;
+        if (const QScreen* screen = window->screen())
+            fitting = fitting.boundedTo(screen->availableGeometry().size());
+        window->resize(fitting.expandedTo(window->minimumSize()));
+    }
+    if (placedByProgram)
+        return;
+    const QVariant place = settings.value(key + QStringLiteral("/pos"));
+    if (place.isValid() && reachableOnAScreen(QRect(place.toPoint(), window->frameSize())))
+        window->move(place.toPoint());
+}
+
+void RememberWindowPlace(const QWidget* window) {
+    const QString key = windowKey(window);
+    if (key.isEmpty() || window->isMinimized())
+        return;
+    QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+    settings.setValue(key + QStringLiteral("/size"), window->size());
+    settings.setValue(key + QStringLiteral("/pos"), window->pos());
+}
+
+void KeepColumnWidths(QWidget* window) {
+    const QString key = windowKey(window);
+    if (key.isEmpty())
+        return;
+    const auto views = window->findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* view : views) {
+        QHeaderView* header = columnHeaderOf(view);
+        if (!header || view->objectName().isEmpty() ||
+            header->findChild<QObject*>(QLatin1String(ColumnWidthKeeper::Name), Qt::FindDirectChildrenOnly))
+            continue;
+        new ColumnWidthKeeper(header, key + QStringLiteral("/columns/") + view->objectName());
+    }
+}
+
+} // namespace despachos

@@ -1,0 +1,226 @@
+#include "core/SettingsFiles.h"
+
+#include "FileTestSupport.h"
+#include "ScopedEnv.h"
+#include "core/ConnectionEntry.h"
+#include "core/IniFile.h"
+#include "core/RegionalSettings.h"
+#include "suitedb/SuiteDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+using namespace despachos;
+using despachos::test::fileBytes;
+using despachos::test::ScopedEnv;
+using despachos::test::writeFile;
+
+namespace {
+
+const QByteArray OneEntry = "[GENERAL]\nCONEXIONES=1\n[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV01\n";
+
+// The four places, each a folder of its own in a temporary folder; none holds a file at first.
+class SettingsPlacesTest : public ::testing::Test {
+protected:
+    SettingsPlacesTest() {
+        for (const char* folder : {"programa", "usuario", "sistema", "datos"})
+            QDir(m_dir.path()).mkpath(folder);
+        places.programFolder = m_dir.filePath("programa");
+        places.userFolder = m_dir.filePath("usuario/despachos");
+        places.systemFolder = m_dir.filePath("sistema");
+    }
+    QString fileIn(const QString& folder) const { return QDir(folder).filePath("Orbe.ini"); }
+    void put(const QString& folder) const {
+        QDir().mkpath(folder);
+        writeFile(fileIn(folder), OneEntry);
+    }
+
+    QTemporaryDir m_dir;
+    SettingsPlaces places;
+};
+
+ConnectionEntry entry(const QString& name, const QString& server) {
+    ConnectionEntry e;
+    e.NOMBRE = name;
+    e.SERVER = server;
+    e.WEBSERVICE = "0";
+    return e;
+}
+
+} // namespace
+
+TEST_F(SettingsPlacesTest, TheFirstFileThatExistsInTheirOrder) {
+    struct Case {
+        bool program, user, system;
+        const char* expected; // the place whose file is read
+    };
+    const Case cases[] = {
+        {true, true, true, "programa"},  {false, true, true, "usuario"},  {false, false, true, "sistema"},
+        {true, false, true, "programa"}, {false, true, false, "usuario"}, {false, false, false, "nuevo"},
+    };
+    for (const Case& c : cases) {
+        for (const QString& folder : {places.programFolder, places.userFolder, places.systemFolder})
+            QFile::remove(fileIn(folder));
+        if (c.program)
+            put(places.programFolder);
+        if (c.user)
+            put(places.userFolder);
+        if (c.system)
+            put(places.systemFolder);
+        const QString expected = QString(c.expected) == "programa"  ? fileIn(places.programFolder)
+                                 : QString(c.expected) == "sistema" ? fileIn(places.systemFolder)
+                                                                    : fileIn(places.userFolder);
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(places.find(), expected);
+        EXPECT_EQ(places.noneExists(), !c.program && !c.user && !c.system);
+    }
+    // A configured file is the one, even before it exists.
+    places.configured = m_dir.filePath("otra/Orbe.ini");
+    EXPECT_EQ(places.find(), places.configured);
+    EXPECT_FALSE(places.noneExists());
+}
+
+TEST(SettingsPlaces, OfThisRunFollowTheEnvironment) {
+    const ScopedEnv ini("DESPACHOS_INI", QByteArray());
+    const ScopedEnv config("XDG_CONFIG_HOME", "/home/ana/cfg");
+    const ScopedEnv data("XDG_DATA_HOME", "relativa");
+    const SettingsPlaces places = SettingsPlaces::forProgram("/usr/bin");
+    EXPECT_TRUE(places.configured.isEmpty());
+    EXPECT_EQ(places.programFolder, "/usr/bin");
+    EXPECT_EQ(places.userFile(), "/home/ana/cfg/despachos/Orbe.ini");
+    EXPECT_EQ(places.systemFolder, "/etc/despachos");
+    EXPECT_EQ(UserDataFolder(), QDir::homePath() + "/.local/share/despachos");
+}
+
+TEST(DataSourceFromSettings, RelativeSqlitePathsNameFilesBesideTheSettingsFile) {
+    const struct {
+        const char* server;
+        const char* expected;
+    } cases[] = {
+        {"sqlite:demo.sqlite", "sqlite:/srv/datos/demo.sqlite"},
+        {"SQLite: ../suite.sqlite ", "SQLite:/srv/suite.sqlite"},
+        {"sqlite:sub/./x.sqlite", "sqlite:/srv/datos/sub/x.sqlite"},
+        {"sqlite:/var/lib/demo.sqlite", "sqlite:/var/lib/demo.sqlite"},
+        {"sqlite:", "sqlite:"},
+        {"SRV01\\PRUEBAS", "SRV01\\PRUEBAS"},
+        {"127.0.0.1,1433", "127.0.0.1,1433"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataSourceFromSettings(c.server, "/srv/datos/Orbe.ini"), c.expected) << c.server;
+    EXPECT_EQ(DataSourceFromSettings("sqlite:demo.sqlite", QString()), "sqlite:demo.sqlite");
+}
+
+TEST_F(SettingsPlacesTest, ListIsSavedWhereItWasRead) {
+    put(places.systemFolder);
+    const QString read = fileIn(places.systemFolder);
+    const SettingsSave saved = SaveConnectionList(read, places, {entry("NUEVA", "sqlite:demo.sqlite")});
+    EXPECT_EQ(saved.file, read);
+    EXPECT_FALSE(saved.elsewhere);
+    EXPECT_EQ(LoadConnectionEntries(read).value(0).SERVER, "sqlite:demo.sqlite");
+    EXPECT_FALSE(QFile::exists(places.userFile()));
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places), "Las conexiones se guardaron en " + read + ".");
+}
+
+TEST_F(SettingsPlacesTest, ListThatCannotBeWrittenWhereItWasReadGoesToTheUsersFile) {
+    // A folder that is a plain file can be written by nobody, the superuser included.
+    writeFile(m_dir.filePath("bloqueo"), "no es una carpeta");
+    const QString read = m_dir.filePath("bloqueo/Orbe.ini");
+    const SettingsSave saved =
+        SaveConnectionList(read, places, {entry("DEMO", "sqlite:demo.sqlite"), entry("CENTRAL", "SRV01")});
+    EXPECT_EQ(saved.file, places.userFile());
+    EXPECT_TRUE(saved.elsewhere);
+    const QList<ConnectionEntry> written = LoadConnectionEntries(places.userFile());
+    ASSERT_EQ(written.size(), 2);
+    // Still the database beside the file it was read from.
+    EXPECT_EQ(written[0].SERVER, "sqlite:" + m_dir.filePath("bloqueo/demo.sqlite"));
+    EXPECT_EQ(written[1].SERVER, "SRV01");
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places), "No se puede escribir en " + read +
+                                                           "; las conexiones se guardaron en " +
+                                                           places.userFile() + ".");
+    EXPECT_EQ(fileBytes(m_dir.filePath("bloqueo")), "no es una carpeta");
+
+    // The file beside the program is read first: the user is told the saved list is not.
+    put(places.programFolder);
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places),
+              "No se puede escribir en " + read + "; las conexiones se guardaron en " + places.userFile() +
+                  ". El programa lee ese archivo solo cuando " + fileIn(places.programFolder) +
+                  " no existe.");
+}
+
+TEST_F(SettingsPlacesTest, UsersNewFileKeepsTheOtherSectionsOfTheFileRead) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes a read-only folder";
+    put(places.systemFolder);
+    const QString read = fileIn(places.systemFolder);
+    ASSERT_TRUE(WriteSetting(read, "PLANNER", "URL", "https://planner.example.com/api"));
+    QFile::setPermissions(places.systemFolder, QFile::ReadOwner | QFile::ExeOwner);
+    const SettingsSave saved = SaveConnectionList(read, places, {entry("NUEVA", "SRV02")});
+    QFile::setPermissions(places.systemFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(saved.elsewhere);
+    EXPECT_EQ(ReadSetting(places.userFile(), "PLANNER", "URL", QString()), "https://planner.example.com/api");
+    EXPECT_EQ(LoadConnectionEntries(places.userFile()).value(0).NOMBRE, "NUEVA");
+    EXPECT_EQ(fileBytes(read), OneEntry + "[PLANNER]\nURL=https://planner.example.com/api\n");
+}
+
+TEST_F(SettingsPlacesTest, NothingWritableIsSaid) {
+    writeFile(m_dir.filePath("bloqueo"), "no es una carpeta");
+    places.userFolder = m_dir.filePath("bloqueo/despachos");
+    const QString read = m_dir.filePath("bloqueo/Orbe.ini");
+    const SettingsSave saved = SaveConnectionList(read, places, {entry("DEMO", "SRV01")});
+    EXPECT_TRUE(saved.file.isEmpty());
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places),
+              "No se pudieron guardar las conexiones: no se puede escribir en " + read + " ni en " +
+                  places.userFile() + ".");
+}
+
+TEST_F(SettingsPlacesTest, FirstStartMakesTheDemoOnceInTheUsersFolders) {
+    const QString data = m_dir.filePath("datos/despachos");
+    const FirstStart first = PrepareFirstStart(places, data);
+    EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+    const QString database = data + "/demo.sqlite";
+    EXPECT_EQ(first.notice, "Primer inicio: se creó la base de datos de demostración " + database +
+                                " y el archivo de configuración " + places.userFile() +
+                                ", con la empresa DEMOSTRACION (usuario demo, contraseña demo).");
+    const QList<ConnectionEntry> entries = LoadConnectionEntries(places.find());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].NOMBRE, "DEMOSTRACION");
+    EXPECT_EQ(entries[0].SERVER, "sqlite:" + database);
+    EXPECT_EQ(entries[0].DATABASE, "BrevaliaOne");
+    EXPECT_EQ(entries[0].WEBSERVICE, "0");
+    auto opened = suitedb::Database::open(QFile::encodeName(database).toStdString());
+    EXPECT_EQ(suitedb::toText(opened->execute("SELECT IDVER FROM SYSDATA").rows.at(0).at(0)), "1.0.0.250");
+    EXPECT_TRUE(QDir(places.programFolder).isEmpty());
+    // The first login finds the regional values it requires and goes on to the menu.
+    IniRegionalSettings regional(places.userFolder + "/International.ini");
+    EXPECT_FALSE(EnsureRegionalSettings(regional));
+
+    // Said once: the next start finds the settings.
+    const FirstStart second = PrepareFirstStart(places, data);
+    EXPECT_TRUE(second.notice.isEmpty());
+    EXPECT_TRUE(second.error.isEmpty());
+}
+
+TEST_F(SettingsPlacesTest, FirstStartKeepsADemoDatabaseAlreadyThereAndLeavesConfiguredFilesAlone) {
+    const QString data = m_dir.filePath("datos/despachos");
+    QDir().mkpath(data);
+    writeFile(data + "/demo.sqlite", "la del usuario");
+    SettingsPlaces configured = places;
+    configured.configured = m_dir.filePath("otra/Orbe.ini");
+    EXPECT_TRUE(PrepareFirstStart(configured, data).notice.isEmpty());
+    EXPECT_FALSE(QFile::exists(places.userFile()));
+
+    EXPECT_FALSE(PrepareFirstStart(places, data).notice.isEmpty());
+    EXPECT_EQ(fileBytes(data + "/demo.sqlite"), "la del usuario");
+    EXPECT_EQ(LoadConnectionEntries(places.userFile()).value(0).SERVER, "sqlite:" + data + "/demo.sqlite");
+}
+
+TEST_F(SettingsPlacesTest, FirstStartThatCannotWriteSaysWhy) {
+    writeFile(m_dir.filePath("bloqueo"), "no es una carpeta");
+    const FirstStart first = PrepareFirstStart(places, m_dir.filePath("bloqueo/despachos"));
+    EXPECT_TRUE(first.notice.isEmpty());
+    EXPECT_EQ(first.error, "No se pudo crear la carpeta " + m_dir.filePath("bloqueo/despachos") + ".");
+    EXPECT_FALSE(QFile::exists(places.userFile()));
+}
