@@ -156,17 +156,15 @@ void RestoreWindowPlace(QWidget* window, bool placedByProgram) {
         return;
     const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
     const QSize size = settings.value(key + QStringLiteral("/size")).toSize();
-    if (size.isValid() && !size.isEmpty()) {
-        QSize fitting = size;
-        if (const QScreen* screen = window->screen())
-            fitting = fitting.boundedTo(screen->availableGeometry().size());
-        window->resize(fitting.expandedTo(window->minimumSize()));
-    }
+    if (size.isValid() && !size.isEmpty())
+        window->resize(size.expandedTo(window->minimumSize()));
     if (placedByProgram)
         return;
     const QVariant place = settings.value(key + QStringLiteral("/pos"));
     if (place.isValid() && reachableOnAScreen(QRect(place.toPoint(), window->frameSize())))
         window->move(place.toPoint());
+    if (settings.value(key + QStringLiteral("/maximized")).toBool())
+        window->setWindowState(window->windowState() | Qt::WindowMaximized);
 }
 
 void RememberWindowPlace(const QWidget* window) {
@@ -174,8 +172,12 @@ void RememberWindowPlace(const QWidget* window) {
     if (key.isEmpty() || window->isMinimized())
         return;
     QSettings settings(UserSettingsFile(), QSettings::IniFormat);
-    settings.setValue(key + QStringLiteral("/size"), window->size());
-    settings.setValue(key + QStringLiteral("/pos"), window->pos());
+    // A maximised window keeps the size and place it comes back to when it is restored.
+    const bool maximized = window->isMaximized();
+    const QRect normal = maximized ? window->normalGeometry() : QRect(window->pos(), window->size());
+    settings.setValue(key + QStringLiteral("/size"), normal.size());
+    settings.setValue(key + QStringLiteral("/pos"), normal.topLeft());
+    settings.setValue(key + QStringLiteral("/maximized"), maximized);
 }
 
 void KeepColumnWidths(QWidget* window) {

@@ -12,12 +12,12 @@ class QWidget;
 
 namespace despachos {
 
-// Gives the window the size it had when it last closed, and its place unless the program places
-// the window itself (centred on the screen, on its opener). A place that no screen shows any
-// more is not used; a size larger than the screen is cut to it. Nothing saved: nothing changes.
+// Gives the window the size it had when it last closed, and its place (maximised again if it
+// was) unless the program places the window itself (centred on the screen, on its opener). A
+// place that no screen shows any more is not used. Nothing saved: nothing changes.
 void RestoreWindowPlace(QWidget* window, bool placedByProgram);
 
-// Saves the window's size and place for its next opening.
+// Saves the window's size and place for its next opening; a maximised one's normal size and place.
 void RememberWindowPlace(const QWidget* window);
 
 // Watches the column headers of every named list and grid of the window: a width the user sets
