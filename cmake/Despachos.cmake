@@ -1,7 +1,12 @@
 # Shared build helpers: one library per source folder, one test program per test folder.
 
 function(despachos_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor
+                                             -Wold-style-cast -Woverloaded-virtual -Wcast-qual)
+    # Byte arrays never turn into texts unseen, connects never narrow a value, and string
+    # concatenations build their result once.
+    target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_BYTEARRAY
+                                                 QT_NO_NARROWING_CONVERSIONS_IN_CONNECT QT_USE_QSTRINGBUILDER)
     if(DESPACHOS_WERROR)
         target_compile_options(${target} PRIVATE -Werror)
     endif()

@@ -109,8 +109,9 @@ std::optional<QTime> timeFrom(const QRegularExpressionMatch& match, int first) {
     int hour = match.captured(first).toInt();
     const int minute = match.captured(first + 1).toInt();
     const int second = match.hasCaptured(first + 2) ? match.captured(first + 2).toInt() : 0;
-    const int msec =
-        match.hasCaptured(first + 3) ? (match.captured(first + 3) + QStringLiteral("00")).left(3).toInt() : 0;
+    const int msec = match.hasCaptured(first + 3)
+                         ? QString(match.captured(first + 3) + QStringLiteral("00")).left(3).toInt()
+                         : 0;
     if (match.hasCaptured(first + 4)) {
         if (hour > 12)
             return std::nullopt;

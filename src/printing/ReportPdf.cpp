@@ -1184,7 +1184,7 @@ bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const Q
                           pdfTextString(QStringLiteral("Despachos")) + " /CreationDate " + dateString(now) +
                           ">>");
     const QByteArray id =
-        QCryptographicHash::hash(title.toUtf8() + now.toString(Qt::ISODateWithMs).toUtf8() + kids,
+        QCryptographicHash::hash(QByteArray(title.toUtf8() + now.toString(Qt::ISODateWithMs).toUtf8() + kids),
                                  QCryptographicHash::Md5)
             .toHex()
             .toUpper();

@@ -22,7 +22,7 @@ QVariantList deliveredRow(const QString& customer, int invoiced, int days, doubl
     const QDate date = March1.addDays(invoiced);
     return {QStringLiteral("FA-%1").arg(invoiced * 100 + days),
             customer,
-            QStringLiteral("CLIENTE ") + customer,
+            QString(QStringLiteral("CLIENTE ") + customer),
             QDateTime(date, QTime(9, 15)),
             QDateTime(date.addDays(days), QTime(16, 40)),
             days,

@@ -84,7 +84,7 @@ protected:
                  "ORDER BY l.IdTabla",
                  {load})) {
             Json stop = Json::object();
-            stop["identifier"] = utf8(line[0].toString() + "-" + line[1].toString());
+            stop["identifier"] = utf8(QString(line[0].toString() + u'-' + line[1].toString()));
             stop["latitude"] = line[2].toDouble();
             stop["longitude"] = line[3].toDouble();
             stop["address"] = utf8(line[4]);

@@ -90,7 +90,7 @@ TEST(XlsWriter, TenThousandRowsWithManyDistinctTextsSurviveTheRoundTrip) {
     QTemporaryDir dir;
     XlsWriter sheet;
     const int rows = 10000;
-    auto textOf = [](int r) {
+    auto textOf = [](int r) -> QString {
         return (r % 3 == 0 ? QStringLiteral("Cliente Ω %1 ") : QStringLiteral("Cliente ñ %1 ")).arg(r) +
                QString(r % 50, QChar(u'x'));
     };
@@ -287,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Names, EnsureXlsExtensionTest,
 // a length limit, makes the whole workbook unreadable.
 TEST(XlsWriter, SurrogatePairsAreNeverSplitOrCut) {
     const QString clef = QStringLiteral("\U0001D11E");
-    auto textOf = [&clef](int row) { return QString::number(row) + clef.repeated(row % 17 + 1); };
+    auto textOf = [&clef](int row) -> QString { return QString::number(row) + clef.repeated(row % 17 + 1); };
     XlsWriter sheet(QStringLiteral("Ruta") + clef.repeated(14)); // 32 units: one pair past 31
     const int rows = 2000;                                       // the strings span many records
     for (int row = 0; row < rows; ++row)
@@ -310,7 +310,7 @@ TEST(XlsWriter, SurrogatePairsAreNeverSplitOrCut) {
             ++wrong;
         }
     }
-    EXPECT_EQ(values[rows].toArray(), QJsonArray{QStringLiteral("x") + clef.repeated(16383)});
+    EXPECT_EQ(values[rows].toArray(), QJsonArray{QString(QStringLiteral("x") + clef.repeated(16383))});
 }
 
 } // namespace
