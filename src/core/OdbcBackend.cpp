@@ -20,6 +20,7 @@
 #include <deque>
 #include <sql.h>
 #include <sqlext.h>
+#include <utility>
 #include <vector>
 
 namespace despachos {
@@ -225,6 +226,15 @@ QString nextConnectionName() {
     return QStringLiteral("despachos-odbc-%1").arg(++counter);
 }
 
+// "host,port" as the connection catalogue keeps it: the host (with any "\\instance") and the port.
+std::pair<QString, QString> hostAndPort(const QString& dataSource) {
+    const QString server = dataSource.trimmed();
+    const qsizetype comma = server.lastIndexOf(u',');
+    if (comma < 0)
+        return {server, QString()};
+    return {server.left(comma).trimmed(), server.mid(comma + 1).trimmed()};
+}
+
 } // namespace
 
 QString OdbcBackend::driverName() {
@@ -246,13 +256,7 @@ OdbcBackend::Encryption OdbcBackend::encryptionSettings() {
 QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSeconds,
                                         const Encryption& encryption) {
     const QString driver = driverName();
-    QString host = dataSource.trimmed();
-    QString port;
-    const qsizetype comma = host.lastIndexOf(u',');
-    if (comma >= 0) {
-        port = host.mid(comma + 1).trimmed();
-        host = host.left(comma).trimmed();
-    }
+    const auto [host, port] = hostAndPort(dataSource);
     const bool freeTds = driver.contains(QLatin1String("tds"), Qt::CaseInsensitive);
     QString text = QStringLiteral("DRIVER={") + driver + u'}';
     // FreeTDS takes a certificate authority only from its configuration file: the server is then
@@ -280,13 +284,7 @@ QString OdbcBackend::odbcConnectionText(const QString& dataSource, int timeoutSe
 }
 
 QString OdbcBackend::freeTdsConfiguration(const QString& dataSource, const Encryption& encryption) {
-    QString host = dataSource.trimmed();
-    QString port;
-    const qsizetype comma = host.lastIndexOf(u',');
-    if (comma >= 0) {
-        port = host.mid(comma + 1).trimmed();
-        host = host.left(comma).trimmed();
-    }
+    auto [host, port] = hostAndPort(dataSource);
     QString instance;
     const qsizetype backslash = host.indexOf(u'\\');
     if (backslash >= 0) {

@@ -198,18 +198,28 @@ std::optional<Login7> parseLogin7(const Bytes& payload) {
     return login;
 }
 
-std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version) {
-    if (version < Tds72) {
-        if (payload.size() % 2 != 0)
-            return std::nullopt;
-        return toUtf8(utf16At(payload, 0, payload.size() / 2));
-    }
+namespace {
+
+// From TDS 7.2 a request opens with its headers (a total length, then the headers); where the
+// request itself starts, or nothing when the headers do not fit the message.
+std::optional<std::size_t> requestStart(const Bytes& payload, std::uint32_t version) {
+    if (version < Tds72)
+        return 0;
     if (payload.size() < 4)
         return std::nullopt;
-    const std::size_t headers = le32(payload, 0);
-    if (headers < 4 || headers > payload.size() || (payload.size() - headers) % 2 != 0)
+    const std::size_t at = le32(payload, 0);
+    if (at < 4 || at > payload.size())
         return std::nullopt;
-    return toUtf8(utf16At(payload, headers, (payload.size() - headers) / 2));
+    return at;
+}
+
+} // namespace
+
+std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version) {
+    const auto start = requestStart(payload, version);
+    if (!start || (payload.size() - *start) % 2 != 0)
+        return std::nullopt;
+    return toUtf8(utf16At(payload, *start, (payload.size() - *start) / 2));
 }
 
 namespace {
@@ -520,15 +530,10 @@ std::optional<std::string> rpcValue(RpcReader& in, std::uint32_t version) {
 } // namespace
 
 std::optional<RpcCall> parseRpc(const Bytes& payload, std::uint32_t version) {
-    std::size_t at = 0;
-    if (version >= Tds72) {
-        if (payload.size() < 4)
-            return std::nullopt;
-        at = le32(payload, 0);
-        if (at < 4 || at > payload.size())
-            return std::nullopt;
-    }
-    RpcReader in(payload, at);
+    const auto start = requestStart(payload, version);
+    if (!start)
+        return std::nullopt;
+    RpcReader in(payload, *start);
     if (!in.has(2))
         return std::nullopt;
     RpcCall call;
@@ -569,14 +574,10 @@ std::optional<RpcCall> parseRpc(const Bytes& payload, std::uint32_t version) {
 }
 
 std::optional<TransactionRequest> parseTransactionRequest(const Bytes& payload, std::uint32_t version) {
-    std::size_t at = 0;
-    if (version >= Tds72) {
-        if (payload.size() < 4)
-            return std::nullopt;
-        at = le32(payload, 0);
-        if (at < 4 || at > payload.size())
-            return std::nullopt;
-    }
+    const auto start = requestStart(payload, version);
+    if (!start)
+        return std::nullopt;
+    std::size_t at = *start;
     if (at + 2 > payload.size())
         return std::nullopt;
     TransactionRequest request;
