@@ -32,7 +32,11 @@ RegionalSettingsStore& platformStore() {
 IniRegionalSettings::IniRegionalSettings(const QString& filePath) : m_filePath(filePath) {}
 
 QString IniRegionalSettings::defaultFilePath() {
-    return QDir(UserConfigFolder()).filePath(QStringLiteral("International.ini"));
+    return filePathIn(UserConfigFolder());
+}
+
+QString IniRegionalSettings::filePathIn(const QString& folder) {
+    return QDir(folder).filePath(QStringLiteral("International.ini"));
 }
 
 QString IniRegionalSettings::filePath() const {

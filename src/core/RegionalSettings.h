@@ -27,6 +27,8 @@ public:
     explicit IniRegionalSettings(const QString& filePath);
 
     static QString defaultFilePath();
+    // International.ini in the config folder `folder`.
+    static QString filePathIn(const QString& folder);
     QString filePath() const;
 
     QString read(const QString& name) override;

@@ -167,7 +167,7 @@ FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFo
     // The regional values the login requires live in a file of the program's own here, not in
     // settings the user shares with other programs: a new user gets them right away, and the
     // first login goes through instead of ending to take them in.
-    IniRegionalSettings regional(QDir(places.userFolder).filePath(QStringLiteral("International.ini")));
+    IniRegionalSettings regional(IniRegionalSettings::filePathIn(places.userFolder));
     EnsureRegionalSettings(regional);
 #endif
     result.notice =

@@ -6,10 +6,10 @@
 //
 // A window with a child open does not close, whether the child keeps it disabled or works beside
 // it (ChildMode::KeepOpenerEnabled): the child is brought to the front instead, so that no child
-// outlives the window it works for. A window
-// that waits for another window of the program (a child, a lookup, a report preview) does not
-// close by the user's hand either (the title bar's close box, the window manager's keys): what it
-// waits for is brought to the front. The program's own code may still close it.
+// outlives the window it works for. A window that waits for another window of the program (a
+// child, a lookup, a report preview) does not close by the user's hand either (the title bar's
+// close box, the window manager's keys): what it waits for is brought to the front. The
+// program's own code may still close it.
 //
 // A window keeps its size, its place and its lists' column widths from one run to the next in
 // the user's settings (WindowPlaces.h), by its object name.

@@ -16,6 +16,13 @@ protected:
         return "Exec nuvGetFacturas @OPCION='K', @SERIE='" + invoices->text(row, 0) +
                "', @NUMERO=" + invoices->text(row, 1);
     }
+
+    // Enter on the pickups' list opens the handover of the selected invoice.
+    frmMov_FacturasRecogenData& openHandover(ReportList* invoices) {
+        invoices->setFocus();
+        pressKey(Qt::Key_Return);
+        return frmMov_FacturasRecogenData::instance();
+    }
 };
 
 TEST_F(PickupTest, ThePickupRoadRefusesAShortCollectorAndPrintsTheSheet) {
@@ -114,9 +121,7 @@ TEST_F(PickupTest, AClickLoadsTheRowsProductsAndCharacterKeysOpenTheHandover) {
 TEST_F(PickupTest, ThePickupsDoNotCloseWhileTheirHandoverIsOpen) {
     auto& pickups = openFromMenu<frmMov_FacturasRecogen>();
     auto* invoices = control<ReportList>(&pickups, "lvData");
-    invoices->setFocus();
-    pressKey(Qt::Key_Return);
-    frmMov_FacturasRecogenData& handover = frmMov_FacturasRecogenData::instance();
+    frmMov_FacturasRecogenData& handover = openHandover(invoices);
     ASSERT_TRUE(waitActive(&handover));
 
     for (const bool byUser : {false, true}) {
@@ -143,9 +148,7 @@ TEST_F(PickupTest, ThePickupsDoNotCloseWhileTheirHandoverIsOpen) {
 TEST_F(PickupTest, ARefusedHandoverIsShownAndNothingIsPrinted) {
     auto& pickups = openFromMenu<frmMov_FacturasRecogen>();
     auto* invoices = control<ReportList>(&pickups, "lvData");
-    invoices->setFocus();
-    pressKey(Qt::Key_Return);
-    frmMov_FacturasRecogenData& handover = frmMov_FacturasRecogenData::instance();
+    frmMov_FacturasRecogenData& handover = openHandover(invoices);
     ASSERT_TRUE(waitActive(&handover));
     control<QLineEdit>(&handover, "Recibe")->setText("PEDRO LOPEZ");
     gateway.failCommand("Exec nuvSetDespachos @OPCION='A'", "La factura ya fue entregada.");
