@@ -32,6 +32,10 @@ public:
     // Ends the program at once: every window closes without further questions. The caller
     // returns right after; nothing else runs in the operation that asked for it.
     virtual void endProgram() = 0;
+
+    // A short sound that tells the user something did not go through, where a message box would
+    // be in the way (a scanned invoice that is not listed). Silent without a desktop.
+    virtual void beep() {}
 };
 
 // The seam in use. Before the program installs one, a console implementation writes messages

@@ -5,6 +5,7 @@
 #include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
 #include "core/DespachosCalls.h"
+#include "core/InvoiceCode.h"
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
@@ -16,6 +17,7 @@
 #include "widgets/DropDown.h"
 #include "widgets/GridFilter.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/LoadGauge.h"
 #include "widgets/Tag.h"
 #include "widgets/WindowParts.h"
 
@@ -24,9 +26,13 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace despachos {
 
@@ -83,6 +89,7 @@ QList<CheckGridModel::Column> frmMov_DespachosAdd::InvoiceColumns() {
         {.header = QStringLiteral("Ciudad"), .source = QStringLiteral("Ciudad")},
         {.header = QStringLiteral("Ruta"), .source = QStringLiteral("Ruta")},
         {.header = QStringLiteral("Forma de Pago"), .source = QStringLiteral("TipoPago")},
+        {.header = u"Peso"_s, .kind = Kind::Other, .source = u"Peso"_s, .hidden = true},
     };
 }
 
@@ -115,6 +122,17 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     Label8 = new QLabel(QStringLiteral("[F9] - Ver el detalle de la factura seleccionada"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
 
+    gauge = new LoadGauge(this);
+    gauge->setVisible(false);
+    tEscanear = new QLineEdit(this);
+    tEscanear->setObjectName(u"tEscanear"_s);
+    tEscanear->setMaximumWidth(160);
+    auto* scanCaption = new QLabel(u"Escanear factura:"_s, this);
+    scanCaption->setBuddy(tEscanear);
+    SBEstado = new QStatusBar(this);
+    SBEstado->setObjectName(u"SBEstado"_s);
+    SBEstado->setSizeGripEnabled(false);
+
     auto* legendCaption =
         new QLabel(QStringLiteral("El Color significa que el cliente tiene pendientes de entrega"), this);
     legendCaption->setObjectName(QStringLiteral("lLeyenda"));
@@ -127,6 +145,13 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     top->addStretch();
     top->addWidget(cRuta);
     top->addWidget(cMarcar);
+
+    auto* loadAndScan = new QHBoxLayout;
+    loadAndScan->setSpacing(8);
+    loadAndScan->addWidget(gauge);
+    loadAndScan->addStretch();
+    loadAndScan->addWidget(scanCaption);
+    loadAndScan->addWidget(tEscanear);
 
     auto* hints = new QVBoxLayout;
     hints->setSpacing(2);
@@ -159,9 +184,11 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     layout->setContentsMargins(10, 10, 10, 10);
     layout->setSpacing(8);
     layout->addLayout(top);
+    layout->addLayout(loadAndScan);
     layout->addWidget(vsData, 1);
     layout->addLayout(bottom);
     layout->addWidget(Parametro);
+    layout->addWidget(SBEstado);
 
     mnFiltros = new QMenu(QStringLiteral("Filtros"), this);
     mnFiltros->setObjectName(QStringLiteral("mnFiltros"));
@@ -173,6 +200,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     setTabOrder(idCD, vsData);
     setTabOrder(vsData, cRuta);
     setTabOrder(cRuta, cMarcar);
+    setTabOrder(cMarcar, tEscanear);
 
     onKey(vsData, Qt::Key_Return, [this] { agregar(); });
     onKey(vsData, Qt::Key_Escape, [this] { close(); });
@@ -180,6 +208,20 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     connect(cMarcar, &QPushButton::clicked, this, &frmMov_DespachosAdd::marcarTodas);
     connect(cRuta, &QPushButton::clicked, this, &frmMov_DespachosAdd::asignarRuta);
     connect(vsData, &CheckGrid::rightButtonReleased, this, &frmMov_DespachosAdd::filtros);
+    onKey(tEscanear, Qt::Key_Return, [this] { escanear(); });
+    // A text box keeps the release of every key, where the window reads its function keys.
+    onKeyRelease(tEscanear, Qt::Key_F2, [this] { verCliente(); });
+    onKeyRelease(tEscanear, Qt::Key_F5, [this] { GetDataDes(); });
+    onKeyRelease(tEscanear, Qt::Key_F9, [this] { verDetalle(); });
+    // Marks change one by one (a click, Space, the scanner) or all at once ("Marcar Todas");
+    // a new list has none.
+    CheckGridModel* marks = vsData->gridModel();
+    connect(marks, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                if (first.column() <= ColSeleccionar && ColSeleccionar <= last.column())
+                    mostrarCarga();
+            });
+    connect(marks, &QAbstractItemModel::modelReset, this, &frmMov_DespachosAdd::mostrarCarga);
 
     showingCentreList(true);
     resize(1000, 600);
@@ -203,8 +245,10 @@ void frmMov_DespachosAdd::onOpening() {
 }
 
 bool frmMov_DespachosAdd::onClosing() {
-    // The next opening is in trip mode unless its opener says otherwise.
+    // The next opening is in trip mode unless its opener says otherwise, and shows a load only
+    // when its opener hands one over.
     Parametro->clear();
+    m_tripLoad.reset();
     return true;
 }
 
@@ -212,6 +256,12 @@ void frmMov_DespachosAdd::abrir() {
     FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
              false, QString(), QString());
     SetTag(idCD, QString());
+    const bool showLoad = m_tripLoad && Parametro->text() != PlannerMode;
+    gauge->setVisible(showLoad);
+    if (showLoad)
+        gauge->setTrip(*m_tripLoad);
+    tEscanear->clear();
+    SBEstado->clearMessage();
     GetDataDes();
     vsData->setFocus(Qt::OtherFocusReason);
 }
@@ -244,6 +294,7 @@ void frmMov_DespachosAdd::GetDataDes() {
         if (!scope)
             return;
         RowSet rows = scope.query(DespachosCalls::PendingInvoices(qint64(TagNumber(idCD))));
+        m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
         model.loadRows(rows, QStringLiteral("COLOR"));
     }
     vsData->autoSizeColumns();
@@ -265,6 +316,7 @@ void frmMov_DespachosAdd::verCliente() {
         if (!scope)
             return;
         RowSet rows = scope.query(DespachosCalls::CustomerPendingInvoices(customer));
+        m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
         // The customer list has no centre columns and no colours: those cells stay empty.
         model.loadRows(rows);
     }
@@ -361,6 +413,59 @@ void frmMov_DespachosAdd::aplicarFiltro() {
 void frmMov_DespachosAdd::limpiarFiltros() {
     ClearFilterMarks(grid());
     GetDataDes();
+}
+
+void frmMov_DespachosAdd::mostrarCarga() {
+    if (!gauge->isVisibleTo(this))
+        return;
+    if (!m_weightsListed) {
+        gauge->setMarked(std::nullopt);
+        return;
+    }
+    const CheckGridModel& model = grid();
+    double marked = 0.0;
+    for (int row : model.checkedRows(ColSeleccionar))
+        marked += WeightValue(model.value(row, ColPeso));
+    gauge->setMarked(marked);
+}
+
+int frmMov_DespachosAdd::rowOfInvoice(const InvoiceCode& code) const {
+    const CheckGridModel& model = grid();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (WholeNumber(model.text(row, ColNumero)) == code.Numero &&
+            model.text(row, ColSerie).trimmed().compare(code.Serie, Qt::CaseInsensitive) == 0)
+            return row;
+    }
+    return -1;
+}
+
+void frmMov_DespachosAdd::escanear() {
+    const QString typed = tEscanear->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    const std::optional<InvoiceCode> code = ReadInvoiceCode(typed);
+    const int row = code ? rowOfInvoice(*code) : -1;
+    if (row < 0) {
+        SBEstado->showMessage(code ? u"La factura %1 no está en la lista."_s.arg(code->text())
+                                   : u"\"%1\" no es una serie y número de factura."_s.arg(typed));
+        ui().beep();
+        // Selected, so that the next scan replaces it and a typing error can be mended.
+        tEscanear->selectAll();
+        return;
+    }
+    tEscanear->clear();
+    CheckGridModel& model = grid();
+    if (model.isChecked(row, ColSeleccionar)) {
+        vsData->setCurrentCell(row, ColSeleccionar);
+        SBEstado->showMessage(u"La factura %1 ya está marcada."_s.arg(code->text()));
+        return;
+    }
+    model.setChecked(row, ColSeleccionar, true);
+    if (vsData->setCurrentCell(row, ColSeleccionar))
+        SBEstado->clearMessage();
+    else
+        SBEstado->showMessage(
+            u"La factura %1 quedó marcada; un filtro la oculta de la lista."_s.arg(code->text()));
 }
 
 QList<MarkedInvoice> frmMov_DespachosAdd::MarkedInvoices() const {

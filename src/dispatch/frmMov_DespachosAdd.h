@@ -15,22 +15,35 @@
 // assigns a route to the marked invoices (the route window reads the marks through
 // InvoiceMarksSource and reloads the list with GetDataDes). Each opening starts afresh;
 // coming back from those windows keeps marks and filters.
+//
+// For a trip, the load gauge shows the vehicle's maximum weight, the trip's weight and that of
+// the marked invoices, and the share of the maximum they would make together; the trip's figures
+// are those its contents window read (setTripLoad), the invoices' weights come with the list.
+// It only shows: what a trip takes is the stored procedures' decision. The box "Escanear
+// factura:" marks the invoice typed or scanned into it ("FQ-12313" and Enter) and keeps the
+// focus for the next one; what it cannot mark is said on the status line, with a beep.
 
+#include "core/VehicleLoad.h"
 #include "dispatch/InvoiceMarksSource.h"
 #include "widgets/AppWindow.h"
 #include "widgets/CheckGridModel.h"
 
 #include <QList>
+#include <optional>
 
 class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QPushButton;
+class QStatusBar;
 
 namespace despachos {
 
 class CheckGrid;
 class DropDown;
+class LoadGauge;
+struct InvoiceCode;
 
 class frmMov_DespachosAdd : public AppWindow, public InvoiceMarksSource {
     Q_OBJECT
@@ -51,9 +64,10 @@ public:
         ColCiudad,
         ColRuta,
         ColTipoPago,
+        ColPeso,
     };
     // How the grid shows the pending invoices: headers, the result columns they come from, dates,
-    // the mark and the hidden customer id.
+    // the mark, the hidden customer id and the hidden weight.
     static QList<CheckGridModel::Column> InvoiceColumns();
 
     explicit frmMov_DespachosAdd(QWidget* parent = nullptr);
@@ -72,6 +86,9 @@ public:
     void setParametro(const QString& text);
     // The trip the marked invoices go to, in trip mode; written before the window is shown.
     void setDespacho(const QString& numero) { m_despacho = numero; }
+    // The trip's vehicle and load as its contents window read them, for the load gauge; written
+    // before the window is shown. Without it (and in planner mode) no gauge is shown.
+    void setTripLoad(std::optional<VehicleLoad> load) { m_tripLoad = load; }
 
 protected:
     void onOpening() override;
@@ -98,6 +115,12 @@ private:
     void showingCentreList(bool centre);
     // The cursor on the first data row, ready for marking.
     void cursorOnFirstRow();
+    // The marked invoices' weight on the gauge, after every change of the marks or the list.
+    void mostrarCarga();
+    // Enter in the scanner box: the invoice typed there marked and brought into view.
+    void escanear();
+    // The row of the listed invoice; -1 when it is not listed.
+    int rowOfInvoice(const InvoiceCode& code) const;
 
     CheckGridModel& grid() const;
 
@@ -109,9 +132,15 @@ private:
     QLabel* Label8 = nullptr;
     QPushButton* cMarcar = nullptr;
     QPushButton* cRuta = nullptr;
+    LoadGauge* gauge = nullptr;
+    QLineEdit* tEscanear = nullptr;
+    QStatusBar* SBEstado = nullptr;
     QMenu* mnFiltros = nullptr;
     QList<QAction*> mnSubFiltros;
     QString m_despacho;
+    std::optional<VehicleLoad> m_tripLoad;
+    // The list read gives each invoice's weight (the procedure's answer has the column).
+    bool m_weightsListed = false;
     // The cell the filter menu was asked on.
     int m_filterRow = -1;
     int m_filterColumn = -1;

@@ -12,6 +12,7 @@
 #include "dispatch/DispatchPrinting.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/LoadGauge.h"
 #include "widgets/ReportList.h"
 #include "widgets/Tag.h"
 #include "widgets/WindowParts.h"
@@ -57,6 +58,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     ACTUAL = ValueLabel(this, QStringLiteral("ACTUAL"));
     MAXIMO->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ACTUAL->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    pbCarga = new LoadBar(this);
 
     auto* header = new QGridLayout;
     header->setHorizontalSpacing(10);
@@ -72,6 +74,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     addField(4, 0, QStringLiteral("DESC.:"), Descripcion);
     addField(0, 1, QStringLiteral("PESO MAXIMO:"), MAXIMO);
     addField(1, 1, QStringLiteral("PESO ACTUAL:"), ACTUAL);
+    header->addWidget(pbCarga, 2, 3);
     header->setColumnStretch(1, 1);
 
     lvData = new ReportList(this);
@@ -110,6 +113,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
     mnIrMenu->setObjectName(QStringLiteral("mnIr"));
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mnEnviarMenu->setFont(fixed);
+    mnEnviarMenu->setToolTipsVisible(true);
     mnIrMenu->setFont(fixed);
     mnEnviar = startEntries(mnEnviarMenu);
     mnIr = startEntries(mnIrMenu);
@@ -158,6 +162,8 @@ void frmMov_DespachosData::refrescar() {
 void frmMov_DespachosData::leerEncabezado() {
     for (QLabel* label : {Fecha, Piloto, Vehiculo, Descripcion, MAXIMO, ACTUAL})
         label->clear();
+    m_load.reset();
+    pbCarga->setLoad({});
     DbScope scope;
     RowSet rows = scope.query(DespachosCalls::TripHeader(trip().value_or(0)));
     // A trip the database does not know leaves the header empty.
@@ -168,6 +174,9 @@ void frmMov_DespachosData::leerEncabezado() {
         Descripcion->setText(rows.text(QStringLiteral("Descripcion")));
         MAXIMO->setText(weight(rows.value(QStringLiteral("MAXIMO"))) + QStringLiteral(" Kg"));
         ACTUAL->setText(weight(rows.value(QStringLiteral("Peso"))) + QStringLiteral(" Kg"));
+        m_load = VehicleLoad{MaximumWeight(rows.value(QStringLiteral("MAXIMO"))),
+                             WeightValue(rows.value(QStringLiteral("Peso")))};
+        pbCarga->setLoad(*m_load);
     }
 }
 
@@ -221,6 +230,8 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
         if (!WholeNumber(destino))
             continue;
         QAction* enviar = mnEnviarMenu->addAction(caption);
+        ShowLoadOn(enviar, {MaximumWeight(rows.value(QStringLiteral("MAXIMO"))),
+                            WeightValue(rows.value(QStringLiteral("PESO")))});
         SetTag(enviar, destino);
         connect(enviar, &QAction::triggered, this, [this, destino] { enviarA(destino); });
         mnEnviar.append(enviar);
@@ -234,6 +245,7 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
 void frmMov_DespachosData::agregarFacturas() {
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     add.setDespacho(numero());
+    add.setTripLoad(m_load);
     openChild(&add);
 }
 

@@ -4,7 +4,9 @@
 // the vehicle's maximum load and the trip's current load), the invoices on it, and the ways to
 // change them: Insert opens the invoice assignment, Delete takes the selected invoice off, the
 // "Opciones" pop-up moves it to another open trip ("Enviar a") or switches the window to one
-// ("Ir a"). "Imprimir" marks the trip printed and shows its dispatch sheet.
+// ("Ir a"). "Imprimir" marks the trip printed and shows its dispatch sheet. The load bar shows the
+// trip's load as a share of its vehicle's maximum, and every "Enviar a" entry the share of its
+// trip; neither refuses anything.
 //
 // Whoever opens it writes the trip number first (the console, or the header editor after a
 // save); every call of the window reads it from the `Numero` label:
@@ -15,6 +17,7 @@
 //
 // However it closes, the dispatch console is given back, enabled and focused.
 
+#include "core/VehicleLoad.h"
 #include "widgets/AppWindow.h"
 
 #include <QList>
@@ -28,6 +31,7 @@ class QPushButton;
 
 namespace despachos {
 
+class LoadBar;
 class ReportList;
 
 class frmMov_DespachosData : public AppWindow {
@@ -75,6 +79,7 @@ private:
     QLabel* Descripcion = nullptr;
     QLabel* MAXIMO = nullptr;
     QLabel* ACTUAL = nullptr;
+    LoadBar* pbCarga = nullptr;
     ReportList* lvData = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
@@ -85,6 +90,8 @@ private:
     QMenu* mnIrMenu = nullptr;
     QList<QAction*> mnEnviar;
     QList<QAction*> mnIr;
+    // The trip's vehicle and load as the header gave them; none when the header had no row.
+    std::optional<VehicleLoad> m_load;
 };
 
 } // namespace despachos

@@ -85,7 +85,8 @@ constexpr const char* kPendingColour = "CASE k.Cuenta WHEN 1 THEN 16777215 WHEN 
                                        "12648384 WHEN 4 THEN 16761024 ELSE 12640511 END";
 
 // 'E': the invoices pending delivery for a centre (0: for every centre), coloured by how many
-// its customer has pending, a customer's invoices together. Every centre's list goes through the
+// its customer has pending, a customer's invoices together, each with its weight (the trip's
+// load gauge adds up the marked ones). Every centre's list goes through the
 // customers; one centre's through its series, in the order written (CROSS JOIN keeps it), so
 // that it reads only that centre's invoices.
 Result pendingOfCentre(ProcedureCall& call) {
@@ -95,8 +96,9 @@ Result pendingOfCentre(ProcedureCall& call) {
                "f.FechaEntrega AS Fecha_Entrega, c.TNombre AS TNombre, s.Emitida AS Emitida, "
                "f.DireccionEntrega AS Entrega, c.Departamento AS Estado, c.Ciudad AS Ciudad, "
                "COALESCE(r.Ruta, '') AS Ruta, f.TipoPago AS TipoPago, " +
-               kPendingColour + " AS COLOR " + tables + " LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta " +
-               centreFilter + " ORDER BY c.TNombre, f.IdCliente, f.Fecha, f.Serie, f.Numero";
+               kPendingColour + " AS COLOR, f.Peso AS Peso " + tables +
+               " LEFT JOIN Rutas r ON r.IdRuta = f.IdRuta " + centreFilter +
+               " ORDER BY c.TNombre, f.IdCliente, f.Fecha, f.Serie, f.Numero";
     };
     static const std::string ofCentre = text("FROM CentrosDespachoSeries cs "
                                              "CROSS JOIN Series s ON s.Serie = cs.Serie "
@@ -114,12 +116,12 @@ Result pendingOfCentre(ProcedureCall& call) {
     return centre == 0 ? call.rows(ofEveryCentre) : call.rows(ofCentre, {centre});
 }
 
-// 'N': one customer's invoices pending delivery, of every centre.
+// 'N': one customer's invoices pending delivery, of every centre, each with its weight.
 Result pendingOfCustomer(ProcedureCall& call) {
     return call.query(
         "SELECT f.IdCliente AS IdCliente, f.Serie AS Serie, f.Numero AS Numero, f.Fecha AS Fecha, "
         "f.FechaEntrega AS Fecha_Entrega, c.TNombre AS TNombre, s.Emitida AS Emitida, "
-        "f.DireccionEntrega AS Entrega "
+        "f.DireccionEntrega AS Entrega, f.Peso AS Peso "
         "FROM FacturasPendientes f "
         "JOIN CentrosDespachoSeries cs ON cs.Serie = f.Serie "
         "JOIN Clientes c ON c.IdCliente = f.IdCliente "

@@ -134,4 +134,8 @@ void WidgetUi::endProgram() {
         QCoreApplication::exit(0);
 }
 
+void WidgetUi::beep() {
+    QApplication::beep();
+}
+
 } // namespace despachos

@@ -27,6 +27,9 @@ public:
     // event loop (start-up) only the flag and the windows change: main() does not start the
     // loop when programEnding() is already set.
     void endProgram() override;
+
+    // The desktop's own alert sound.
+    void beep() override;
 };
 
 } // namespace despachos

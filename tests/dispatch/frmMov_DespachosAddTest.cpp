@@ -28,7 +28,7 @@ namespace despachos::test {
 namespace {
 
 using enum frmMov_DespachosAdd::Column;
-constexpr int ColumnCount = frmMov_DespachosAdd::ColTipoPago + 1;
+constexpr int ColumnCount = frmMov_DespachosAdd::ColPeso + 1;
 
 const QString CentresCall = "nuvGetDespachosCD @Opcion='05'";
 const QString EveryCentreCall = "Exec nuvGetDespachos @OPCION='E', @IdCD=0";
@@ -166,17 +166,18 @@ TEST_F(AddWindowTest, OpeningListsThePendingInvoicesOfCentreZero) {
     EXPECT_EQ(centres->currentIndex(), -1);
     EXPECT_TRUE(Tag(centres).isEmpty());
 
-    const QStringList headers{"IdCliente",    "Selecionar",    "Serie",
-                              "Numero",       "Fecha Emision", "Fecha Entrega",
-                              "Cliente",      "Emitida en:",   "Direccion de Entrega",
-                              "Estado",       "Ciudad",        "Ruta",
-                              "Forma de Pago"};
+    const QStringList headers{"IdCliente",     "Selecionar",    "Serie",
+                              "Numero",        "Fecha Emision", "Fecha Entrega",
+                              "Cliente",       "Emitida en:",   "Direccion de Entrega",
+                              "Estado",        "Ciudad",        "Ruta",
+                              "Forma de Pago", "Peso"};
     CheckGridModel& grid = model(add);
     ASSERT_EQ(grid.columnCount(), headers.size());
     ASSERT_EQ(grid.columnCount(), ColumnCount);
     for (int column = 0; column < ColumnCount; ++column)
         EXPECT_EQ(grid.headerText(column), headers[column]);
     EXPECT_TRUE(gridOf(add)->isColumnHidden(ColIdCliente));
+    EXPECT_TRUE(gridOf(add)->isColumnHidden(ColPeso));
 
     const QList<QVariantList> expected = rowsOf(EveryCentreCall);
     ASSERT_EQ(grid.rowCount(), 300);

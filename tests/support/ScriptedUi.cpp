@@ -16,6 +16,7 @@ void ScriptedUi::clear() {
     m_processes.clear();
     m_processStarts = true;
     m_ended = false;
+    m_beeps = 0;
 }
 
 MessageAnswer ScriptedUi::message(const QString& text, const QString& title, MessageIcon icon,

@@ -39,6 +39,7 @@ public:
     QStringList messageTexts() const;
     const QList<RecordedProcess>& processes() const { return m_processes; }
     bool programEnded() const { return m_ended; }
+    int beeps() const { return m_beeps; }
     void clear();
 
     MessageAnswer message(const QString& text, const QString& title, MessageIcon icon,
@@ -46,6 +47,7 @@ public:
     QString saveFileName(const QString& title, const QString& suggestedName, const QString& filter) override;
     bool startProcess(const QString& program, const QStringList& arguments, bool minimized) override;
     void endProgram() override;
+    void beep() override { ++m_beeps; }
 
 private:
     QQueue<MessageAnswer> m_answers;
@@ -54,6 +56,7 @@ private:
     QList<RecordedProcess> m_processes;
     bool m_processStarts = true;
     bool m_ended = false;
+    int m_beeps = 0;
 };
 
 // Installs a ScriptedUi for its lifetime and restores the previous state afterwards.
