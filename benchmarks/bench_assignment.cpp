@@ -2,7 +2,9 @@
 // of a centre with about 20,000 of them, as the window loads it (the real 'E' call through the
 // gateway, every row with its dates and colour, the columns sized, the view brought up to date),
 // and a text filter on the customer column of that list, as the filter dialog applies it.
-// Aims: the list under 400 ms, the filter under 50 ms.
+// With a trip's load gauge shown: "Marcar Todas" over that list, and one mark clicked with every
+// other row marked (the gauge adds up the marked weights after each change).
+// Aims: the list under 400 ms, the filter under 50 ms, a click under 16 ms (one frame).
 //
 // The database (despachos-db init --scale 67: about 20,000 pending invoices over every centre)
 // is built once in a folder of its own and removed at the end. DESPACHOS_BENCH_DB names an
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace despachos;
 
@@ -78,12 +81,13 @@ LoadDatabase& load() {
 }
 
 // The window on screen with the chosen centre's list.
-frmMov_DespachosAdd* openWindow(benchmark::State& state) {
+frmMov_DespachosAdd* openWindow(benchmark::State& state, std::optional<VehicleLoad> trip = std::nullopt) {
     if (!load().ok) {
         state.SkipWithError("no load database");
         return nullptr;
     }
     frmMov_DespachosAdd& window = frmMov_DespachosAdd::instance();
+    window.setTripLoad(trip);
     window.resize(1200, 700);
     window.show();
     QCoreApplication::processEvents();
@@ -154,6 +158,43 @@ void BM_AssignmentTextFilter(benchmark::State& state) {
     window->close();
 }
 BENCHMARK(BM_AssignmentTextFilter)->Unit(benchmark::kMillisecond);
+
+// The trip of a vehicle that the whole list would overload many times.
+const VehicleLoad GaugedTrip{8000.0, 1500.0};
+
+void BM_MarcarTodasWithGauge(benchmark::State& state) {
+    frmMov_DespachosAdd* window = openWindow(state, GaugedTrip);
+    if (!window)
+        return;
+    CheckGridModel& grid = *window->findChild<CheckGrid*>(QStringLiteral("vsData"))->gridModel();
+    for (auto _ : state) {
+        grid.checkVisibleRows(frmMov_DespachosAdd::ColSeleccionar);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        window->GetDataDes();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(grid.rowCount());
+    window->close();
+}
+BENCHMARK(BM_MarcarTodasWithGauge)->Unit(benchmark::kMillisecond);
+
+void BM_OneMarkWithGauge(benchmark::State& state) {
+    frmMov_DespachosAdd* window = openWindow(state, GaugedTrip);
+    if (!window)
+        return;
+    CheckGridModel& grid = *window->findChild<CheckGrid*>(QStringLiteral("vsData"))->gridModel();
+    grid.checkVisibleRows(frmMov_DespachosAdd::ColSeleccionar);
+    const int row = grid.rowCount() / 2;
+    for (auto _ : state) {
+        grid.toggleChecked(row, frmMov_DespachosAdd::ColSeleccionar);
+        QCoreApplication::processEvents();
+    }
+    state.counters["rows"] = double(grid.rowCount());
+    window->close();
+}
+BENCHMARK(BM_OneMarkWithGauge)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -213,15 +214,15 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     onKeyRelease(tEscanear, Qt::Key_F2, [this] { verCliente(); });
     onKeyRelease(tEscanear, Qt::Key_F5, [this] { GetDataDes(); });
     onKeyRelease(tEscanear, Qt::Key_F9, [this] { verDetalle(); });
-    // Marks change one by one (a click, Space, the scanner) or all at once ("Marcar Todas");
-    // a new list has none.
+    // Marks change one by one (a click, Space, the scanner, each invoice added) or all at once
+    // ("Marcar Todas"); a new list has none.
     CheckGridModel* marks = vsData->gridModel();
     connect(marks, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& first, const QModelIndex& last) {
                 if (first.column() <= ColSeleccionar && ColSeleccionar <= last.column())
-                    mostrarCarga();
+                    marcasCambiadas();
             });
-    connect(marks, &QAbstractItemModel::modelReset, this, &frmMov_DespachosAdd::mostrarCarga);
+    connect(marks, &QAbstractItemModel::modelReset, this, &frmMov_DespachosAdd::marcasCambiadas);
 
     showingCentreList(true);
     resize(1000, 600);
@@ -413,6 +414,18 @@ void frmMov_DespachosAdd::aplicarFiltro() {
 void frmMov_DespachosAdd::limpiarFiltros() {
     ClearFilterMarks(grid());
     GetDataDes();
+}
+
+void frmMov_DespachosAdd::marcasCambiadas() {
+    // Every change of a burst (thousands of marks taken off one by one as their invoices are
+    // added) is weighed once, when the burst is over.
+    if (m_loadPending || !gauge->isVisibleTo(this))
+        return;
+    m_loadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_loadPending = false;
+        mostrarCarga();
+    });
 }
 
 void frmMov_DespachosAdd::mostrarCarga() {

@@ -115,7 +115,8 @@ private:
     void showingCentreList(bool centre);
     // The cursor on the first data row, ready for marking.
     void cursorOnFirstRow();
-    // The marked invoices' weight on the gauge, after every change of the marks or the list.
+    // The marked invoices' weight on the gauge, once the marks or the list have changed.
+    void marcasCambiadas();
     void mostrarCarga();
     // Enter in the scanner box: the invoice typed there marked and brought into view.
     void escanear();
@@ -141,6 +142,8 @@ private:
     std::optional<VehicleLoad> m_tripLoad;
     // The list read gives each invoice's weight (the procedure's answer has the column).
     bool m_weightsListed = false;
+    // The gauge is to be brought up to date once the current changes are over.
+    bool m_loadPending = false;
     // The cell the filter menu was asked on.
     int m_filterRow = -1;
     int m_filterColumn = -1;

@@ -2,9 +2,11 @@
 // number typed, then Enter, invoice after invoice, the focus staying in the box.
 
 #include "DispatchTestSupport.h"
+#include "core/Format.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
+#include "widgets/GridFilter.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,8 +86,14 @@ TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
     // The last one marked is the cursor row, in view.
     EXPECT_EQ(grid->currentRow(), 299);
     EXPECT_TRUE(grid->viewport()->rect().contains(grid->cellRect(299, ColSeleccionar).center()));
-    // Scanning reads nothing from the database.
+    // Scanning reads nothing from the database; the gauge weighs the four marked.
     EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    double marked = 0.0;
+    for (int row : {before, 120, 250, 299})
+        marked += demo.sqlValue("SELECT Peso FROM Facturas WHERE Serie = ? AND Numero = ?",
+                                {serie(row), numero(row).toLongLong()})
+                      .toDouble();
+    EXPECT_EQ(control<QLabel>(&add, "lPesoMarcadas")->text(), Format(QVariant(marked), "##,##0.00") + " Kg");
 
     // Enter in the grid still adds every marked invoice to the trip.
     grid->setFocus();
@@ -96,6 +104,23 @@ TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
                      "', @NUMERO_F=" + numero(row) + ", @NUMERO=266");
     EXPECT_EQ(commands().mid(0, 4), added);
     EXPECT_FALSE(add.isVisible());
+}
+
+TEST_F(ScannerBoxTest, AnInvoiceAFilterHidesIsMarkedAndSaidToBeHidden) {
+    openAssignment();
+    CheckGridModel& model = *grid->gridModel();
+    const int hidden = 77;
+    ColumnFilter filter;
+    filter.text = "NINGUN CLIENTE SE LLAMA ASI";
+    ApplyColumnFilter(model, ColCliente, filter);
+    ASSERT_TRUE(model.isRowHidden(hidden));
+
+    scan(serie(hidden) + "-" + numero(hidden));
+    EXPECT_EQ(model.checkedRows(ColSeleccionar), QList<int>{hidden});
+    EXPECT_EQ(said, QStringList{"La factura " + serie(hidden) + "-" + numero(hidden) +
+                                " quedó marcada; un filtro la oculta de la lista."});
+    EXPECT_EQ(ui.beeps(), 0);
+    EXPECT_TRUE(box->text().isEmpty());
 }
 
 TEST_F(ScannerBoxTest, TheWindowsKeysKeepTheirMeaningWhileTheBoxHasTheFocus) {

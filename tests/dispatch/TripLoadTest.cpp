@@ -194,6 +194,7 @@ TEST_F(TripLoadModesTest, AVehicleWithoutAMaximumShowsTheFiguresWithoutAShare) {
     EXPECT_EQ(control<QLabel>(&add, "lPesoActual")->text(), control<QLabel>(&contents, "ACTUAL")->text());
     CheckGridModel& model = *control<CheckGrid>(&add, "vsData")->gridModel();
     model.setChecked(0, ColSeleccionar, true);
+    settle();
     EXPECT_EQ(control<QLabel>(&add, "lPesoMarcadas")->text(),
               Format(model.value(0, ColPeso), "##,##0.00") + " Kg");
     EXPECT_FALSE(control<LoadBar>(&add, "pbCarga")->isVisible());
