@@ -142,12 +142,11 @@ void arRep_TiemposEntrega::onBeforeDetail(const ReportRow&) {
 void arRep_TiemposEntrega::onRunEnd() {
     if (!isExportRun() || !m_askForFile)
         return;
-    const QString chosen = ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
-                                             QStringLiteral("Archivo de Excel (*.xls)"));
-    if (!chosen.isEmpty()) {
+    const QString path = AskXlsFileName();
+    if (!path.isEmpty()) {
         QString error;
         // A file that could not be written is said so: closing quietly would pass for success.
-        if (!ReportXlsExport::save(document(), EnsureXlsExtension(chosen), &error))
+        if (!ReportXlsExport::save(document(), path, &error))
             ShowError(error);
     }
     closePreview();

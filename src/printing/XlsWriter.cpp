@@ -1,7 +1,10 @@
 #include "printing/XlsWriter.h"
 
+#include "core/UiSeam.h"
 #include "printing/FileWriteError.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
@@ -19,6 +22,7 @@ enum : quint16 {
     RecWindow1 = 0x003D,
     RecContinue = 0x003C,
     RecFont = 0x0031,
+    RecFormat = 0x041E,
     RecColInfo = 0x007D,
     RecBoundSheet = 0x0085,
     RecXf = 0x00E0,
@@ -45,8 +49,21 @@ constexpr quint32 DifatSector = 0xFFFFFFFC;
 constexpr quint32 NoStream = 0xFFFFFFFF;
 constexpr int HeaderDifatEntries = 109;
 constexpr int EntriesPerSector = SectorSize / 4;
-// Index of the one cell XF, after the 15 style XFs every workbook starts with.
+// The cell XFs, after the 15 style XFs every workbook starts with: general, then the two date
+// formats, whose number formats take the first places left to a workbook's own (164 on).
 constexpr quint16 CellXf = 15;
+constexpr quint16 DateXf = 16;
+constexpr quint16 DateTimeXf = 17;
+constexpr quint16 DateFormat = 164;
+constexpr quint16 DateTimeFormat = 165;
+// Day 0 of the count Excel keeps dates in (its 1900 system, as Excel for Windows writes it).
+// The count is right from 1-Mar-1900 on: Excel takes 1900 for a leap year.
+QDate dayZero() {
+    return QDate(1899, 12, 30);
+}
+QDate firstRightDay() {
+    return QDate(1900, 3, 1);
+}
 
 void put8(QByteArray& out, quint8 value) {
     out.append(char(value));
@@ -142,10 +159,10 @@ QByteArray font() {
     return body;
 }
 
-QByteArray xf(bool style, quint8 usedAttributes) {
+QByteArray xf(bool style, quint8 usedAttributes, quint16 numberFormat = 0) {
     QByteArray body;
-    put16(body, 0); // font
-    put16(body, 0); // number format: General
+    put16(body, 0);            // font
+    put16(body, numberFormat); // 0: General
     // Locked; a style XF has no parent (0xFFF), a cell XF takes the Normal style XF 0 as parent.
     put16(body, style ? 0xFFF5 : 0x0001);
     put8(body, 0x20); // aligned at the bottom, no wrap
@@ -155,6 +172,16 @@ QByteArray xf(bool style, quint8 usedAttributes) {
     put32(body, 0);      // no borders
     put32(body, 0);      // no border colours, no fill pattern
     put16(body, 0x20C0); // pattern colours: window text on window background
+    return body;
+}
+
+// A number format of the workbook's own.
+QByteArray numberFormat(quint16 index, const QString& code) {
+    QByteArray body;
+    put16(body, index);
+    put16(body, quint16(code.size()));
+    put8(body, 0); // one byte per character
+    putChars(body, code, 0, code.size(), false);
     return body;
 }
 
@@ -394,7 +421,7 @@ bool XlsWriter::setText(int row, int column, const QString& text) {
         m_strings.push_back(stored);
         m_stringIndex.insert(stored, index);
     }
-    m_cells.push_back(Cell{quint32(row), quint16(column), true, quint32(m_cells.size()), 0.0, index});
+    m_cells.push_back(Cell{quint32(row), quint16(column), true, CellXf, quint32(m_cells.size()), 0.0, index});
     m_widths[size_t(column)] =
         std::max(m_widths[size_t(column)], int(std::min<qsizetype>(stored.size(), 80)));
     return true;
@@ -403,8 +430,31 @@ bool XlsWriter::setText(int row, int column, const QString& text) {
 bool XlsWriter::setNumber(int row, int column, double value) {
     if (!std::isfinite(value) || !accept(row, column))
         return false;
-    m_cells.push_back(Cell{quint32(row), quint16(column), false, quint32(m_cells.size()), value, 0});
+    m_cells.push_back(Cell{quint32(row), quint16(column), false, CellXf, quint32(m_cells.size()), value, 0});
     m_widths[size_t(column)] = std::max(m_widths[size_t(column)], 10);
+    return true;
+}
+
+bool XlsWriter::setDate(int row, int column, const QDate& date) {
+    if (!date.isValid() || date < firstRightDay())
+        return false;
+    return setDay(row, column, double(dayZero().daysTo(date)), DateXf, 11);
+}
+
+bool XlsWriter::setDateTime(int row, int column, const QDateTime& moment) {
+    if (!moment.isValid() || moment.date() < firstRightDay())
+        return false;
+    // The time of day as the fraction of a day, in whole seconds as it is shown.
+    const int seconds = QTime(0, 0).secsTo(moment.time());
+    const double days = double(dayZero().daysTo(moment.date())) + seconds / 86400.0;
+    return setDay(row, column, days, DateTimeXf, 23);
+}
+
+bool XlsWriter::setDay(int row, int column, double days, quint16 xf, int width) {
+    if (!accept(row, column))
+        return false;
+    m_cells.push_back(Cell{quint32(row), quint16(column), false, xf, quint32(m_cells.size()), days, 0});
+    m_widths[size_t(column)] = std::max(m_widths[size_t(column)], width);
     return true;
 }
 
@@ -479,10 +529,14 @@ QByteArray XlsWriter::workbookStream(const std::vector<const XlsWriter*>& sheets
     }
     for (int i = 0; i < 5; ++i)
         record(out, RecFont, font());
+    record(out, RecFormat, numberFormat(DateFormat, QStringLiteral("dd-mmm-yyyy")));
+    record(out, RecFormat, numberFormat(DateTimeFormat, QStringLiteral("dd-mmm-yyyy hh:mm:ss AM/PM")));
     record(out, RecXf, xf(true, 0x00)); // the Normal style
     for (int i = 1; i < CellXf; ++i)
         record(out, RecXf, xf(true, 0xF4)); // other built-in styles: only their font counts
     record(out, RecXf, xf(false, 0x00));
+    record(out, RecXf, xf(false, 0x04, DateFormat)); // 0x04: the number format is the cell's own
+    record(out, RecXf, xf(false, 0x04, DateTimeFormat));
     {
         QByteArray body;
         put16(body, 0x8000); // built-in style on XF 0
@@ -544,7 +598,7 @@ QByteArray XlsWriter::workbookStream(const std::vector<const XlsWriter*>& sheets
             QByteArray body;
             put16(body, quint16(cell.row));
             put16(body, cell.column);
-            put16(body, CellXf);
+            put16(body, cell.xf);
             if (cell.isText) {
                 put32(body, cell.string);
                 record(out, RecLabelSst, body);
@@ -607,6 +661,11 @@ QString EnsureXlsExtension(const QString& chosenName) {
     if (chosenName.isEmpty() || chosenName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
         return chosenName;
     return chosenName + QLatin1String(".xls");
+}
+
+QString AskXlsFileName() {
+    return EnsureXlsExtension(ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
+                                                QStringLiteral("Archivo de Excel (*.xls)")));
 }
 
 } // namespace despachos

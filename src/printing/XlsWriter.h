@@ -3,13 +3,17 @@
 // A spreadsheet file that Excel 97-2003 and every reader of that format open: a BIFF8 workbook
 // inside an OLE2 compound document. Each XlsWriter is one sheet; toBytes() and save() make a
 // workbook of that sheet alone, workbookBytes() and saveWorkbook() one of several sheets in order.
-// Cells hold text or numbers; texts go to the shared string table, so any Unicode text survives
-// the round trip.
+// Cells hold text, numbers or dates; texts go to the shared string table, so any Unicode text
+// survives the round trip. A date is a number of days shown through a date format, as Excel
+// keeps dates, so that a spreadsheet sorts and computes with it.
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <vector>
+
+class QDate;
+class QDateTime;
 
 namespace despachos {
 
@@ -32,6 +36,11 @@ public:
     bool setText(int row, int column, const QString& text);
     // Infinite or NaN values have no cell form; they leave the cell empty (returns false).
     bool setNumber(int row, int column, double value);
+    // A date shown "dd-mmm-yyyy", and a date with its time shown "dd-mmm-yyyy hh:mm:ss AM/PM".
+    // Dates before 1-Mar-1900 are refused (returns false): Excel counts those days wrongly, as
+    // if 1900 had a 29 February, and readers disagree about them.
+    bool setDate(int row, int column, const QDate& date);
+    bool setDateTime(int row, int column, const QDateTime& moment);
 
     // Last used row and column + 1 (0 for an empty sheet).
     int rowCount() const { return m_rowCount; }
@@ -54,6 +63,7 @@ private:
         quint32 row;
         quint16 column;
         bool isText;
+        quint16 xf;    // the cell's format: general, date or date and time
         quint32 order; // keeps the last write of a cell when sorted
         double number;
         quint32 string; // index in m_strings
@@ -62,6 +72,7 @@ private:
     std::vector<Cell> uniqueCells() const;
     static QByteArray workbookStream(const std::vector<const XlsWriter*>& sheets);
     bool accept(int row, int column);
+    bool setDay(int row, int column, double days, quint16 xf, int width);
 
     QString m_sheetName;
     std::vector<Cell> m_cells;
@@ -75,5 +86,9 @@ private:
 // The name of the file for a chosen name: ".xls" is appended unless the name already ends in it
 // (in any case). An empty name stays empty.
 QString EnsureXlsExtension(const QString& chosenName);
+
+// The question every export asks for its workbook, through the message seam's save dialog: the
+// name chosen, with ".xls" ensured; empty when the user cancels.
+QString AskXlsFileName();
 
 } // namespace despachos

@@ -287,13 +287,12 @@ void frmRep_Estadistica::exportar() {
     const DispatchScore* loaded = scoreOfDatesShown();
     if (!loaded)
         return;
-    const QString chosen = ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
-                                             QStringLiteral("Archivo de Excel (*.xls)"));
-    if (chosen.isEmpty())
+    const QString path = AskXlsFileName();
+    if (path.isEmpty())
         return;
     BusyCursor busy;
     QString error;
-    if (!loaded->saveWorkbook(EnsureXlsExtension(chosen), &error))
+    if (!loaded->saveWorkbook(path, &error))
         ShowError(error);
 }
 

@@ -1,5 +1,6 @@
 #include "printing/XlsWriter.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -311,6 +312,62 @@ TEST(XlsWriter, SurrogatePairsAreNeverSplitOrCut) {
         }
     }
     EXPECT_EQ(values[rows].toArray(), QJsonArray{QString(QStringLiteral("x") + clef.repeated(16383))});
+}
+
+// Each cell of the first sheet as xlrd reads it with its formats: [type, value, format, date]
+// where type 3 is a date, format is the cell's number format and date the value as
+// [year, month, day, hour, minute, second] (empty for any other cell).
+QJsonArray readDatesWithXlrd(const QString& path) {
+    const QString script = QStringLiteral(
+        "import sys, json, xlrd\n"
+        "book = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = book.sheet_by_index(0)\n"
+        "def cell(r, c):\n"
+        "    x = s.cell(r, c)\n"
+        "    fmt = book.format_map[book.xf_list[x.xf_index].format_key].format_str\n"
+        "    when = list(xlrd.xldate_as_tuple(x.value, book.datemode)) if x.ctype == 3 else []\n"
+        "    return [x.ctype, x.value, fmt, when]\n"
+        "sys.stdout.write(json.dumps([[cell(r, c) for c in range(s.ncols)] for r in range(s.nrows)]))\n");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+TEST(XlsWriter, DatesAreDatesToAnIndependentReader) {
+    XlsWriter sheet;
+    sheet.setText(0, 0, "FECHA");
+    EXPECT_TRUE(sheet.setDate(1, 0, QDate(2021, 3, 5)));
+    EXPECT_TRUE(sheet.setDateTime(1, 1, QDateTime(QDate(2021, 3, 5), QTime(15, 4, 5))));
+    EXPECT_TRUE(sheet.setDate(1, 2, QDate(1900, 3, 1)));
+    EXPECT_TRUE(sheet.setNumber(1, 3, 44260));
+    // Days Excel counts wrongly, and no date at all, have no date cell.
+    EXPECT_FALSE(sheet.setDate(2, 0, QDate(1900, 2, 28)));
+    EXPECT_FALSE(sheet.setDateTime(2, 1, QDateTime(QDate(1899, 12, 31), QTime(8, 0))));
+    EXPECT_FALSE(sheet.setDate(2, 2, QDate()));
+    EXPECT_FALSE(sheet.setDateTime(2, 3, QDateTime()));
+    EXPECT_FALSE(sheet.setDate(0, XlsWriter::MaxColumns, QDate(2021, 3, 5)));
+    EXPECT_EQ(sheet.rowCount(), 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("fechas.xls");
+    QString error;
+    ASSERT_TRUE(sheet.save(path, &error)) << qPrintable(error);
+    const QJsonArray cells = readDatesWithXlrd(path);
+    ASSERT_EQ(cells.size(), 2);
+    const QJsonArray row = cells[1].toArray();
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0].toArray(), (QJsonArray{3, 44260, "dd-mmm-yyyy", QJsonArray{2021, 3, 5, 0, 0, 0}}));
+    EXPECT_EQ(row[1].toArray()[0], 3);
+    EXPECT_EQ(row[1].toArray()[2], "dd-mmm-yyyy hh:mm:ss AM/PM");
+    EXPECT_EQ(row[1].toArray()[3], (QJsonArray{2021, 3, 5, 15, 4, 5}));
+    EXPECT_EQ(row[2].toArray()[3], (QJsonArray{1900, 3, 1, 0, 0, 0}));
+    // A number stays a number, in the general format.
+    EXPECT_EQ(row[3].toArray(), (QJsonArray{2, 44260, "General", QJsonArray{}}));
+    EXPECT_EQ(cells[0].toArray()[0].toArray()[0], 1);
 }
 
 } // namespace
