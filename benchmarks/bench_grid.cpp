@@ -2,17 +2,21 @@
 // hand (the rows the centre list returns, thirteen columns with dates and a colour):
 // - filling the grid: every cell, the dates formatted, each row painted from COLOR, the columns
 //   sized, and the view brought up to date;
-// - a text filter on the customer column, with the view brought up to date.
+// - a text filter on the customer column, with the view brought up to date;
+// - the whole list exported (Ctrl+E): the sheet of the rows as shown, written to a file.
 
 #include "BenchSupport.h"
 #include "core/DbGateway.h"
 #include "dispatch/frmMov_DespachosAdd.h"
+#include "printing/XlsWriter.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/GridFilter.h"
+#include "widgets/ListExport.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace despachos;
@@ -96,6 +100,25 @@ void BM_TextFilter(benchmark::State& state) {
     despachos::bench::timeColumnFilter(state, model, ColCliente, filter);
 }
 BENCHMARK(BM_TextFilter)->Arg(Invoices)->Unit(benchmark::kMillisecond);
+
+void BM_ExportList(benchmark::State& state) {
+    RowSet rows = pendingInvoices(int(state.range(0)));
+    CheckGrid grid;
+    grid.resize(1200, 700);
+    grid.show();
+    grid.gridModel()->setColumns(frmMov_DespachosAdd::InvoiceColumns());
+    grid.gridModel()->loadRows(rows, QStringLiteral("COLOR"));
+    QCoreApplication::processEvents();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pendientes.xls"));
+    for (auto _ : state) {
+        QString error;
+        if (!ListSheet(grid).save(path, &error))
+            state.SkipWithError(qPrintable(error));
+    }
+    state.counters["rows"] = double(grid.gridModel()->rowCount());
+}
+BENCHMARK(BM_ExportList)->Arg(Invoices)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

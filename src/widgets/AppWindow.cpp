@@ -1,6 +1,7 @@
 #include "widgets/AppWindow.h"
 
 #include "core/UiSeam.h"
+#include "widgets/ListExport.h"
 #include "widgets/WindowPlaces.h"
 
 #include <QApplication>
@@ -181,6 +182,7 @@ void AppWindow::showEvent(QShowEvent* event) {
         m_widthsKept = true;
         restorePlace();
         KeepColumnWidths(this);
+        OfferListExport(this);
     }
     if (!event->spontaneous() && !m_opened) {
         m_opened = true;

@@ -12,7 +12,8 @@
 // program's own code may still close it.
 //
 // A window keeps its size, its place and its lists' column widths from one run to the next in
-// the user's settings (WindowPlaces.h), by its object name.
+// the user's settings (WindowPlaces.h), by its object name. Its lists and grids export to Excel
+// with Ctrl+E (ListExport.h).
 //
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main

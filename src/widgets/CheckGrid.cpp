@@ -1,10 +1,12 @@
 #include "widgets/CheckGrid.h"
 
 #include "widgets/CheckGridModel.h"
+#include "widgets/ListExport.h"
 
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QStyle>
@@ -181,6 +183,12 @@ int CheckGrid::modelColumnAt(const QPoint& viewportPoint) const {
 QRect CheckGrid::cellRect(int row, int column) const {
     const QModelIndex target = m_visible->mapFromSource(m_model->index(row, column));
     return target.isValid() ? visualRect(target) : QRect();
+}
+
+void CheckGrid::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&CheckGrid::rightButtonReleased))
+        LeaveRightButton(this);
+    QTableView::connectNotify(signal);
 }
 
 void CheckGrid::keyPressEvent(QKeyEvent* event) {

@@ -58,6 +58,8 @@ signals:
     void rightButtonReleased(int row, int column, const QPoint& globalPosition);
 
 protected:
+    // A window listening to the right button has a meaning of its own for it (LeaveRightButton).
+    void connectNotify(const QMetaMethod& signal) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1,7 +1,10 @@
 #include "widgets/ReportList.h"
 
+#include "widgets/ListExport.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMetaMethod>
 #include <QMouseEvent>
 
 namespace despachos {
@@ -81,6 +84,13 @@ void ReportList::selectRow(int row) {
 int ReportList::rowAt(const QPoint& viewportPosition) const {
     QTreeWidgetItem* item = itemAt(viewportPosition);
     return item ? indexOfTopLevelItem(item) : -1;
+}
+
+void ReportList::connectNotify(const QMetaMethod& signal) {
+    if (signal == QMetaMethod::fromSignal(&ReportList::rightButtonPressed) ||
+        signal == QMetaMethod::fromSignal(&ReportList::rowClicked))
+        LeaveRightButton(this);
+    QTreeWidget::connectNotify(signal);
 }
 
 void ReportList::keyPressEvent(QKeyEvent* event) {

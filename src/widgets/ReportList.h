@@ -52,6 +52,9 @@ signals:
     void rightButtonPressed(const QPoint& pressPosition);
 
 protected:
+    // A window listening to the right button (rightButtonPressed, or rowClicked, which tells the
+    // clicks of every button) has a meaning of its own for it (LeaveRightButton).
+    void connectNotify(const QMetaMethod& signal) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

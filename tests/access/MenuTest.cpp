@@ -315,6 +315,23 @@ TEST_F(MenuTest, FavouriteIsRemovedFromTheDatabase) {
         demo.sqlValue(QStringLiteral("SELECT COUNT(*) FROM Favoritos WHERE IdUsuario = 'demo'")).toInt(), 0);
 }
 
+// Both lists' right button keeps its own meaning: a folder opens, an option offers the
+// favourites; neither offers the export in a context menu of its own.
+TEST_F(MenuTest, TheRightButtonKeepsItsMeaningInBothLists) {
+    frmMenu& menu = showMenu();
+    const auto rowCentre = [](ReportList* list, int row) {
+        return list->visualItemRect(list->topLevelItem(row)).center();
+    };
+    rightClickAt(folders->viewport(), rowCentre(folders, findRow(folders, 0, QStringLiteral("DC"))));
+    EXPECT_EQ(commands().last(), folderCall(QStringLiteral("DC"), QStringLiteral("demo")));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    ASSERT_FALSE(optionCodes().isEmpty());
+    rightClickAt(options->viewport(), rowCentre(options, 0));
+    EXPECT_EQ(QApplication::activePopupWidget(), popup(menu));
+    popup(menu)->hide();
+    EXPECT_EQ(menu.findChild<QMenu*>(QStringLiteral("mnExportar")), nullptr);
+}
+
 TEST_F(MenuTest, SearchResultsNeverOfferRemovalEvenWithFavouritesSelected) {
     frmMenu& menu = showMenu();
     openFolder(QStringLiteral("FV"));

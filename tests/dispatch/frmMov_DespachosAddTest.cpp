@@ -1,6 +1,7 @@
 #include "dispatch/frmMov_DespachosAdd.h"
 
 #include "WindowTestSupport.h"
+#include "XlrdTestSupport.h"
 #include "core/Format.h"
 #include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -653,6 +655,86 @@ TEST_F(AddWindowTest, NoFilterMenuOnAnEmptyGrid) {
     QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(20, 20));
     settle();
     EXPECT_FALSE(control<QMenu>(&add, "mnFiltros")->isVisible());
+}
+
+// A date of the demo database as a cell read back by xlrd gives it: [year, month, day, 0, 0, 0].
+QJsonArray dayOf(const QVariant& value) {
+    const QDate day = value.toDateTime().date();
+    return {day.year(), day.month(), day.day(), 0, 0, 0};
+}
+
+TEST_F(AddWindowTest, CtrlEExportsTheFilteredListAsShown) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    CheckGrid* vsData = gridOf(add);
+    // Filtered to one series through the filter menu, as the user does; one invoice marked.
+    QTest::mouseClick(vsData->viewport(), Qt::RightButton, Qt::NoModifier,
+                      vsData->cellRect(rowOfSeries(add, "FB"), ColSerie).center());
+    settle();
+    control<QMenu>(&add, "mnFiltros")->actions()[0]->trigger();
+    zFiltro& dialog = zFiltro::instance();
+    ASSERT_TRUE(waitActive(&dialog));
+    ASSERT_EQ(control<QLineEdit>(&dialog, "Texto")->text(), "FB");
+    control<QPushButton>(&dialog, "btActualizar")->click();
+    settle();
+    expectBackInAssignment(add, dialog);
+    const int marked = rowOfSeries(add, "FB", rowOfSeries(add, "FB"));
+    grid.setChecked(marked, ColSeleccionar, true);
+
+    QTemporaryDir dir;
+    ui.setNextFileName(dir.filePath("pendientes"));
+    gateway.clearRecordings();
+    QTest::keyClick(vsData, Qt::Key_E, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(gateway.commandTexts().isEmpty());
+    EXPECT_TRUE(add.isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), vsData);
+
+    // The same rows as the database's list of the series, in its order.
+    QList<QVariantList> expected;
+    for (const QVariantList& source : rowsOf(EveryCentreCall)) {
+        if (source[1].toString() == "FB")
+            expected.append(source);
+    }
+    ASSERT_GT(expected.size(), 1);
+    const QJsonArray sheet = readSheetWithXlrd(dir.filePath("pendientes.xls"));
+    ASSERT_EQ(sheet.size(), expected.size() + 1);
+    // The customer id stays out, as in the grid.
+    const QJsonArray headings{textCell("Selecionar"),    textCell("[F]Serie"),
+                              textCell("Numero"),        textCell("Fecha Emision"),
+                              textCell("Fecha Entrega"), textCell("Cliente"),
+                              textCell("Emitida en:"),   textCell("Direccion de Entrega"),
+                              textCell("Estado"),        textCell("Ciudad"),
+                              textCell("Ruta"),          textCell("Forma de Pago")};
+    EXPECT_EQ(sheet[0].toArray(), headings);
+    for (int at = 0; at < expected.size(); ++at) {
+        const QVariantList& source = expected[at];
+        const QJsonArray cells = sheet[at + 1].toArray();
+        ASSERT_EQ(cells.size(), headings.size()) << "row " << at;
+        const bool isMarked = source[2].toString() == grid.text(marked, ColNumero);
+        EXPECT_EQ(cells[0].toArray(), isMarked ? textCell("X") : emptyCell()) << "row " << at;
+        EXPECT_EQ(cells[1].toArray(), textCell("FB"));
+        EXPECT_EQ(cells[2].toArray(), numberCell(source[2].toDouble())) << "row " << at;
+        EXPECT_EQ(cells[3].toArray()[0], 3) << "row " << at;
+        EXPECT_EQ(cells[3].toArray()[2], dayOf(source[3])) << "row " << at;
+        EXPECT_EQ(cells[4].toArray()[0], 3) << "row " << at;
+        EXPECT_EQ(cells[4].toArray()[2], dayOf(source[4])) << "row " << at;
+        EXPECT_EQ(cells[5].toArray(), textCell(source[5].toString())) << "row " << at;
+        EXPECT_EQ(cells[11].toArray(), textCell(source[11].toString())) << "row " << at;
+    }
+}
+
+TEST_F(AddWindowTest, TheRightButtonKeepsOpeningTheColumnFiltersOnly) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGrid* vsData = gridOf(add);
+    // Through the window system: the press, the release and the context menu request.
+    rightClickAt(vsData->viewport(), vsData->cellRect(0, ColCliente).center());
+    auto* filters = control<QMenu>(&add, "mnFiltros");
+    EXPECT_TRUE(filters->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), filters);
+    EXPECT_EQ(vsData->findChild<QMenu*>("mnExportar"), nullptr);
+    filters->hide();
 }
 
 TEST_F(AddWindowTest, TheRouteWindowAssignsTheMarkedInvoicesAndReloadsTheCentre) {

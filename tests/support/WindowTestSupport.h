@@ -87,6 +87,14 @@ inline void clickRow(QTreeWidget* list, int row, Qt::MouseButton button = Qt::Le
     settle();
 }
 
+// A right click at a point of `widget` as the window system delivers it: the press and the
+// release, and the context menu request the window makes of them.
+inline void rightClickAt(QWidget* widget, const QPoint& at) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, Qt::NoModifier, widget->mapTo(window, at));
+    settle();
+}
+
 // The row of a list whose column `column` holds `text`, or -1.
 inline int findRow(const QTreeWidget* list, int column, const QString& text) {
     for (int row = 0; row < list->topLevelItemCount(); ++row) {

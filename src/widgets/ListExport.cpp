@@ -1,0 +1,225 @@
+#include "widgets/ListExport.h"
+
+#include "core/BusyCursor.h"
+#include "core/Format.h"
+#include "core/UiSeam.h"
+#include "printing/XlsWriter.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QListView>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTreeView>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace despachos {
+
+namespace {
+
+// Dynamic properties of a list: the export is offered, its right button is the window's.
+constexpr char Offered[] = "despachosListExport";
+constexpr char RightButtonLeft[] = "despachosRightButtonLeft";
+
+// The most digits a number cell keeps exactly; longer digit strings (codes, account numbers)
+// stay texts.
+constexpr int MaxNumberDigits = 15;
+
+enum class ColumnKind { Text, Number, Date };
+
+const QHeaderView* columnHeaderOf(const QAbstractItemView& list) {
+    if (const auto* tree = qobject_cast<const QTreeView*>(&list))
+        return tree->header();
+    if (const auto* table = qobject_cast<const QTableView*>(&list))
+        return table->horizontalHeader();
+    return nullptr;
+}
+
+bool isRowHidden(const QAbstractItemView& list, int row) {
+    if (const auto* tree = qobject_cast<const QTreeView*>(&list))
+        return tree->isRowHidden(row, list.rootIndex());
+    if (const auto* table = qobject_cast<const QTableView*>(&list))
+        return table->isRowHidden(row);
+    if (const auto* plain = qobject_cast<const QListView*>(&list))
+        return plain->isRowHidden(row);
+    return false;
+}
+
+// The model's rows and columns the list shows, in the order it shows them.
+struct ShownCells {
+    std::vector<int> rows;
+    std::vector<int> columns;
+};
+
+ShownCells shownCells(const QAbstractItemView& list) {
+    ShownCells shown;
+    const QAbstractItemModel* model = list.model();
+    if (!model)
+        return shown;
+    const QModelIndex root = list.rootIndex();
+    if (const QHeaderView* header = columnHeaderOf(list)) {
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int column = header->logicalIndex(visual);
+            if (!header->isSectionHidden(column))
+                shown.columns.push_back(column);
+        }
+    } else {
+        for (int column = 0; column < model->columnCount(root); ++column)
+            shown.columns.push_back(column);
+    }
+    const int rows = model->rowCount(root);
+    shown.rows.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        if (!isRowHidden(list, row))
+            shown.rows.push_back(row);
+    }
+    return shown;
+}
+
+QString shownText(const QModelIndex& cell) {
+    QString text = cell.data(Qt::DisplayRole).toString();
+    if (!text.isEmpty())
+        return text;
+    const QVariant check = cell.data(Qt::CheckStateRole);
+    return check.isValid() && check.toInt() == Qt::Checked ? u"X"_s : text;
+}
+
+// A number as the lists write it: a point for decimals, commas between thousands.
+std::optional<double> shownNumber(const QString& text) {
+    static const QRegularExpression number(u"^-?(?:0|[1-9]\\d{0,2}(?:,\\d{3})+|[1-9]\\d*)(?:\\.\\d+)?$"_s);
+    const QString trimmed = text.trimmed();
+    if (!number.match(trimmed).hasMatch())
+        return std::nullopt;
+    const auto digits = std::count_if(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); });
+    if (digits > MaxNumberDigits)
+        return std::nullopt;
+    return QString(trimmed).remove(u',').toDouble();
+}
+
+bool showsTime(const QString& text) {
+    return text.contains(u':');
+}
+
+ColumnKind kindOf(const std::vector<QString>& texts) {
+    bool numbers = true;
+    bool dates = true;
+    bool filled = false;
+    for (const QString& text : texts) {
+        if (text.trimmed().isEmpty())
+            continue;
+        filled = true;
+        numbers = numbers && shownNumber(text).has_value();
+        dates = dates && ParseDate(text).isValid();
+        if (!numbers && !dates)
+            return ColumnKind::Text;
+    }
+    if (!filled)
+        return ColumnKind::Text;
+    return numbers ? ColumnKind::Number : ColumnKind::Date;
+}
+
+void writeCell(XlsWriter& sheet, int row, int column, const QString& text, ColumnKind kind) {
+    if (text.trimmed().isEmpty())
+        return;
+    bool written = false;
+    if (kind == ColumnKind::Number)
+        written = sheet.setNumber(row, column, *shownNumber(text));
+    else if (kind == ColumnKind::Date)
+        written = showsTime(text) ? sheet.setDateTime(row, column, ParseDateTime(text))
+                                  : sheet.setDate(row, column, ParseDate(text));
+    // A date the workbook cannot hold as one keeps its text.
+    if (!written)
+        sheet.setText(row, column, text);
+}
+
+void offerExport(QAbstractItemView* list) {
+    list->setProperty(Offered, true);
+    auto* exportAction = new QAction(u"Exportar a Excel…"_s, list);
+    exportAction->setObjectName(u"mnExportarExcel"_s);
+    exportAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    exportAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(exportAction, &QAction::triggered, list, [list] { ExportList(list); });
+    list->addAction(exportAction);
+    if (list->property(RightButtonLeft).toBool())
+        return;
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // Positions come in the viewport's coordinates, as for every scroll area. The menu is made
+    // when asked for and goes once it closes, so that no hidden pop-up window lives on.
+    QObject::connect(list, &QWidget::customContextMenuRequested, list,
+                     [list, exportAction](const QPoint& at) {
+                         auto* menu = new QMenu(list);
+                         menu->setObjectName(u"mnExportar"_s);
+                         menu->addAction(exportAction);
+                         QObject::connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+                         menu->popup(list->viewport()->mapToGlobal(at));
+                     });
+}
+
+} // namespace
+
+void OfferListExport(QWidget* window) {
+    const auto lists = window->findChildren<QAbstractItemView*>();
+    for (QAbstractItemView* list : lists) {
+        // Headers are item views too; the lists of drop-downs and completers are pop-up windows
+        // of their own, and Qt names its inner views (a calendar's) "qt_...".
+        if (qobject_cast<QHeaderView*>(list) || list->window() != window ||
+            list->objectName().startsWith(u"qt_"_s) || list->property(Offered).toBool())
+            continue;
+        offerExport(list);
+    }
+}
+
+void LeaveRightButton(QAbstractItemView* list) {
+    list->setProperty(RightButtonLeft, true);
+    // Offered already: the list asks for no context menu any more.
+    if (list->property(Offered).toBool())
+        list->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void ExportList(QAbstractItemView* list) {
+    const ShownCells shown = shownCells(*list);
+    // The headings take the first row.
+    if (qsizetype(shown.rows.size()) + 1 > XlsWriter::MaxRows ||
+        qsizetype(shown.columns.size()) > XlsWriter::MaxColumns) {
+        const QString tooBig =
+            u"La lista tiene más filas o columnas de las que admite una hoja de Excel (%1 filas, %2 columnas)."_s;
+        ShowError(tooBig.arg(XlsWriter::MaxRows).arg(XlsWriter::MaxColumns));
+        return;
+    }
+    const QString path = AskXlsFileName();
+    if (path.isEmpty())
+        return;
+    BusyCursor busy;
+    QString error;
+    if (!ListSheet(*list).save(path, &error))
+        ShowError(error);
+}
+
+XlsWriter ListSheet(const QAbstractItemView& list) {
+    XlsWriter sheet;
+    const QAbstractItemModel* model = list.model();
+    if (!model)
+        return sheet;
+    const ShownCells shown = shownCells(list);
+    const QModelIndex root = list.rootIndex();
+    std::vector<QString> texts(shown.rows.size());
+    for (size_t at = 0; at < shown.columns.size(); ++at) {
+        const int column = shown.columns[at];
+        sheet.setText(0, int(at), model->headerData(column, Qt::Horizontal).toString());
+        for (size_t row = 0; row < shown.rows.size(); ++row)
+            texts[row] = shownText(model->index(shown.rows[row], column, root));
+        const ColumnKind kind = kindOf(texts);
+        for (size_t row = 0; row < texts.size(); ++row)
+            writeCell(sheet, int(row) + 1, int(at), texts[row], kind);
+    }
+    return sheet;
+}
+
+} // namespace despachos
