@@ -1,10 +1,13 @@
 #include "DispatchTestSupport.h"
+#include "XlrdTestSupport.h"
 #include "core/Format.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 namespace despachos::test {
 namespace {
@@ -204,6 +207,46 @@ TEST_F(DispatchContentsTest, TheRightButtonPressedAnywhereInAListWithRowsPopsUpT
     QTest::mousePress(invoices->viewport(), Qt::LeftButton, {}, belowTheRows);
     QTest::mouseRelease(invoices->viewport(), Qt::LeftButton, {}, belowTheRows);
     EXPECT_FALSE(options->isVisible());
+}
+
+// A trip's contents go to a workbook as the list shows them, with Ctrl+E: the list's right button
+// keeps its "Opciones" and offers no export.
+TEST_F(DispatchContentsTest, CtrlEExportsTheTripsInvoicesAndTheRightButtonKeepsItsOptions) {
+    frmMov_DespachosData& contents = openContents("262");
+    auto* options = control<QMenu>(&contents, "mnMain");
+    ReportList* invoices = list(contents);
+    ASSERT_GT(invoices->rowCount(), 1);
+    rightClickAt(invoices->viewport(), invoices->visualItemRect(invoices->topLevelItem(0)).center());
+    EXPECT_EQ(QApplication::activePopupWidget(), options);
+    EXPECT_EQ(contents.findChild<QMenu*>("mnExportar"), nullptr);
+    options->hide();
+    settle();
+
+    QTemporaryDir dir;
+    ui.setNextFileName(dir.filePath("viaje 262.xls"));
+    invoices->setFocus();
+    QTest::keyClick(invoices, Qt::Key_E, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    const QJsonArray sheet = readSheetWithXlrd(dir.filePath("viaje 262.xls"));
+    ASSERT_EQ(sheet.size(), invoices->rowCount() + 1);
+    EXPECT_EQ(sheet[0].toArray(),
+              (QJsonArray{textCell("SERIE"), textCell("NUMERO"), textCell("FECHA"), textCell("CLIENTE"),
+                          textCell("PESO Kg's"), textCell("Forma de Pago")}));
+    for (int row = 0; row < invoices->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const QJsonArray cells = sheet[row + 1].toArray();
+        ASSERT_EQ(cells.size(), 6);
+        EXPECT_EQ(cells[0].toArray(), textCell(invoices->text(row, 0)));
+        EXPECT_EQ(cells[1].toArray(), numberCell(invoices->text(row, 1).toDouble()));
+        const QDate day = QLocale::c().toDate(invoices->text(row, 2), "dd-MMM-yyyy");
+        ASSERT_TRUE(day.isValid()) << qPrintable(invoices->text(row, 2));
+        EXPECT_EQ(cells[2].toArray()[0], 3);
+        EXPECT_EQ(cells[2].toArray()[2], (QJsonArray{day.year(), day.month(), day.day(), 0, 0, 0}));
+        EXPECT_EQ(cells[3].toArray(), textCell(invoices->text(row, 3)));
+        EXPECT_EQ(cells[4].toArray(), numberCell(invoices->text(row, 4).remove(u',').toDouble()));
+        EXPECT_EQ(cells[5].toArray(), textCell(invoices->text(row, 5)));
+    }
 }
 
 TEST_F(DispatchContentsTest, TheRightButtonInAnEmptyListOpensNothing) {
