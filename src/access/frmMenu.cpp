@@ -222,7 +222,8 @@ void frmMenu::mostrarOpciones(const QString& commandText) {
     RowSet rows = scope.query(commandText);
     for (; !rows.eof(); rows.moveNext())
         lvOpciones->addRow({rows.text(QStringLiteral("IdTabla")), rows.text(QStringLiteral("IdMenu")),
-                            rows.text(QStringLiteral("Nombre"))});
+                            rows.text(QStringLiteral("Nombre"))},
+                           IntegerValue(rows.value(QStringLiteral("IdTabla"))));
 }
 
 void frmMenu::abrirCarpeta(int row) {
@@ -231,6 +232,8 @@ void frmMenu::abrirCarpeta(int row) {
     const QString folder = lvMenu->rowText(row);
     const RunContext& context = runContext();
     mostrarOpciones(MenuCalls::FolderOptions(folder, context.UserCode));
+    // The password change is the program's own, not an option of the database: it has no id to
+    // be made a favourite with.
     if (folder == QLatin1String("DA"))
         lvOpciones->addRow({QStringLiteral("0"), PasswordCode, QStringLiteral("Cambiar Clave de Acceso")});
     m_listedFolder = folder;
@@ -281,8 +284,7 @@ void frmMenu::agregarFavorito() {
     const int row = lvOpciones->currentRow();
     if (row < 0)
         return;
-    // Ids are sent bare: anything but a whole number stays out.
-    if (const std::optional<qint64> id = WholeNumber(lvOpciones->text(row, OptionId)))
+    if (const std::optional<qint64> id = lvOpciones->rowKey(row))
         ExecCommand(MenuCalls::AddFavourite(runContext().UserCode, *id));
 }
 
@@ -290,7 +292,7 @@ void frmMenu::eliminarFavorito() {
     const int row = lvOpciones->currentRow();
     if (row < 0)
         return;
-    const std::optional<qint64> id = WholeNumber(lvOpciones->text(row, OptionId));
+    const std::optional<qint64> id = lvOpciones->rowKey(row);
     lvOpciones->removeRow(row);
     if (id)
         ExecCommand(MenuCalls::RemoveFavourite(*id));

@@ -220,8 +220,9 @@ CatalogEditor::CatalogEditor(const QString& name, const QString& title, SaveAnsw
     setMinimumWidth(460);
 }
 
-void CatalogEditor::setCode(const QString& code) {
-    m_code->setText(code);
+void CatalogEditor::setCode(qint64 code) {
+    m_codeValue = code;
+    m_code->setText(QString::number(code));
 }
 
 void CatalogEditor::clearForm() {
@@ -233,6 +234,7 @@ void CatalogEditor::clearForm() {
         else if (auto* check = qobject_cast<QCheckBox*>(control))
             check->setChecked(false);
     }
+    m_codeValue.reset();
     clearAudit();
 }
 
@@ -245,13 +247,12 @@ QWidget* CatalogEditor::firstField() {
 }
 
 void CatalogEditor::loadRecord() {
-    const std::optional<qint64> code = WholeNumber(m_code->text());
-    if (!code)
+    if (!m_codeValue)
         return;
     DbScope scope;
     if (!scope)
         return;
-    RowSet row = scope.query(m_calls.record(*code));
+    RowSet row = scope.query(m_calls.record(*m_codeValue));
     if (!row.ok() || row.eof())
         return;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
@@ -284,7 +285,7 @@ QString CatalogEditor::saveCommand() {
         else if (auto* check = qobject_cast<QCheckBox*>(m_controls.at(i)))
             values.insert(m_fields.at(i).name, check->isChecked());
     }
-    return m_calls.save(NewRecord, WholeNumber(m_code->text()).value_or(0), values);
+    return m_calls.save(NewRecord, m_codeValue.value_or(0), values);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -337,7 +338,11 @@ void CatalogListConsole::modificar() {
     const int row = lvData->currentRow();
     if (lvData->rowCount() == 0 || row < 0)
         return;
-    handOver(lvData->rowText(row));
+    // A row listed without a whole-number code has no record to change.
+    const std::optional<qint64> code = lvData->rowKey(row);
+    if (!code)
+        return;
+    handOver(*code);
     NewRecord = false;
     openChild(&dataWindow());
 }
@@ -357,6 +362,8 @@ void FillGrid(QTableWidget* grid, const QString& query, const QStringList& field
             grid->insertRow(row);
             for (int column = 0; column < fields.size(); ++column)
                 grid->setItem(row, column, new QTableWidgetItem(rows.text(fields[column])));
+            if (!fields.isEmpty())
+                SetRowKey(grid, row, IntegerValue(rows.value(fields.first())));
         }
     }
     if (grid->rowCount() > 0)
@@ -395,11 +402,11 @@ void CatalogGridConsole::nuevo() {
 }
 
 void CatalogGridConsole::modificar() {
-    const QString code = selectedText(0);
-    if (code.isEmpty())
+    const std::optional<qint64> code = CurrentRowKey(vsData);
+    if (!code)
         return;
     NewRecord = false;
-    handOver(code);
+    handOver(*code);
     openChild(&dataWindow());
 }
 

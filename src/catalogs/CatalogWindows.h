@@ -10,7 +10,8 @@
 //     QString saveCommand() override { return PilotosCalls::SaveDriver(...); }
 //
 // The consoles (CatalogListConsole with a list and buttons, CatalogGridConsole with a toolbar
-// and a grid) set NewRecord, hand the record's code over and open the data window; the data
+// and a grid) set NewRecord, hand the record's code over (the number its row was listed with; a
+// row without one opens nothing) and open the data window; the data
 // window gives the console back enabled and focused however it closes. Records are never
 // deleted: "Eliminar" stays disabled and says so in its tooltip.
 
@@ -48,7 +49,8 @@ extern bool NewRecord;
 // The tooltip of the "Eliminar" that records made inactive instead of deleted leave without action.
 QString InactivateInsteadTip();
 
-// Refills the grid from the query, one row per result row with `fields` as text, and fits the
+// Refills the grid from the query, one row per result row with `fields` as text, the first
+// field's value kept as the row's key when it is a whole number (CurrentRowKey), and fits the
 // column widths; the first row is made current.
 void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields);
 class CatalogData : public AppWindow {
@@ -148,7 +150,7 @@ class CatalogEditor : public CatalogData {
 
 public:
     // The record to change, handed over by the console.
-    void setCode(const QString& code);
+    void setCode(qint64 code);
 
 protected:
     CatalogEditor(const QString& name, const QString& title, SaveAnswer answer, QList<CatalogField> fields,
@@ -165,6 +167,7 @@ private:
     QList<QWidget*> m_controls; // one per field
     CatalogEditorCalls m_calls;
     QLabel* m_code = nullptr;
+    std::optional<qint64> m_codeValue;
 };
 
 // Base of the consoles with a report-style list and the buttons "Nuevo", "Modificar",
@@ -185,7 +188,7 @@ protected:
 
     virtual CatalogData& dataWindow() = 0;
     // Tells the data window which record to change.
-    virtual void handOver(const QString& code) = 0;
+    virtual void handOver(qint64 code) = 0;
 
     ReportList* lvData = nullptr;
     QPushButton* cNuevo = nullptr;
@@ -214,7 +217,7 @@ protected:
     QString selectedText(int column) const { return CurrentCellText(vsData, column); }
 
     virtual CatalogData& dataWindow() = 0;
-    virtual void handOver(const QString& code) = 0;
+    virtual void handOver(qint64 code) = 0;
 
     QToolBar* Toolbar1 = nullptr;
     QTableWidget* vsData = nullptr;

@@ -3,7 +3,6 @@
 #include "catalogs/frmCat_CDData.h"
 #include "catalogs/frmCat_CDSeries.h"
 #include "core/CatalogCalls.h"
-#include "widgets/Tag.h"
 
 namespace despachos {
 
@@ -23,12 +22,11 @@ void frmCat_CDCon::getCDData() {
 }
 
 void frmCat_CDCon::series() {
-    const QString code = selectedText(0);
-    if (code.isEmpty())
+    const std::optional<qint64> code = CurrentRowKey(vsData);
+    if (!code)
         return;
     frmCat_CDSeries& window = frmCat_CDSeries::instance();
-    SetTag(&window, code);
-    window.setWindowTitle(QStringLiteral("Series: [") + selectedText(1) + u']');
+    window.setCentre(*code, selectedText(1));
     openChild(&window);
 }
 
@@ -36,7 +34,7 @@ CatalogData& frmCat_CDCon::dataWindow() {
     return frmCat_CDData::instance();
 }
 
-void frmCat_CDCon::handOver(const QString& code) {
+void frmCat_CDCon::handOver(qint64 code) {
     frmCat_CDData::instance().setCode(code);
 }
 

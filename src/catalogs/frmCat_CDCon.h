@@ -22,7 +22,7 @@ public:
 protected:
     void onOpening() override { getCDData(); }
     CatalogData& dataWindow() override;
-    void handOver(const QString& code) override;
+    void handOver(qint64 code) override;
 };
 
 } // namespace despachos

@@ -3,7 +3,6 @@
 #include "catalogs/CatalogWindows.h"
 #include "core/CatalogCalls.h"
 #include "core/DbRoutines.h"
-#include "core/Sql.h"
 #include "lookups/zConsultas.h"
 #include "widgets/Tag.h"
 #include "widgets/WindowToolbar.h"
@@ -33,9 +32,18 @@ frmCat_CDSeries& frmCat_CDSeries::instance() {
     return uniqueWindow<frmCat_CDSeries>();
 }
 
+void frmCat_CDSeries::setCentre(qint64 idCD, const QString& name) {
+    m_idCD = idCD;
+    SetTag(this, QString::number(idCD));
+    setWindowTitle(QStringLiteral("Series: [") + name + u']');
+}
+
 void frmCat_CDSeries::getCDSeries() {
-    const qint64 idCD = WholeNumber(Tag(this)).value_or(0);
-    FillGrid(vsData, DespachosCDCalls::SeriesOfCentre(idCD),
+    if (!m_idCD) {
+        vsData->setRowCount(0);
+        return;
+    }
+    FillGrid(vsData, DespachosCDCalls::SeriesOfCentre(*m_idCD),
              {QStringLiteral("Serie"), QStringLiteral("Descripcion")});
 }
 

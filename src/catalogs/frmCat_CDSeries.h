@@ -1,10 +1,12 @@
 #pragma once
 
-// "Series: [centre]": the invoice series of the centre whose code the console put into the
-// window's Tag. "Nuevo" adds one through the lookup dialog, "Eliminar" takes the selected one
-// away at once; the grid is reloaded each time the window becomes active.
+// "Series: [centre]": the invoice series of the centre the console hands over. "Nuevo" adds one
+// through the lookup dialog (which reads the centre from the window's Tag), "Eliminar" takes the
+// selected one away at once; the grid is reloaded each time the window becomes active.
 
 #include "widgets/AppWindow.h"
+
+#include <optional>
 
 class QTableWidget;
 class QToolBar;
@@ -18,7 +20,9 @@ public:
     frmCat_CDSeries();
     static frmCat_CDSeries& instance();
 
-    // Reloads the series of the centre in the Tag.
+    // The centre whose series are shown, and its name for the title.
+    void setCentre(qint64 idCD, const QString& name);
+    // Reloads the series of the centre.
     void getCDSeries();
     void nuevo();
     void eliminar();
@@ -29,6 +33,7 @@ protected:
 private:
     QToolBar* Toolbar1 = nullptr;
     QTableWidget* vsData = nullptr;
+    std::optional<qint64> m_idCD;
 };
 
 } // namespace despachos

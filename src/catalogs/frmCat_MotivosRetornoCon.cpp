@@ -24,7 +24,7 @@ CatalogData& frmCat_MotivosRetornoCon::dataWindow() {
     return frmCat_MotivosRetornoData::instance();
 }
 
-void frmCat_MotivosRetornoCon::handOver(const QString& code) {
+void frmCat_MotivosRetornoCon::handOver(qint64 code) {
     frmCat_MotivosRetornoData::instance().setCode(code);
 }
 

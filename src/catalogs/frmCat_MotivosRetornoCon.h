@@ -20,7 +20,7 @@ public:
 protected:
     void onOpening() override { getMotivosRData(); }
     CatalogData& dataWindow() override;
-    void handOver(const QString& code) override;
+    void handOver(qint64 code) override;
 };
 
 } // namespace despachos

@@ -3,6 +3,7 @@
 #include "catalogs/frmCat_PilotosData.h"
 #include "core/CatalogCalls.h"
 #include "core/DbScope.h"
+#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 
@@ -44,14 +45,15 @@ void frmCat_PilotosCon::buscar() {
         return;
     RowSet rows = scope.query(PilotosCalls::Drivers(tConsulta->text()));
     for (; rows.ok() && !rows.eof(); rows.moveNext())
-        lvData->addRow({rows.text(QStringLiteral("IDPILOTO")), rows.text(QStringLiteral("NOMBRE"))});
+        lvData->addRow({rows.text(QStringLiteral("IDPILOTO")), rows.text(QStringLiteral("NOMBRE"))},
+                       IntegerValue(rows.value(QStringLiteral("IDPILOTO"))));
 }
 
 CatalogData& frmCat_PilotosCon::dataWindow() {
     return frmCat_PilotosData::instance();
 }
 
-void frmCat_PilotosCon::handOver(const QString& code) {
+void frmCat_PilotosCon::handOver(qint64 code) {
     frmCat_PilotosData::instance().setIdPiloto(code);
 }
 

@@ -21,7 +21,7 @@ protected:
     void onOpening() override;
     void onActivated() override { buscar(); }
     CatalogData& dataWindow() override;
-    void handOver(const QString& code) override;
+    void handOver(qint64 code) override;
 
 private:
     QLineEdit* tConsulta = nullptr;

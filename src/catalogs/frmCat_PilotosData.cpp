@@ -5,7 +5,6 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/Tag.h"
@@ -74,8 +73,9 @@ frmCat_PilotosData& frmCat_PilotosData::instance() {
     return uniqueWindow<frmCat_PilotosData>();
 }
 
-void frmCat_PilotosData::setIdPiloto(const QString& code) {
-    IdPiloto->setText(code);
+void frmCat_PilotosData::setIdPiloto(qint64 code) {
+    m_idPiloto = code;
+    IdPiloto->setText(QString::number(code));
 }
 
 void frmCat_PilotosData::prepare() {
@@ -85,6 +85,7 @@ void frmCat_PilotosData::prepare() {
 }
 
 void frmCat_PilotosData::clearForm() {
+    m_idPiloto.reset();
     IdPiloto->setText(QStringLiteral("Auto..."));
     for (QLineEdit* box : {Nombre, Direccion, Telefonos, Identificacion, Licencia})
         box->clear();
@@ -94,13 +95,12 @@ void frmCat_PilotosData::clearForm() {
 }
 
 void frmCat_PilotosData::loadRecord() {
-    const std::optional<qint64> id = WholeNumber(IdPiloto->text());
-    if (!id)
+    if (!m_idPiloto)
         return;
     DbScope scope;
     if (!scope)
         return;
-    RowSet row = scope.query(PilotosCalls::Driver(*id));
+    RowSet row = scope.query(PilotosCalls::Driver(*m_idPiloto));
     if (!row.ok() || row.eof())
         return;
     Nombre->setText(row.text(QStringLiteral("Nombre")));
@@ -136,7 +136,7 @@ bool frmCat_PilotosData::validar() {
 }
 
 QString frmCat_PilotosData::saveCommand() {
-    return PilotosCalls::SaveDriver(NewRecord, {.idPiloto = WholeNumber(IdPiloto->text()).value_or(0),
+    return PilotosCalls::SaveDriver(NewRecord, {.idPiloto = m_idPiloto.value_or(0),
                                                 .nombre = Nombre->text(),
                                                 .direccion = Direccion->text(),
                                                 .telefonos = Telefonos->text(),

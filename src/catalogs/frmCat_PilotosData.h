@@ -5,6 +5,8 @@
 
 #include "catalogs/CatalogWindows.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -21,7 +23,7 @@ public:
     frmCat_PilotosData();
     static frmCat_PilotosData& instance();
 
-    void setIdPiloto(const QString& code);
+    void setIdPiloto(qint64 code);
 
 protected:
     void prepare() override;
@@ -45,6 +47,7 @@ private:
     MaskedDateBox* Vencimiento = nullptr;
     QCheckBox* Estado = nullptr;
     DropDown* Cxc_Transaccion = nullptr;
+    std::optional<qint64> m_idPiloto;
 };
 
 } // namespace despachos

@@ -4,9 +4,9 @@
 #include "core/CatalogCalls.h"
 #include "core/DbScope.h"
 #include "core/Format.h"
+#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
-#include "widgets/Tag.h"
 #include "widgets/WindowParts.h"
 
 #include <QLineEdit>
@@ -46,15 +46,16 @@ void frmCat_RutasCon::listar() {
                         rows.text(QStringLiteral("IDUSUARIOCREA")),
                         Format(rows.value(QStringLiteral("FECHACREA")), time),
                         rows.text(QStringLiteral("IDUSUARIOMODIFICA")),
-                        Format(rows.value(QStringLiteral("FECHAMODIFICA")), time)});
+                        Format(rows.value(QStringLiteral("FECHAMODIFICA")), time)},
+                       IntegerValue(rows.value(QStringLiteral("IDRUTA"))));
 }
 
 CatalogData& frmCat_RutasCon::dataWindow() {
     return frmCat_RutasData::instance();
 }
 
-void frmCat_RutasCon::handOver(const QString& code) {
-    SetTag(&frmCat_RutasData::instance(), code);
+void frmCat_RutasCon::handOver(qint64 code) {
+    frmCat_RutasData::instance().setIdRuta(code);
 }
 
 } // namespace despachos

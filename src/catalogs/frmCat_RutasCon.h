@@ -20,7 +20,7 @@ public:
 protected:
     void onActivated() override { listar(); }
     CatalogData& dataWindow() override;
-    void handOver(const QString& code) override;
+    void handOver(qint64 code) override;
 
 private:
     QLineEdit* Consulta = nullptr;

@@ -4,8 +4,6 @@
 #include "core/DbScope.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
-#include "widgets/Tag.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -47,13 +45,12 @@ QWidget* frmCat_RutasData::firstField() {
 }
 
 void frmCat_RutasData::loadRecord() {
-    const std::optional<qint64> id = WholeNumber(Tag(this));
-    if (!id)
+    if (!m_idRuta)
         return;
     DbScope scope;
     if (!scope)
         return;
-    RowSet row = scope.query(RutasCalls::Route(*id));
+    RowSet row = scope.query(RutasCalls::Route(*m_idRuta));
     if (!row.ok() || row.eof())
         return;
     Ruta->setText(row.text(QStringLiteral("RUTA")));
@@ -68,8 +65,8 @@ bool frmCat_RutasData::validar() {
 }
 
 QString frmCat_RutasData::saveCommand() {
-    return RutasCalls::SaveRoute(NewRecord, WholeNumber(Tag(this)).value_or(0), Ruta->text(),
-                                 Detalle->toPlainText(), runContext().UserCode);
+    return RutasCalls::SaveRoute(NewRecord, m_idRuta.value_or(0), Ruta->text(), Detalle->toPlainText(),
+                                 runContext().UserCode);
 }
 
 } // namespace despachos

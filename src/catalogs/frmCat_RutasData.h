@@ -1,7 +1,7 @@
 #pragma once
 
-// "Informacion General" of a route: creates one or changes the one whose code the console put
-// into the window's Tag. Plain: no key rules, no audit panel, closes after every save.
+// "Informacion General" of a route: creates one or changes the one the console hands over.
+// Plain: no key rules, no audit panel, closes after every save.
 
 #include "catalogs/CatalogWindows.h"
 
@@ -17,6 +17,10 @@ public:
     frmCat_RutasData();
     static frmCat_RutasData& instance();
 
+    // The route to change, handed over by the console.
+    void setIdRuta(qint64 idRuta) { m_idRuta = idRuta; }
+    std::optional<qint64> idRuta() const { return m_idRuta; }
+
 protected:
     void clearForm() override;
     void loadRecord() override;
@@ -27,6 +31,7 @@ protected:
 private:
     QLineEdit* Ruta = nullptr;
     QPlainTextEdit* Detalle = nullptr;
+    std::optional<qint64> m_idRuta;
 };
 
 } // namespace despachos

@@ -3,6 +3,7 @@
 #include "catalogs/frmCat_VehiculosData.h"
 #include "core/CatalogCalls.h"
 #include "core/DbScope.h"
+#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 
@@ -30,7 +31,8 @@ void frmCat_VehiculosCon::listar() {
         RowSet rows = scope.query(VehiculosCalls::Vehicles());
         for (; rows.ok() && !rows.eof(); rows.moveNext())
             lvData->addRow({rows.text(QStringLiteral("IDVEHICULO")), rows.text(QStringLiteral("MARCA")),
-                            rows.text(QStringLiteral("MODELO")), rows.text(QStringLiteral("PLACA"))});
+                            rows.text(QStringLiteral("MODELO")), rows.text(QStringLiteral("PLACA"))},
+                           IntegerValue(rows.value(QStringLiteral("IDVEHICULO"))));
     }
     if (row >= 0 && row < lvData->rowCount())
         lvData->selectRow(row);
@@ -40,7 +42,7 @@ CatalogData& frmCat_VehiculosCon::dataWindow() {
     return frmCat_VehiculosData::instance();
 }
 
-void frmCat_VehiculosCon::handOver(const QString& code) {
+void frmCat_VehiculosCon::handOver(qint64 code) {
     frmCat_VehiculosData::instance().setIdVehiculo(code);
 }
 

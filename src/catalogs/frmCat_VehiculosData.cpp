@@ -5,7 +5,6 @@
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/WindowParts.h"
 
@@ -77,8 +76,9 @@ frmCat_VehiculosData& frmCat_VehiculosData::instance() {
     return uniqueWindow<frmCat_VehiculosData>();
 }
 
-void frmCat_VehiculosData::setIdVehiculo(const QString& code) {
-    IdVehiculo->setText(code);
+void frmCat_VehiculosData::setIdVehiculo(qint64 code) {
+    m_idVehiculo = code;
+    IdVehiculo->setText(QString::number(code));
 }
 
 void frmCat_VehiculosData::prepare() {
@@ -86,6 +86,7 @@ void frmCat_VehiculosData::prepare() {
 }
 
 void frmCat_VehiculosData::clearForm() {
+    m_idVehiculo.reset();
     IdVehiculo->clear();
     for (QLineEdit* box : {Marca, Modelo, Chasis, Motor, Placa, Propietario})
         box->clear();
@@ -95,13 +96,12 @@ void frmCat_VehiculosData::clearForm() {
 }
 
 void frmCat_VehiculosData::loadRecord() {
-    const std::optional<qint64> id = WholeNumber(IdVehiculo->text());
-    if (!id)
+    if (!m_idVehiculo)
         return;
     DbScope scope;
     if (!scope)
         return;
-    RowSet row = scope.query(VehiculosCalls::Vehicle(*id));
+    RowSet row = scope.query(VehiculosCalls::Vehicle(*m_idVehiculo));
     if (!row.ok() || row.eof())
         return;
     Marca->setText(row.text(QStringLiteral("Marca")));
@@ -123,7 +123,7 @@ bool frmCat_VehiculosData::validar() {
 }
 
 QString frmCat_VehiculosData::saveCommand() {
-    return VehiculosCalls::SaveVehicle(NewRecord, {.idVehiculo = WholeNumber(IdVehiculo->text()).value_or(0),
+    return VehiculosCalls::SaveVehicle(NewRecord, {.idVehiculo = m_idVehiculo.value_or(0),
                                                    .marca = Marca->text(),
                                                    .modelo = ToNumber(Modelo->text()),
                                                    .chasis = Chasis->text(),

@@ -5,6 +5,8 @@
 
 #include "catalogs/CatalogWindows.h"
 
+#include <optional>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -18,7 +20,7 @@ public:
     frmCat_VehiculosData();
     static frmCat_VehiculosData& instance();
 
-    void setIdVehiculo(const QString& code);
+    void setIdVehiculo(qint64 code);
 
 protected:
     void prepare() override;
@@ -39,6 +41,7 @@ private:
     QLineEdit* Placa = nullptr;
     QLineEdit* Propietario = nullptr;
     QCheckBox* Estado = nullptr;
+    std::optional<qint64> m_idVehiculo;
 };
 
 } // namespace despachos

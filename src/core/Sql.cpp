@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace despachos {
 
@@ -40,6 +41,42 @@ std::optional<qint64> WholeNumber(const QString& text) {
     if (!ok)
         return std::nullopt;
     return value;
+}
+
+std::optional<qint64> IntegerValue(const QVariant& value) {
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Long:
+        return value.toLongLong();
+    case QMetaType::ULongLong:
+    case QMetaType::ULong: {
+        const qulonglong number = value.toULongLong();
+        if (number > qulonglong(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // Beyond 2^53 a double no longer tells neighbouring whole numbers apart.
+        if (!std::isfinite(number) || number != std::trunc(number) || std::fabs(number) > 9007199254740992.0)
+            return std::nullopt;
+        return qint64(number);
+    }
+    case QMetaType::QString:
+        return WholeNumber(value.toString());
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace despachos

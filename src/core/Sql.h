@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace despachos {
@@ -20,5 +21,10 @@ QString SqlNumber(double value);
 // call may carry bare: an optional minus and digits, blanks around them allowed. Anything else
 // gives no number, so that no text read back from the screen can change a command.
 std::optional<qint64> WholeNumber(const QString& text);
+
+// A value the database gave (an id, an invoice or trip number) as the whole number a call carries:
+// a whole number as it is, a real without a fraction, or a text of digits (some drivers give
+// decimal columns as text). NULL, a fraction or anything else gives no number.
+std::optional<qint64> IntegerValue(const QVariant& value);
 
 } // namespace despachos

@@ -40,4 +40,11 @@ ReceiverForm::ReceiverForm(QWidget* parent, const QString& name, const QString& 
     connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
 }
 
+void ReceiverForm::showInvoice(const QString& serie, qint64 numero, const QString& cliente) {
+    m_numero = numero;
+    Serie->setText(serie);
+    Numero->setText(QString::number(numero));
+    Cliente->setText(cliente);
+}
+
 } // namespace despachos

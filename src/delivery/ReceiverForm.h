@@ -28,6 +28,10 @@ protected:
 
     QPushButton* action() const { return m_action; }
 
+    // The invoice in the labels; its number is kept as handed over, for the calls.
+    void showInvoice(const QString& serie, qint64 numero, const QString& cliente);
+    qint64 invoiceNumber() const { return m_numero; }
+
     QLabel* Serie = nullptr;
     QLabel* Numero = nullptr;
     QLabel* Cliente = nullptr;
@@ -37,6 +41,7 @@ protected:
 
 private:
     QPushButton* m_action = nullptr;
+    qint64 m_numero = 0;
 };
 
 } // namespace despachos

@@ -34,7 +34,7 @@ void giveBackAfterReception() {
 
 } // namespace
 
-bool PrintReception(AppWindow* window, const QString& numero) {
+bool PrintReception(AppWindow* window, qint64 numero) {
     return PrintFinal(
         window, numero, QStringLiteral("AL IMPRIMIR LA RECEPCION, NO PODRA MODIFICARLA. DESEA PROCEDER?"),
         [](qint64 trip) { return DespachosCalls::CloseReception(runContext().UserCode, trip); },

@@ -104,7 +104,8 @@ void frmMov_FacturasRecogen::listar() {
         for (; rows.ok() && !rows.eof(); rows.moveNext())
             lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
                             Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
-                            rows.text(QStringLiteral("TNOMBRE")), rows.text(QStringLiteral("NOMBRE"))});
+                            rows.text(QStringLiteral("TNOMBRE")), rows.text(QStringLiteral("NOMBRE"))},
+                           IntegerValue(rows.value(QStringLiteral("NUMERO"))));
     }
     lvProductos->clearRows();
     if (lvData->rowCount() > 0)
@@ -112,7 +113,7 @@ void frmMov_FacturasRecogen::listar() {
 }
 
 void frmMov_FacturasRecogen::cargarProductos(int row) {
-    const std::optional<qint64> numero = WholeNumber(lvData->text(row, ColNumero));
+    const std::optional<qint64> numero = lvData->rowKey(row);
     if (row < 0 || !numero)
         return;
     DbScope scope;
@@ -130,9 +131,12 @@ void frmMov_FacturasRecogen::entregar() {
     const int row = lvData->currentRow();
     if (lvData->rowCount() == 0 || row < 0)
         return;
+    // An invoice listed without a whole number could not be handed over: nothing opens for it.
+    const std::optional<qint64> numero = lvData->rowKey(row);
+    if (!numero)
+        return;
     frmMov_FacturasRecogenData& handover = frmMov_FacturasRecogenData::instance();
-    handover.setInvoice(lvData->text(row, ColSerie), lvData->text(row, ColNumero),
-                        lvData->text(row, ColCliente));
+    handover.setInvoice(lvData->text(row, ColSerie), *numero, lvData->text(row, ColCliente));
     openChild(&handover, ChildMode::KeepOpenerEnabled);
 }
 

@@ -3,7 +3,6 @@
 #include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "documents/arRep_FacturasRecogen.h"
 #include "widgets/ReportPreview.h"
@@ -28,11 +27,8 @@ frmMov_FacturasRecogenData& frmMov_FacturasRecogenData::instance() {
     return uniqueWindow<frmMov_FacturasRecogenData>();
 }
 
-void frmMov_FacturasRecogenData::setInvoice(const QString& serie, const QString& numero,
-                                            const QString& cliente) {
-    Serie->setText(serie);
-    Numero->setText(numero);
-    Cliente->setText(cliente);
+void frmMov_FacturasRecogenData::setInvoice(const QString& serie, qint64 numero, const QString& cliente) {
+    showInvoice(serie, numero, cliente);
 }
 
 void frmMov_FacturasRecogenData::onOpening() {
@@ -48,15 +44,13 @@ void frmMov_FacturasRecogenData::imprimir() {
         Recibe->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<qint64> numero = WholeNumber(Numero->text());
-    if (!numero)
-        return;
+    const qint64 numero = invoiceNumber();
     // A handover the database refused is neither printed nor closed: what was typed stays.
-    if (!ExecCommand(DespachosCalls::HandOver(Serie->text(), *numero, Recibe->text(), Notas->toPlainText(),
+    if (!ExecCommand(DespachosCalls::HandOver(Serie->text(), numero, Recibe->text(), Notas->toPlainText(),
                                               runContext().UserCode)))
         return;
     QPointer<frmMov_FacturasRecogenData> self = this;
-    ReportPreview::openFor(this, arRep_FacturasRecogen::Prepare(Serie->text(), *numero), [self] {
+    ReportPreview::openFor(this, arRep_FacturasRecogen::Prepare(Serie->text(), numero), [self] {
         if (!self)
             return;
         self->setEnabled(true);

@@ -23,7 +23,7 @@ public:
     static frmMov_FacturasRecogenData& instance();
 
     // The labels only: what was typed stays.
-    void setInvoice(const QString& serie, const QString& numero, const QString& cliente);
+    void setInvoice(const QString& serie, qint64 numero, const QString& cliente);
 
 protected:
     void onOpening() override;

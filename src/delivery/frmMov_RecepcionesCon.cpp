@@ -25,8 +25,8 @@ frmMov_RecepcionesCon::frmMov_RecepcionesCon(QWidget* parent)
     resize(860, 500);
 
     connect(cModificar, &QPushButton::clicked, this, [this] {
-        if (!selectedTrip().isEmpty())
-            openTrip(selectedTrip());
+        if (const std::optional<qint64> trip = selectedTrip())
+            openTrip(*trip);
     });
     connect(cImprimir, &QPushButton::clicked, this, &frmMov_RecepcionesCon::imprimir);
     connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
@@ -40,15 +40,15 @@ QString frmMov_RecepcionesCon::tripsCall(qint64 idCD) const {
     return DespachosCalls::TripsForReception(idCD);
 }
 
-void frmMov_RecepcionesCon::openTrip(const QString& numero) {
+void frmMov_RecepcionesCon::openTrip(qint64 numero) {
     frmMov_RecepcionesData& liquidation = frmMov_RecepcionesData::instance();
     liquidation.setNumero(numero);
     openChild(&liquidation);
 }
 
 void frmMov_RecepcionesCon::imprimir() {
-    if (!selectedTrip().isEmpty())
-        PrintReception(this, selectedTrip());
+    if (const std::optional<qint64> trip = selectedTrip())
+        PrintReception(this, *trip);
 }
 
 } // namespace despachos

@@ -96,8 +96,9 @@ QString frmMov_RecepcionesData::numero() const {
     return Numero->text();
 }
 
-void frmMov_RecepcionesData::setNumero(const QString& numero) {
-    Numero->setText(numero);
+void frmMov_RecepcionesData::setNumero(qint64 numero) {
+    m_trip = numero;
+    Numero->setText(QString::number(numero));
 }
 
 void frmMov_RecepcionesData::onActivated() {
@@ -107,13 +108,12 @@ void frmMov_RecepcionesData::onActivated() {
 }
 
 void frmMov_RecepcionesData::leerEncabezado() {
-    const std::optional<qint64> trip = WholeNumber(numero());
-    if (!trip)
+    if (!m_trip)
         return;
     DbScope scope;
     if (!scope)
         return;
-    RowSet rows = scope.query(DespachosCalls::TripHeader(*trip));
+    RowSet rows = scope.query(DespachosCalls::TripHeader(*m_trip));
     if (!rows.ok() || rows.eof())
         return;
     Fecha->setText(Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")));
@@ -123,20 +123,20 @@ void frmMov_RecepcionesData::leerEncabezado() {
 }
 
 void frmMov_RecepcionesData::getDespachosDet() {
-    const std::optional<qint64> trip = WholeNumber(numero());
-    if (!trip)
+    if (!m_trip)
         return;
     const int selected = lvData->currentRow();
     DbScope scope;
     if (!scope)
         return;
-    RowSet rows = scope.query(DespachosCalls::ReceptionInvoices(*trip));
+    RowSet rows = scope.query(DespachosCalls::ReceptionInvoices(*m_trip));
     lvData->clearRows();
     for (; rows.ok() && !rows.eof(); rows.moveNext())
         lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO_F")),
                         Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
                         rows.text(QStringLiteral("TNOMBRE")), rows.text(QStringLiteral("RECIBE")),
-                        rows.text(QStringLiteral("PERSONA_RECIBE")), rows.text(QStringLiteral("NOTAS"))});
+                        rows.text(QStringLiteral("PERSONA_RECIBE")), rows.text(QStringLiteral("NOTAS"))},
+                       IntegerValue(rows.value(QStringLiteral("NUMERO_F"))));
     // The user stays on the invoice being settled.
     if (selected >= 0 && selected < lvData->rowCount())
         lvData->selectRow(selected);
@@ -146,10 +146,13 @@ void frmMov_RecepcionesData::recibir() {
     const int row = lvData->currentRow();
     if (lvData->rowCount() == 0 || row < 0)
         return;
+    // An invoice listed without a whole number could not be confirmed: nothing opens for it.
+    const std::optional<qint64> factura = lvData->rowKey(row);
+    if (!factura)
+        return;
     frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
-    confirmation.setInvoice(lvData->text(row, ColSerie), lvData->text(row, ColNumero),
-                            lvData->text(row, ColCliente), lvData->text(row, ColPersona),
-                            lvData->text(row, ColNotas));
+    confirmation.setInvoice(lvData->text(row, ColSerie), *factura, lvData->text(row, ColCliente),
+                            lvData->text(row, ColPersona), lvData->text(row, ColNotas));
     openChild(&confirmation, ChildMode::KeepOpenerEnabled);
 }
 
@@ -159,14 +162,17 @@ void frmMov_RecepcionesData::regresar() {
     const int row = lvData->currentRow();
     if (lvData->rowCount() == 0 || row < 0)
         return;
+    const std::optional<qint64> factura = lvData->rowKey(row);
+    if (!m_trip || !factura)
+        return;
     frmMov_RecepcionesRet& giveBack = frmMov_RecepcionesRet::instance();
-    giveBack.setInvoice(numero(), lvData->text(row, ColSerie), lvData->text(row, ColNumero),
-                        lvData->text(row, ColCliente));
+    giveBack.setInvoice(*m_trip, lvData->text(row, ColSerie), *factura, lvData->text(row, ColCliente));
     openChild(&giveBack);
 }
 
 void frmMov_RecepcionesData::imprimir() {
-    PrintReception(this, numero());
+    if (m_trip)
+        PrintReception(this, *m_trip);
 }
 
 } // namespace despachos

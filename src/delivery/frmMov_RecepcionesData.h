@@ -5,13 +5,15 @@
 // window, which this window refills while it is open), Delete sends it back with a reason (the
 // return window; needs permission "DO0"), "Imprimir" closes the reception and prints it.
 //
-// The reception console writes the trip number first; every call reads it from `Numero`:
+// The reception console hands the trip number over first; every call carries it:
 //
 //     frmMov_RecepcionesData& liquidation = frmMov_RecepcionesData::instance();
 //     liquidation.setNumero(trip);
 //     openChild(&liquidation);
 
 #include "widgets/AppWindow.h"
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -28,8 +30,9 @@ public:
 
     static frmMov_RecepcionesData& instance();
 
+    // The trip as its `Numero` label shows it.
     QString numero() const;
-    void setNumero(const QString& numero);
+    void setNumero(qint64 numero);
 
     // The invoice list, afresh from the database.
     void getDespachosDet();
@@ -51,6 +54,7 @@ private:
     ReportList* lvData = nullptr;
     QPushButton* cImprimir = nullptr;
     QPushButton* cSalida = nullptr;
+    std::optional<qint64> m_trip;
 };
 
 } // namespace despachos

@@ -3,7 +3,6 @@
 #include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 
 #include <QLabel>
@@ -25,11 +24,9 @@ frmMov_RecepcionesRec& frmMov_RecepcionesRec::instance() {
     return uniqueWindow<frmMov_RecepcionesRec>();
 }
 
-void frmMov_RecepcionesRec::setInvoice(const QString& serie, const QString& numero, const QString& cliente,
+void frmMov_RecepcionesRec::setInvoice(const QString& serie, qint64 numero, const QString& cliente,
                                        const QString& recibe, const QString& notas) {
-    Serie->setText(serie);
-    Numero->setText(numero);
-    Cliente->setText(cliente);
+    showInvoice(serie, numero, cliente);
     Recibe->setText(recibe);
     Notas->setPlainText(notas);
 }
@@ -45,11 +42,8 @@ void frmMov_RecepcionesRec::grabar() {
         Notas->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<qint64> factura = WholeNumber(Numero->text());
-    if (!factura)
-        return;
     // A delivery the database refused stays on screen with what was typed.
-    if (!ExecCommand(DespachosCalls::ConfirmDelivery(Serie->text(), *factura, Recibe->text(),
+    if (!ExecCommand(DespachosCalls::ConfirmDelivery(Serie->text(), invoiceNumber(), Recibe->text(),
                                                      Notas->toPlainText(), runContext().UserCode)))
         return;
     close();

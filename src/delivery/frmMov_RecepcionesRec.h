@@ -21,8 +21,8 @@ public:
 
     static frmMov_RecepcionesRec& instance();
 
-    void setInvoice(const QString& serie, const QString& numero, const QString& cliente,
-                    const QString& recibe, const QString& notas);
+    void setInvoice(const QString& serie, qint64 numero, const QString& cliente, const QString& recibe,
+                    const QString& notas);
 
 protected:
     void onOpening() override;

@@ -4,7 +4,6 @@
 #include "core/DespachosCalls.h"
 #include "core/MotivosRetornoCalls.h"
 #include "core/RunContext.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "delivery/frmMov_RecepcionesData.h"
 #include "widgets/DropDown.h"
@@ -59,11 +58,12 @@ frmMov_RecepcionesRet& frmMov_RecepcionesRet::instance() {
     return uniqueWindow<frmMov_RecepcionesRet>();
 }
 
-void frmMov_RecepcionesRet::setInvoice(const QString& trip, const QString& serie, const QString& numero,
+void frmMov_RecepcionesRet::setInvoice(qint64 trip, const QString& serie, qint64 numero,
                                        const QString& cliente) {
-    SetTag(this, trip);
+    m_trip = trip;
+    m_numero = numero;
     Serie->setText(serie);
-    Numero->setText(numero);
+    Numero->setText(QString::number(numero));
     Cliente->setText(cliente);
 }
 
@@ -84,12 +84,8 @@ void frmMov_RecepcionesRet::grabar() {
             QStringLiteral("Desea marcar la factura como no entregada, este proceso no tiene reversion"),
             QStringLiteral("Retornar?"), MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    const std::optional<qint64> trip = WholeNumber(Tag(this));
-    const std::optional<qint64> factura = WholeNumber(Numero->text());
-    if (!trip || !factura)
-        return;
     // A return the database refused leaves the window open with what was chosen and typed.
-    if (!ExecCommand(DespachosCalls::ReturnInvoice(Serie->text(), *trip, *factura, runContext().UserCode,
+    if (!ExecCommand(DespachosCalls::ReturnInvoice(Serie->text(), m_trip, m_numero, runContext().UserCode,
                                                    motivo, Observaciones->toPlainText())))
         return;
     frmMov_RecepcionesData::instance().getDespachosDet();

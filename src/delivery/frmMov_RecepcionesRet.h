@@ -27,8 +27,8 @@ public:
 
     static frmMov_RecepcionesRet& instance();
 
-    // The trip goes into the window's Tag, the invoice into its labels.
-    void setInvoice(const QString& trip, const QString& serie, const QString& numero, const QString& cliente);
+    // The trip and the invoice, shown in the labels and kept for the call.
+    void setInvoice(qint64 trip, const QString& serie, qint64 numero, const QString& cliente);
 
 protected:
     void onOpening() override;
@@ -43,6 +43,8 @@ private:
     QPlainTextEdit* Observaciones = nullptr;
     QPushButton* btActualizar = nullptr;
     QPushButton* btRegresar = nullptr;
+    qint64 m_trip = 0;
+    qint64 m_numero = 0;
 };
 
 } // namespace despachos

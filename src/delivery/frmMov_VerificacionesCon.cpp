@@ -5,6 +5,7 @@
 #include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/RunContext.h"
+#include "core/Sql.h"
 #include "delivery/frmMov_VerificacionesData.h"
 #include "documents/arRep_Despachos.h"
 #include "widgets/KeyFilters.h"
@@ -70,15 +71,18 @@ void frmMov_VerificacionesCon::listar() {
         lvData->addRow({rows.text(QStringLiteral("NUMERO")),
                         Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
                         rows.text(QStringLiteral("PILOTO")), rows.text(QStringLiteral("VEHICULO")),
-                        rows.text(QStringLiteral("DESCRIPCION"))});
+                        rows.text(QStringLiteral("DESCRIPCION"))},
+                       IntegerValue(rows.value(QStringLiteral("NUMERO"))));
 }
 
 void frmMov_VerificacionesCon::verificar() {
     const int row = lvData->currentRow();
-    if (lvData->rowCount() == 0 || row < 0)
+    const std::optional<qint64> trip =
+        lvData->rowCount() == 0 || row < 0 ? std::nullopt : lvData->rowKey(row);
+    if (!trip)
         return;
     frmMov_VerificacionesData& survey = frmMov_VerificacionesData::instance();
-    survey.setNumero(lvData->rowText(row));
+    survey.setNumero(*trip);
     openChild(&survey);
 }
 

@@ -6,7 +6,7 @@
 #include "core/UiSeam.h"
 #include "delivery/frmMov_VerificacionesCon.h"
 #include "widgets/KeyFilters.h"
-#include "widgets/Tag.h"
+#include "widgets/RecordGrid.h"
 #include "widgets/WindowParts.h"
 
 #include <QHeaderView>
@@ -91,10 +91,6 @@ frmMov_VerificacionesData& frmMov_VerificacionesData::instance() {
     return uniqueWindow<frmMov_VerificacionesData>();
 }
 
-void frmMov_VerificacionesData::setNumero(const QString& numero) {
-    SetTag(this, numero);
-}
-
 void frmMov_VerificacionesData::onOpening() {
     m_surveySaved = false;
     cargarEncuesta();
@@ -114,6 +110,7 @@ void frmMov_VerificacionesData::cargarEncuesta() {
         const QString editable = rows.text(QStringLiteral("Editable"));
         const bool title = editable == QLatin1String("N");
         vsData->setItem(row, ColId, fixedItem(rows.text(QStringLiteral("Id"))));
+        SetRowKey(vsData, row, IntegerValue(rows.value(QStringLiteral("Id"))));
         vsData->setItem(row, ColEditable, fixedItem(editable));
         vsData->setItem(row, ColNumero, fixedItem(title ? QString() : rows.text(QStringLiteral("Numero"))));
         vsData->setItem(row, ColPregunta,
@@ -169,18 +166,17 @@ void frmMov_VerificacionesData::grabar() {
             return;
         }
     }
-    const std::optional<qint64> trip = WholeNumber(Tag(this));
-    if (!trip)
+    if (!m_trip)
         return;
     for (int row = 0; row < vsData->rowCount(); ++row) {
         if (!isQuestion(row))
             continue;
-        const std::optional<qint64> id = WholeNumber(vsData->item(row, ColId)->text());
+        const std::optional<qint64> id = RowKey(vsData, row);
         bool stored = false;
         if (id) {
             DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"));
             stored = scope && scope.command(DespachosCalls::StoreAnswer(
-                                  *trip, *id, respuesta(row), vsData->item(row, ColExplique)->text()));
+                                  *m_trip, *id, respuesta(row), vsData->item(row, ColExplique)->text()));
         }
         // The answers stored so far stay; the rest can be saved again from here.
         if (!stored) {
@@ -203,8 +199,8 @@ bool frmMov_VerificacionesData::onClosing() {
         return false;
     if (m_surveySaved) {
         // The trip of this survey, whatever row the refreshed console will have selected.
-        if (const std::optional<qint64> trip = WholeNumber(Tag(this)))
-            frmMov_VerificacionesCon::instance().printWhenBack(*trip);
+        if (m_trip)
+            frmMov_VerificacionesCon::instance().printWhenBack(*m_trip);
     }
     return true;
 }

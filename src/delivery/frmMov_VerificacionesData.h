@@ -10,6 +10,8 @@
 
 #include "widgets/AppWindow.h"
 
+#include <optional>
+
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -24,8 +26,8 @@ public:
 
     static frmMov_VerificacionesData& instance();
 
-    // The trip, kept in the window's Tag.
-    void setNumero(const QString& numero);
+    // The trip the survey is for.
+    void setNumero(qint64 numero) { m_trip = numero; }
 
 protected:
     void onOpening() override;
@@ -42,6 +44,7 @@ private:
     QPushButton* btActualizar = nullptr;
     QPushButton* cSalida = nullptr;
     bool m_surveySaved = false;
+    std::optional<qint64> m_trip;
 };
 
 } // namespace despachos

@@ -28,7 +28,7 @@ void giveBackAfterSheet(const QPointer<AppWindow>& window) {
 
 } // namespace
 
-bool PrintTrip(AppWindow* window, const QString& numero) {
+bool PrintTrip(AppWindow* window, qint64 numero) {
     QPointer<AppWindow> caller = window;
     return PrintFinal(
         window, numero, QStringLiteral("AL IMPRIMIR EL DESPACHO, NO PODRA MODIFICARLO. DESEA PROCEDER?"),

@@ -2,8 +2,8 @@
 
 // The first print of a trip, as the dispatch console and the contents window run it:
 //
-//     if (lvData->rowCount() > 0)
-//         PrintTrip(this, numero);
+//     if (const std::optional<qint64> trip = selectedTrip())
+//         PrintTrip(this, *trip);
 //
 // The user is asked first, since a printed trip can no longer be modified; on Yes the trip is
 // marked printed and its dispatch sheet shown, with `window` disabled while the sheet is open.
@@ -11,14 +11,14 @@
 // does not undo it. When the sheet closes, the contents window closes if it is open (giving the
 // console back) and the console and `window` are enabled and focused again.
 
-#include <QString>
+#include <QtGlobal>
 
 namespace despachos {
 
 class AppWindow;
 
-// False when nothing was printed: the user said No, the trip number is not a number, or the
-// print mark was refused (the database's text has been shown).
-bool PrintTrip(AppWindow* window, const QString& numero);
+// False when nothing was printed: the user said No, or the print mark was refused (the
+// database's text has been shown).
+bool PrintTrip(AppWindow* window, qint64 numero);
 
 } // namespace despachos

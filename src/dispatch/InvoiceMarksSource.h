@@ -6,12 +6,14 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace despachos {
 
 struct MarkedInvoice {
     QString Serie;
-    QString Numero;
+    // None when the grid's number is not a whole number.
+    std::optional<qint64> Numero;
 };
 
 class InvoiceMarksSource {

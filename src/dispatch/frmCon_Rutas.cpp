@@ -68,7 +68,8 @@ void frmCon_Rutas::cargar() {
         RowSet rows = scope.query(RutasCalls::Routes());
         for (; rows.ok() && !rows.eof(); rows.moveNext()) {
             lvData->addRow({rows.text(QStringLiteral("IdRuta")), rows.text(QStringLiteral("Ruta")),
-                            rows.text(QStringLiteral("Detalle"))});
+                            rows.text(QStringLiteral("Detalle"))},
+                           IntegerValue(rows.value(QStringLiteral("IdRuta"))));
         }
     }
     lvData->setFocus(Qt::OtherFocusReason);
@@ -82,21 +83,20 @@ void frmCon_Rutas::grabar() {
         // nothing is lost; the user picks a route first.
         if (route < 0)
             return;
-        const std::optional<qint64> routeKey = WholeNumber(lvData->text(route, ColIdRuta));
+        const std::optional<qint64> routeKey = lvData->rowKey(route);
         if (!routeKey)
             return;
         BusyCursor busy;
         for (const MarkedInvoice& invoice : invoices->MarkedInvoices()) {
-            const std::optional<qint64> numero = WholeNumber(invoice.Numero);
-            if (!numero)
+            if (!invoice.Numero)
                 continue;
             QString error;
             {
                 // A failure has been shown by the gateway: the assignment stops there and the
                 // window stays, so that the user can try again or leave.
                 DbScope scope(DbScope::Cursor::Unchanged);
-                RowSet rows = scope.query(
-                    RutasCalls::AssignRoute(invoice.Serie, *numero, *routeKey, runContext().UserCode));
+                RowSet rows = scope.query(RutasCalls::AssignRoute(invoice.Serie, *invoice.Numero, *routeKey,
+                                                                  runContext().UserCode));
                 if (!rows.ok())
                     return;
                 error = rows.eof() ? QString() : rows.text(QStringLiteral("Error"));

@@ -250,6 +250,7 @@ bool frmMov_DespachosAdd::onClosing() {
     // when its opener hands one over.
     Parametro->clear();
     m_tripLoad.reset();
+    m_carga.reset();
     return true;
 }
 
@@ -329,8 +330,11 @@ void frmMov_DespachosAdd::verDetalle() {
     const int row = vsData->currentRow();
     if (model.rowCount() == 0 || row < 0)
         return;
+    const std::optional<qint64> numero = IntegerValue(model.value(row, ColNumero));
+    if (!numero)
+        return;
     frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
-    detail.setInvoice(model.text(row, ColSerie), model.text(row, ColNumero), model.text(row, ColCliente),
+    detail.setInvoice(model.text(row, ColSerie), *numero, model.text(row, ColCliente),
                       model.text(row, ColEmitida), model.text(row, ColEntrega));
     openChild(&detail);
 }
@@ -343,8 +347,7 @@ void frmMov_DespachosAdd::agregar() {
         return;
     }
     const bool planner = Parametro->text() == PlannerMode;
-    const AppWindow* owner = opener();
-    const std::optional<qint64> target = WholeNumber(planner ? (owner ? Tag(owner) : QString()) : m_despacho);
+    const std::optional<qint64> target = planner ? m_carga : m_despacho;
     // Without a trip or a load to go to, nothing is sent and the marks stay.
     if (!target)
         return;
@@ -355,7 +358,7 @@ void frmMov_DespachosAdd::agregar() {
     for (int row : marked) {
         const QString serie = model.text(row, ColSerie);
         const QString numeroText = model.text(row, ColNumero);
-        const std::optional<qint64> numero = WholeNumber(numeroText);
+        const std::optional<qint64> numero = IntegerValue(model.value(row, ColNumero));
         QString reason;
         if (!numero) {
             reason = QStringLiteral("no tiene un numero valido");
@@ -445,7 +448,7 @@ void frmMov_DespachosAdd::mostrarCarga() {
 int frmMov_DespachosAdd::rowOfInvoice(const InvoiceCode& code) const {
     const CheckGridModel& model = grid();
     for (int row = 0; row < model.rowCount(); ++row) {
-        if (WholeNumber(model.text(row, ColNumero)) == code.Numero &&
+        if (IntegerValue(model.value(row, ColNumero)) == code.Numero &&
             model.text(row, ColSerie).trimmed().compare(code.Serie, Qt::CaseInsensitive) == 0)
             return row;
     }
@@ -485,7 +488,7 @@ QList<MarkedInvoice> frmMov_DespachosAdd::MarkedInvoices() const {
     QList<MarkedInvoice> marked;
     const CheckGridModel& model = grid();
     for (int row : model.checkedRows(ColSeleccionar))
-        marked.append({model.text(row, ColSerie), model.text(row, ColNumero)});
+        marked.append({model.text(row, ColSerie), IntegerValue(model.value(row, ColNumero))});
     return marked;
 }
 

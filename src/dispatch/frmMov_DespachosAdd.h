@@ -2,12 +2,12 @@
 
 // "Agregar Facturas a Despacho": the invoices of a distribution centre that wait for delivery,
 // to be marked and added with Enter to the trip the opener hands over (the trip contents), or,
-// when `Parametro` reads "Bee", to the planner load of the window that opened it (the load's id
-// in that window's Tag):
+// when `Parametro` reads "Bee", to the planner load it hands over:
 //
 //     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-//     add.setDespacho(numero());      // trips
+//     add.setDespacho(trip);          // trips
 //     add.setParametro("Bee");        // planner loads
+//     add.setCarga(idCarga);
 //     openChild(&add);
 //
 // The list can be narrowed to one customer (F2), by column filters (right button: the filter
@@ -85,7 +85,10 @@ public:
     // empties it again.
     void setParametro(const QString& text);
     // The trip the marked invoices go to, in trip mode; written before the window is shown.
-    void setDespacho(const QString& numero) { m_despacho = numero; }
+    void setDespacho(std::optional<qint64> numero) { m_despacho = numero; }
+    // The load the marked invoices go to, in planner mode; written before the window is shown
+    // and, like the mode, forgotten when it closes.
+    void setCarga(qint64 idCarga) { m_carga = idCarga; }
     // The trip's vehicle and load as its contents window read them, for the load gauge; written
     // before the window is shown. Without it (and in planner mode) no gauge is shown.
     void setTripLoad(std::optional<VehicleLoad> load) { m_tripLoad = load; }
@@ -138,7 +141,8 @@ private:
     QStatusBar* SBEstado = nullptr;
     QMenu* mnFiltros = nullptr;
     QList<QAction*> mnSubFiltros;
-    QString m_despacho;
+    std::optional<qint64> m_despacho;
+    std::optional<qint64> m_carga;
     std::optional<VehicleLoad> m_tripLoad;
     // The list read gives each invoice's weight (the procedure's answer has the column).
     bool m_weightsListed = false;

@@ -2,7 +2,6 @@
 
 #include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "dispatch/DispatchPrinting.h"
 #include "dispatch/frmMov_DespachosData.h"
@@ -34,8 +33,8 @@ frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent)
 
     connect(cNuevo, &QPushButton::clicked, this, &frmMov_DespachosCon::nuevo);
     connect(cModificar, &QPushButton::clicked, this, [this] {
-        if (!selectedTrip().isEmpty())
-            openTrip(selectedTrip());
+        if (const std::optional<qint64> trip = selectedTrip())
+            openTrip(*trip);
     });
     connect(cEliminar, &QPushButton::clicked, this, &frmMov_DespachosCon::eliminar);
     connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosCon::Imprimir);
@@ -54,26 +53,26 @@ void frmMov_DespachosCon::nuevo() {
     openChild(&frmMov_DespachosNew::instance());
 }
 
-void frmMov_DespachosCon::openTrip(const QString& numero) {
+void frmMov_DespachosCon::openTrip(qint64 numero) {
     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
     contents.setNumero(numero);
     openChild(&contents);
 }
 
 void frmMov_DespachosCon::eliminar() {
-    if (selectedTrip().isEmpty())
+    const std::optional<qint64> numero = selectedTrip();
+    if (!numero)
         return;
     if (ui().message(QStringLiteral("Desea eliminar el despacho seleccionado"), QStringLiteral("Eliminar?"),
                      MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    if (const std::optional<qint64> numero = WholeNumber(selectedTrip()))
-        ExecCommand(DespachosCalls::DeleteTrip(*numero));
+    ExecCommand(DespachosCalls::DeleteTrip(*numero));
     listar();
 }
 
 void frmMov_DespachosCon::Imprimir() {
-    if (!selectedTrip().isEmpty())
-        PrintTrip(this, selectedTrip());
+    if (const std::optional<qint64> trip = selectedTrip())
+        PrintTrip(this, *trip);
 }
 
 } // namespace despachos

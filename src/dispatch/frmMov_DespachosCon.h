@@ -26,7 +26,7 @@ public:
 
 protected:
     QString tripsCall(qint64 idCD) const override;
-    void openTrip(const QString& numero) override;
+    void openTrip(qint64 numero) override;
 
 private:
     void nuevo();

@@ -139,12 +139,9 @@ QString frmMov_DespachosData::numero() const {
     return Numero->text();
 }
 
-std::optional<qint64> frmMov_DespachosData::trip() const {
-    return WholeNumber(numero());
-}
-
-void frmMov_DespachosData::setNumero(const QString& numero) {
-    Numero->setText(numero);
+void frmMov_DespachosData::setNumero(std::optional<qint64> numero) {
+    m_trip = numero;
+    Numero->setText(numero ? QString::number(*numero) : QString());
 }
 
 void frmMov_DespachosData::onActivated() {
@@ -190,7 +187,8 @@ void frmMov_DespachosData::leerFacturas() {
             lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
                             Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
                             rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
-                            rows.text(QStringLiteral("TipoPago"))});
+                            rows.text(QStringLiteral("TipoPago"))},
+                           IntegerValue(rows.value(QStringLiteral("NUMERO"))));
         }
     }
     // After a removal the cursor stays where it was, on the invoice that took the removed one's place.
@@ -225,68 +223,61 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
             QStringLiteral(" Kg.") + QStringLiteral(" - Max: ") +
             PadText(weight(rows.value(QStringLiteral("MAXIMO"))), 12, QStringLiteral("I")) +
             QStringLiteral(" Kg.");
-        const QString destino = rows.text(QStringLiteral("NUMERO"));
         // A trip number the database gave in some other form cannot be a destination.
-        if (!WholeNumber(destino))
+        const std::optional<qint64> destino = IntegerValue(rows.value(QStringLiteral("NUMERO")));
+        if (!destino)
             continue;
         QAction* enviar = mnEnviarMenu->addAction(caption);
         ShowLoadOn(enviar, {MaximumWeight(rows.value(QStringLiteral("MAXIMO"))),
                             WeightValue(rows.value(QStringLiteral("PESO")))});
-        SetTag(enviar, destino);
-        connect(enviar, &QAction::triggered, this, [this, destino] { enviarA(destino); });
+        SetTag(enviar, QString::number(*destino));
+        connect(enviar, &QAction::triggered, this, [this, target = *destino] { enviarA(target); });
         mnEnviar.append(enviar);
         QAction* ir = mnIrMenu->addAction(caption);
-        SetTag(ir, destino);
-        connect(ir, &QAction::triggered, this, [this, destino] { irA(destino); });
+        SetTag(ir, QString::number(*destino));
+        connect(ir, &QAction::triggered, this, [this, target = *destino] { irA(target); });
         mnIr.append(ir);
     }
 }
 
 void frmMov_DespachosData::agregarFacturas() {
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-    add.setDespacho(numero());
+    add.setDespacho(m_trip);
     add.setTripLoad(m_load);
     openChild(&add);
 }
 
-bool frmMov_DespachosData::selectedInvoice(QString* serie, QString* numero) const {
+bool frmMov_DespachosData::selectedInvoice(QString* serie, qint64* numero) const {
     const int row = lvData->currentRow();
-    if (lvData->rowCount() == 0 || row < 0)
+    const std::optional<qint64> factura =
+        lvData->rowCount() == 0 || row < 0 ? std::nullopt : lvData->rowKey(row);
+    if (!factura)
         return false;
     *serie = lvData->rowText(row);
-    *numero = lvData->text(row, 1);
+    *numero = *factura;
     return true;
 }
 
 void frmMov_DespachosData::eliminarFactura() {
     QString serie;
-    QString factura;
-    if (!selectedInvoice(&serie, &factura))
+    qint64 factura = 0;
+    if (!m_trip || !selectedInvoice(&serie, &factura))
         return;
-    const std::optional<qint64> numero = trip();
-    const std::optional<qint64> invoice = WholeNumber(factura);
-    if (!numero || !invoice)
-        return;
-    ExecCommand(DespachosCalls::RemoveInvoice(serie, *numero, *invoice));
+    ExecCommand(DespachosCalls::RemoveInvoice(serie, *m_trip, factura));
     leerEncabezado();
     leerFacturas();
 }
 
-void frmMov_DespachosData::enviarA(const QString& destino) {
+void frmMov_DespachosData::enviarA(qint64 destino) {
     QString serie;
-    QString factura;
-    if (!selectedInvoice(&serie, &factura))
+    qint64 factura = 0;
+    if (!m_trip || !selectedInvoice(&serie, &factura))
         return;
-    const std::optional<qint64> numero = trip();
-    const std::optional<qint64> invoice = WholeNumber(factura);
-    const std::optional<qint64> target = WholeNumber(destino);
-    if (!numero || !invoice || !target)
-        return;
-    ExecCommand(DespachosCalls::MoveInvoice(*invoice, serie, *numero, *target));
+    ExecCommand(DespachosCalls::MoveInvoice(factura, serie, *m_trip, destino));
     refrescar();
 }
 
-void frmMov_DespachosData::irA(const QString& numero) {
+void frmMov_DespachosData::irA(qint64 numero) {
     setNumero(numero);
     refrescar();
 }
@@ -298,7 +289,8 @@ void frmMov_DespachosData::mostrarOpciones(const QPoint& pressPosition) {
 }
 
 void frmMov_DespachosData::Imprimir() {
-    PrintTrip(this, numero());
+    if (m_trip)
+        PrintTrip(this, *m_trip);
 }
 
 } // namespace despachos

@@ -8,11 +8,11 @@
 // trip's load as a share of its vehicle's maximum, and every "Enviar a" entry the share of its
 // trip; neither refuses anything.
 //
-// Whoever opens it writes the trip number first (the console, or the header editor after a
-// save); every call of the window reads it from the `Numero` label:
+// Whoever opens it hands the trip number over first (the console, or the header editor after a
+// save); every call of the window carries it:
 //
 //     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
-//     contents.setNumero(QString::number(trip));
+//     contents.setNumero(trip);
 //     openChild(&contents);
 //
 // However it closes, the dispatch console is given back, enabled and focused.
@@ -43,11 +43,12 @@ public:
     // The program's one contents window, created on first use.
     static frmMov_DespachosData& instance();
 
-    // The trip the window shows: the text of its `Numero` label.
+    // The trip the window shows, as its `Numero` label shows it.
     QString numero() const;
-    void setNumero(const QString& numero);
-    // The trip's number as the calls carry it; none when the label holds no whole number.
-    std::optional<qint64> trip() const;
+    // None: no trip, the label empty.
+    void setNumero(std::optional<qint64> numero);
+    // The trip's number as the calls carry it; none when no trip was handed over.
+    std::optional<qint64> trip() const { return m_trip; }
 
     // Header, invoices and the open-trips menus, afresh from the database.
     void refrescar();
@@ -65,11 +66,11 @@ private:
     // Insert: the assignment window, in trip mode.
     void agregarFacturas();
     // The series and number of the invoice selected in the list; false when there is none.
-    bool selectedInvoice(QString* serie, QString* numero) const;
+    bool selectedInvoice(QString* serie, qint64* numero) const;
     // Delete: the selected invoice off the trip, without a question.
     void eliminarFactura();
-    void enviarA(const QString& destino);
-    void irA(const QString& numero);
+    void enviarA(qint64 destino);
+    void irA(qint64 numero);
     void mostrarOpciones(const QPoint& pressPosition);
 
     QLabel* Numero = nullptr;
@@ -92,6 +93,7 @@ private:
     QList<QAction*> mnIr;
     // The trip's vehicle and load as the header gave them; none when the header had no row.
     std::optional<VehicleLoad> m_load;
+    std::optional<qint64> m_trip;
 };
 
 } // namespace despachos

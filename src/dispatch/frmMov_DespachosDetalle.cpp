@@ -4,7 +4,6 @@
 #include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Routines.h"
-#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
@@ -74,10 +73,11 @@ frmMov_DespachosDetalle& frmMov_DespachosDetalle::instance() {
     return uniqueWindow<frmMov_DespachosDetalle>();
 }
 
-void frmMov_DespachosDetalle::setInvoice(const QString& serie, const QString& numero, const QString& cliente,
+void frmMov_DespachosDetalle::setInvoice(const QString& serie, qint64 numero, const QString& cliente,
                                          const QString& emitida, const QString& entrega) {
+    m_numero = numero;
     Serie->setText(serie);
-    Numero->setText(numero);
+    Numero->setText(QString::number(numero));
     Cliente->setText(cliente);
     Emitida->setText(emitida);
     Entrega->setText(entrega);
@@ -89,15 +89,12 @@ void frmMov_DespachosDetalle::onActivated() {
 
 void frmMov_DespachosDetalle::cargar() {
     lvData->clearRows();
-    const std::optional<qint64> numero = WholeNumber(Numero->text());
-    if (!numero)
-        return;
     double cantidad = 0;
     double neto = 0;
     DbScope scope;
     if (!scope)
         return;
-    RowSet rows = scope.query(DespachosCalls::InvoiceLines(Serie->text(), *numero));
+    RowSet rows = scope.query(DespachosCalls::InvoiceLines(Serie->text(), m_numero));
     for (; !rows.eof(); rows.moveNext()) {
         const QVariant lineCantidad = rows.value(QStringLiteral("CANTIDAD"));
         const QVariant lineNeto = rows.value(QStringLiteral("NETO"));

@@ -28,8 +28,8 @@ public:
     static frmMov_DespachosDetalle& instance();
 
     // The header labels; only the series and the number are used to read the lines.
-    void setInvoice(const QString& serie, const QString& numero, const QString& cliente,
-                    const QString& emitida, const QString& entrega);
+    void setInvoice(const QString& serie, qint64 numero, const QString& cliente, const QString& emitida,
+                    const QString& entrega);
 
 protected:
     void onActivated() override;
@@ -44,6 +44,7 @@ private:
     QLabel* Emitida = nullptr;
     QLabel* Entrega = nullptr;
     ReportList* lvData = nullptr;
+    qint64 m_numero = 0;
 };
 
 } // namespace despachos

@@ -8,6 +8,7 @@
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
+#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "lookups/LookupBox.h"
@@ -175,7 +176,7 @@ void frmMov_DespachosNew::avisarPiloto() {
         ShowError(warning);
 }
 
-QString frmMov_DespachosNew::guardar() {
+std::optional<qint64> frmMov_DespachosNew::guardar() {
     const QString command = DespachosCalls::CreateTrip({.idPiloto = Piloto->key(),
                                                         .idVehiculo = Vehiculo->key(),
                                                         .descripcion = Descripcion->text(),
@@ -184,19 +185,19 @@ QString frmMov_DespachosNew::guardar() {
                                                         .usuario = runContext().UserCode,
                                                         .idCD = qint64(TagNumber(idCD))});
     bool answered = false;
-    QString numero;
+    std::optional<qint64> numero;
     {
         DbScope scope;
         if (!scope)
-            return QString();
+            return std::nullopt;
         RowSet rows = scope.query(command);
         if (!rows.eof())
-            numero = rows.text(QStringLiteral("NUMERO")).trimmed();
+            numero = IntegerValue(rows.value(QStringLiteral("NUMERO")));
         answered = rows.ok();
     }
-    // A refusal of the database has been shown by the gateway; a save that answers no number
-    // cannot be handed to the contents window and is not taken for a success.
-    if (answered && numero.isEmpty())
+    // A refusal of the database has been shown by the gateway; a save that answers no whole
+    // number cannot be handed to the contents window and is not taken for a success.
+    if (answered && !numero)
         ShowError(QStringLiteral("El despacho no fue grabado: la base de datos no devolvio su numero."));
     return numero;
 }
@@ -205,10 +206,10 @@ void frmMov_DespachosNew::grabar() {
     if (!validar())
         return;
     avisarPiloto();
-    const QString numero = guardar();
-    if (numero.isEmpty())
+    const std::optional<qint64> numero = guardar();
+    if (!numero)
         return;
-    frmMov_DespachosData::instance().setNumero(numero);
+    frmMov_DespachosData::instance().setNumero(*numero);
     m_saved = true;
     close();
 }

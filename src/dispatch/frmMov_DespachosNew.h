@@ -12,6 +12,8 @@
 
 #include "widgets/AppWindow.h"
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -50,8 +52,8 @@ private:
     bool validar();
     // The database's remarks on the chosen driver; never stops the save.
     void avisarPiloto();
-    // Stores the trip; the new number, or empty text when none came back.
-    QString guardar();
+    // Stores the trip; the new number, or none when no whole number came back.
+    std::optional<qint64> guardar();
 
     QLabel* Numero = nullptr;
     QLabel* Fecha = nullptr;

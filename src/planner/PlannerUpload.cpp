@@ -28,6 +28,8 @@ constexpr int NamedUnplaced = 20;
 struct Line {
     QString serie;
     QString numero;
+    // The number as the database gave it; none when it is not a whole number.
+    std::optional<qint64> number;
     QVariant lat;
     QVariant lon;
     QString direccion;
@@ -53,6 +55,7 @@ std::optional<QList<Line>> readLines(qint64 idCarga) {
     for (; rows.ok() && !rows.eof(); rows.moveNext()) {
         lines.append({.serie = rows.text(QStringLiteral("Serie")),
                       .numero = rows.text(QStringLiteral("Numero")),
+                      .number = IntegerValue(rows.value(QStringLiteral("Numero"))),
                       .lat = rows.value(QStringLiteral("Lat")),
                       .lon = rows.value(QStringLiteral("Lon")),
                       .direccion = rows.text(QStringLiteral("Direccion")),
@@ -71,9 +74,8 @@ std::optional<QList<Line>> readLines(qint64 idCarga) {
 }
 
 // The articles of an invoice, on the second connection opened and closed around them.
-std::optional<QList<PlannerItem>> readItems(const QString& serie, const QString& numero) {
+std::optional<QList<PlannerItem>> readItems(const QString& serie, std::optional<qint64> number) {
     QList<PlannerItem> items;
-    const std::optional<qint64> number = WholeNumber(numero);
     // An invoice without a number has no articles to ask for.
     if (!number)
         return items;
@@ -153,7 +155,7 @@ std::optional<StopGroup> ReadStopGroup(const LoadToUpload& load, QStringList* un
         stop.serviceTime = wholeNumber(line.tiempoEntrega);
         stop.priority = wholeNumber(line.prioridad);
         stop.dispatchCenter = load.centro;
-        std::optional<QList<PlannerItem>> items = readItems(line.serie, line.numero);
+        std::optional<QList<PlannerItem>> items = readItems(line.serie, line.number);
         if (!items)
             return std::nullopt;
         stop.items = std::move(*items);

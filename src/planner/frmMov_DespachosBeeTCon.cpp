@@ -95,11 +95,13 @@ void frmMov_DespachosBeeTCon::listar() {
             return;
         RowSet rows = scope.query(tSql->text());
         for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-            AppendGridRow(vsData, {rows.text(QStringLiteral("IdCarga")),
-                                   Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")),
-                                   rows.text(QStringLiteral("Descripcion")),
-                                   rows.text(QStringLiteral("CentroDespacho")), QString(), QString(),
-                                   QString(), plannerHasIt(rows) ? QStringLiteral("Enviada") : QString()});
+            AppendGridRow(vsData,
+                          {rows.text(QStringLiteral("IdCarga")),
+                           Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")),
+                           rows.text(QStringLiteral("Descripcion")),
+                           rows.text(QStringLiteral("CentroDespacho")), QString(), QString(), QString(),
+                           plannerHasIt(rows) ? QStringLiteral("Enviada") : QString()},
+                          IntegerValue(rows.value(QStringLiteral("IdCarga"))));
         }
     }
     SelectKeptRow(
@@ -110,8 +112,8 @@ void frmMov_DespachosBeeTCon::listar() {
     vsData->resizeColumnsToContents();
 }
 
-void frmMov_DespachosBeeTCon::selectLoad(const QString& idCarga) {
-    m_loadToSelect = idCarga;
+void frmMov_DespachosBeeTCon::selectLoad(qint64 idCarga) {
+    m_loadToSelect = QString::number(idCarga);
 }
 
 QString frmMov_DespachosBeeTCon::selectedLoad() const {
@@ -123,15 +125,16 @@ void frmMov_DespachosBeeTCon::nuevo() {
 }
 
 void frmMov_DespachosBeeTCon::modificar() {
-    if (selectedLoad().isEmpty())
+    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
+    if (!idCarga)
         return;
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    contents.setCarga(selectedLoad(), CurrentCellText(vsData, ColDescripcion));
+    contents.setCarga(*idCarga, CurrentCellText(vsData, ColDescripcion));
     openChild(&contents);
 }
 
 void frmMov_DespachosBeeTCon::eliminar() {
-    const std::optional<qint64> idCarga = WholeNumber(selectedLoad());
+    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
     if (!idCarga)
         return;
     if (ui().message(QStringLiteral("Desea eliminar la carga seleccionada"), QStringLiteral("Eliminar"),
@@ -142,7 +145,7 @@ void frmMov_DespachosBeeTCon::eliminar() {
 }
 
 void frmMov_DespachosBeeTCon::cargar() {
-    const std::optional<qint64> idCarga = WholeNumber(selectedLoad());
+    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
     if (!idCarga || m_uploading)
         return;
     const LoadToUpload load{.idCarga = *idCarga,

@@ -31,7 +31,7 @@ public:
     void listar();
     // Makes a load the current row from the next listing on (a load just created, listed when
     // the console takes over again).
-    void selectLoad(const QString& idCarga);
+    void selectLoad(qint64 idCarga);
 
 protected:
     void onActivated() override;

@@ -8,7 +8,6 @@
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/RecordGrid.h"
-#include "widgets/Tag.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,8 +53,8 @@ frmMov_DespachosBeeTData& frmMov_DespachosBeeTData::instance() {
     return uniqueWindow<frmMov_DespachosBeeTData>();
 }
 
-void frmMov_DespachosBeeTData::setCarga(const QString& idCarga, const QString& descripcion) {
-    SetTag(this, idCarga);
+void frmMov_DespachosBeeTData::setCarga(qint64 idCarga, const QString& descripcion) {
+    m_idCarga = idCarga;
     setWindowTitle(descripcion);
     // Another load starts on its first line.
     vsData->setRowCount(0);
@@ -69,14 +68,13 @@ void frmMov_DespachosBeeTData::onActivated() {
 void frmMov_DespachosBeeTData::listar() {
     const int previous = vsData->currentRow();
     vsData->setRowCount(0);
-    const std::optional<qint64> idCarga = WholeNumber(Tag(this));
-    if (!idCarga)
+    if (!m_idCarga)
         return;
     {
         DbScope scope;
         if (!scope)
             return;
-        RowSet rows = scope.query(DespachosBeeCalls::LoadLines(*idCarga));
+        RowSet rows = scope.query(DespachosBeeCalls::LoadLines(*m_idCarga));
         for (; rows.ok() && !rows.eof(); rows.moveNext()) {
             AppendGridRow(vsData,
                           {rows.text(QStringLiteral("IdTabla")),
@@ -86,7 +84,8 @@ void frmMov_DespachosBeeTData::listar() {
                            Format(rows.value(QStringLiteral("Horario1")), TimePattern),
                            Format(rows.value(QStringLiteral("Horario2")), TimePattern),
                            rows.text(QStringLiteral("TiempoEntrega")), rows.text(QStringLiteral("Prioridad")),
-                           rows.text(QStringLiteral("Lat")), rows.text(QStringLiteral("Lon"))});
+                           rows.text(QStringLiteral("Lat")), rows.text(QStringLiteral("Lon"))},
+                          IntegerValue(rows.value(QStringLiteral("IdTabla"))));
         }
     }
     if (vsData->rowCount() > 0)
@@ -112,13 +111,16 @@ bool frmMov_DespachosBeeTData::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmMov_DespachosBeeTData::agregar() {
+    if (!m_idCarga)
+        return;
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     add.setParametro(QStringLiteral("Bee"));
+    add.setCarga(*m_idCarga);
     openChild(&add);
 }
 
 void frmMov_DespachosBeeTData::eliminar() {
-    const std::optional<qint64> idTabla = WholeNumber(CurrentCellText(vsData, ColIdTabla));
+    const std::optional<qint64> idTabla = CurrentRowKey(vsData);
     if (!idTabla)
         return;
     if (ui().message(QStringLiteral("Desea eliminar la factura seleccionada"), QStringLiteral("Eliminar"),

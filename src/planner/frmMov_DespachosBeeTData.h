@@ -3,13 +3,15 @@
 // The invoices of one planner load with the delivery data the upload sends. Insert (on its
 // release) opens the invoice assignment window in planner mode, which adds the marked invoices
 // to this load; Delete (on its release) removes the current invoice after a question. The load
-// number is the window's Tag and its title the load's description, both set by the opener:
+// number and the title (the load's description) are both handed over by the opener:
 //
 //     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
 //     contents.setCarga(idCarga, descripcion);
 //     openChild(&contents);
 
 #include "widgets/AppWindow.h"
+
+#include <optional>
 
 class QLabel;
 class QTableWidget;
@@ -39,8 +41,9 @@ public:
     // The program's one load contents window, created on first use.
     static frmMov_DespachosBeeTData& instance();
 
-    // The load shown: its number into the Tag, its description as the title.
-    void setCarga(const QString& idCarga, const QString& descripcion);
+    // The load shown: its number, and its description as the title.
+    void setCarga(qint64 idCarga, const QString& descripcion);
+    std::optional<qint64> carga() const { return m_idCarga; }
     // The lines of the load, afresh from the database.
     void listar();
 
@@ -54,6 +57,7 @@ private:
 
     QLabel* Label1 = nullptr;
     QTableWidget* vsData = nullptr;
+    std::optional<qint64> m_idCarga;
 };
 
 } // namespace despachos

@@ -79,7 +79,7 @@ void frmMov_DespachosBeeTNew::grabar() {
         idCD->setFocus(Qt::OtherFocusReason);
         return;
     }
-    QString idCarga;
+    std::optional<qint64> idCarga;
     {
         DbScope scope;
         if (!scope)
@@ -89,14 +89,14 @@ void frmMov_DespachosBeeTNew::grabar() {
         if (!rows.ok())
             return;
         if (!rows.eof())
-            idCarga = rows.text(QStringLiteral("IdCarga")).trimmed();
+            idCarga = IntegerValue(rows.value(QStringLiteral("IdCarga")));
     }
-    if (!WholeNumber(idCarga)) {
+    if (!idCarga) {
         ShowError(QStringLiteral("La carga no fue grabada: la base de datos no devolvio su numero."));
         return;
     }
-    frmMov_DespachosBeeTData::instance().setCarga(idCarga, descripcion);
-    frmMov_DespachosBeeTCon::instance().selectLoad(idCarga);
+    frmMov_DespachosBeeTData::instance().setCarga(*idCarga, descripcion);
+    frmMov_DespachosBeeTCon::instance().selectLoad(*idCarga);
     m_saved = true;
     close();
 }

@@ -3,6 +3,7 @@
 #include "core/CatalogCalls.h"
 #include "core/DbScope.h"
 #include "core/Format.h"
+#include "core/Sql.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeptSelection.h"
 #include "widgets/KeyFilters.h"
@@ -55,8 +56,8 @@ CentreTripsConsole::CentreTripsConsole(QWidget* parent, const QString& name, con
         listar();
     });
     connect(lvData, &ReportList::rowActivated, this, [this] {
-        if (!selectedTrip().isEmpty())
-            openTrip(selectedTrip());
+        if (const std::optional<qint64> trip = selectedTrip())
+            openTrip(*trip);
     });
     onKey(lvData, Qt::Key_Escape, [this] { close(); });
 }
@@ -77,7 +78,8 @@ void CentreTripsConsole::onActivated() {
 }
 
 void CentreTripsConsole::listar() {
-    const QString selected = selectedTrip();
+    const int current = lvData->currentRow();
+    const QString selected = current < 0 ? QString() : lvData->rowText(current);
     DbScope scope;
     if (!scope)
         return;
@@ -89,16 +91,16 @@ void CentreTripsConsole::listar() {
         for (const TripColumn& column : m_columns)
             texts.append(column.date ? Format(rows.value(column.resultColumn), dateFormat)
                                      : rows.text(column.resultColumn));
-        lvData->addRow(texts);
+        lvData->addRow(texts, IntegerValue(rows.value(m_columns.first().resultColumn)));
     }
     SelectKeptRow(
         lvData->rowCount(), selected, [this](int row) { return lvData->rowText(row); },
         [this](int row) { lvData->selectRow(row); });
 }
 
-QString CentreTripsConsole::selectedTrip() const {
+std::optional<qint64> CentreTripsConsole::selectedTrip() const {
     const int row = lvData->currentRow();
-    return lvData->rowCount() == 0 || row < 0 ? QString() : lvData->rowText(row);
+    return lvData->rowCount() == 0 || row < 0 ? std::nullopt : lvData->rowKey(row);
 }
 
 } // namespace despachos

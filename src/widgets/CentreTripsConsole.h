@@ -2,7 +2,8 @@
 
 // The base of the consoles over the trips of one distribution centre (preparation, reception):
 // a banner, the centre selector " CD:" with a blank first entry (centre 0), and the list of the
-// chosen centre's trips, its first column the trip number. The list is read afresh on every
+// chosen centre's trips, its first column the trip number (each row keeps the number as the
+// database gave it, and that is what is handed on). The list is read afresh on every
 // take-over and whenever another centre is chosen, and the trip the user was on stays selected.
 // Enter or a double click on a trip opens it (openTrip); Esc in the list closes the console.
 //
@@ -12,13 +13,14 @@
 //             addButtons(ButtonRow({cModificar, cImprimir}, {cSalida}));
 //         }
 //         QString tripsCall(qint64 idCD) const override { return DespachosCalls::TripsForReception(idCD); }
-//         void openTrip(const QString& numero) override { ... }
+//         void openTrip(qint64 numero) override { ... }
 //     };
 
 #include "widgets/AppWindow.h"
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 class QHBoxLayout;
 class QVBoxLayout;
@@ -51,13 +53,14 @@ protected:
     // The row of the window's buttons, under the list.
     void addButtons(QHBoxLayout* buttons);
 
-    // The selected trip's number; empty when the list is empty or nothing is selected.
-    QString selectedTrip() const;
+    // The selected trip's number; none when the list is empty, nothing is selected or the row
+    // came without a whole number.
+    std::optional<qint64> selectedTrip() const;
 
     // The query of a centre's trips.
     virtual QString tripsCall(qint64 idCD) const = 0;
     // Enter or a double click on a trip.
-    virtual void openTrip(const QString& numero) = 0;
+    virtual void openTrip(qint64 numero) = 0;
 
     void onOpening() override;
     void onActivated() override;

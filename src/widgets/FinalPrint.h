@@ -19,11 +19,11 @@ namespace despachos {
 
 class AppWindow;
 
-// False when nothing was printed: the user said No, the number is not a number, or the database
-// refused its step (its text has been shown). `onFinal` runs as soon as the record is final,
+// False when nothing was printed: the user said No, or the database refused its step (its text
+// has been shown). `onFinal` runs as soon as the record is final,
 // before the report shows: what could still change the record must stop there, not when the
 // preview closes.
-bool PrintFinal(AppWindow* window, const QString& numero, const QString& question,
+bool PrintFinal(AppWindow* window, qint64 numero, const QString& question,
                 const std::function<QString(qint64)>& finalCall,
                 const std::function<std::unique_ptr<Report>(qint64)>& prepare, std::function<void()> onClosed,
                 const std::function<void()>& onFinal = {});

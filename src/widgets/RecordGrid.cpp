@@ -5,6 +5,10 @@
 
 namespace despachos {
 
+namespace {
+constexpr int RowKeyRole = Qt::UserRole;
+}
+
 QTableWidget* RecordGrid(QWidget* parent, const QStringList& headers) {
     auto* grid = new QTableWidget(parent);
     grid->setObjectName(QStringLiteral("vsData"));
@@ -19,7 +23,7 @@ QTableWidget* RecordGrid(QWidget* parent, const QStringList& headers) {
     return grid;
 }
 
-int AppendGridRow(QTableWidget* grid, const QStringList& texts) {
+int AppendGridRow(QTableWidget* grid, const QStringList& texts, std::optional<qint64> key) {
     const int row = grid->rowCount();
     grid->insertRow(row);
     for (int column = 0; column < texts.size() && column < grid->columnCount(); ++column) {
@@ -27,7 +31,23 @@ int AppendGridRow(QTableWidget* grid, const QStringList& texts) {
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);
         grid->setItem(row, column, item);
     }
+    SetRowKey(grid, row, key);
     return row;
+}
+
+void SetRowKey(QTableWidget* grid, int row, std::optional<qint64> key) {
+    if (QTableWidgetItem* first = grid->item(row, 0))
+        first->setData(RowKeyRole, key ? QVariant(*key) : QVariant());
+}
+
+std::optional<qint64> RowKey(const QTableWidget* grid, int row) {
+    const QTableWidgetItem* first = row >= 0 && row < grid->rowCount() ? grid->item(row, 0) : nullptr;
+    const QVariant key = first ? first->data(RowKeyRole) : QVariant();
+    return key.isValid() ? std::optional<qint64>(key.toLongLong()) : std::nullopt;
+}
+
+std::optional<qint64> CurrentRowKey(const QTableWidget* grid) {
+    return RowKey(grid, grid->currentRow());
 }
 
 QString CurrentCellText(const QTableWidget* grid, int column) {

@@ -9,6 +9,10 @@
 
 namespace despachos {
 
+namespace {
+constexpr int RowKeyRole = Qt::UserRole;
+}
+
 ReportList::ReportList(QWidget* parent) : QTreeWidget(parent) {
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -31,8 +35,10 @@ void ReportList::setColumnAlignment(int column, Qt::Alignment alignment) {
     headerItem()->setTextAlignment(column, alignment);
 }
 
-int ReportList::addRow(const QStringList& texts) {
+int ReportList::addRow(const QStringList& texts, std::optional<qint64> key) {
     auto* item = new QTreeWidgetItem(texts);
+    if (key)
+        item->setData(0, RowKeyRole, *key);
     for (auto aligned = m_alignments.cbegin(); aligned != m_alignments.cend(); ++aligned)
         item->setTextAlignment(aligned.key(), aligned.value());
     addTopLevelItem(item);
@@ -58,6 +64,12 @@ void ReportList::removeRow(int row) {
 
 void ReportList::clearRows() {
     clear();
+}
+
+std::optional<qint64> ReportList::rowKey(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    const QVariant key = item ? item->data(0, RowKeyRole) : QVariant();
+    return key.isValid() ? std::optional<qint64>(key.toLongLong()) : std::nullopt;
 }
 
 QString ReportList::text(int row, int column) const {

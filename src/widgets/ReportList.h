@@ -1,16 +1,21 @@
 #pragma once
 
 // The report-style list: a flat list of rows with column headers, one row selected at a time.
-// A row's text (column 0) is its key, the other columns its sub-items:
+// A row's text (column 0) is its key, the other columns its sub-items. A row can also keep the
+// number it stands for as the database gave it, so that it is handed on without reading it back
+// from the text shown:
 //
 //     lvData->setColumns({"Numero", "Fecha", "Piloto"});
-//     lvData->addRow({rows.text("NUMERO"), Format(rows.value("FECHA"), "dd-MMM-yyyy"), ...});
+//     lvData->addRow({rows.text("NUMERO"), Format(rows.value("FECHA"), "dd-MMM-yyyy"), ...},
+//                    IntegerValue(rows.value("NUMERO")));
+//     contents.setNumero(lvData->rowKey(row).value_or(0));
 //     connect(lvData, &ReportList::rowActivated, this, &frmMov_DespachosCon::modificar);
 
 #include <QHash>
 #include <QPoint>
 #include <QStringList>
 #include <QTreeWidget>
+#include <optional>
 
 namespace despachos {
 
@@ -24,14 +29,17 @@ public:
     // How the column's texts are aligned in the rows added from now on (numbers to the right).
     void setColumnAlignment(int column, Qt::Alignment alignment);
 
-    // Adds a row at the end and returns its position. The first row added to an empty list
-    // becomes the current row, so that a filled list always has a selected row.
-    int addRow(const QStringList& texts);
+    // Adds a row at the end, with the number it stands for when given, and returns its position.
+    // The first row added to an empty list becomes the current row, so that a filled list always
+    // has a selected row.
+    int addRow(const QStringList& texts, std::optional<qint64> key = std::nullopt);
     void removeRow(int row);
     void clearRows();
     int rowCount() const { return topLevelItemCount(); }
 
     QString rowText(int row) const { return text(row, 0); }
+    // The number the row was added with; none outside the list or when it was added without.
+    std::optional<qint64> rowKey(int row) const;
     // Empty text outside the list.
     QString text(int row, int column) const;
 

@@ -295,6 +295,24 @@ TEST_F(MenuTest, FavouriteAddedFromASearchShowsUpInFavouritesAndCanBeRemoved) {
     EXPECT_EQ(gateway.openCount(), 0);
 }
 
+// The password change is the program's own entry, not an option of the database: it has no id,
+// and adding it to the favourites sends nothing rather than a favourite of option 0.
+TEST_F(MenuTest, ThePasswordChangeIsNeverSentAsAFavourite) {
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DA"));
+    ASSERT_EQ(options->text(options->rowCount() - 1, 1), QStringLiteral("ZZZ"));
+    clickOption(QStringLiteral("ZZZ"), Qt::RightButton);
+    EXPECT_TRUE(addFavourite(menu)->isEnabled());
+    popup(menu)->hide();
+    gateway.clearRecordings();
+    addFavourite(menu)->trigger();
+    settle();
+    EXPECT_TRUE(commands().isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(
+        demo.sqlValue(QStringLiteral("SELECT COUNT(*) FROM Favoritos WHERE IdUsuario = 'demo'")).toInt(), 0);
+}
+
 TEST_F(MenuTest, FavouriteIsRemovedFromTheDatabase) {
     frmMenu& menu = showMenu();
     search(menu, QStringLiteral("Rutas"));

@@ -245,5 +245,30 @@ TEST_F(DriversTest, ChangingADriverLoadsItShowsTheAuditAndSavesByItsCode) {
               "I");
 }
 
+// A driver listed without a whole-number code has no record to change: "Modificar" and Enter open
+// nothing, so that no save can go out as driver 0.
+TEST_F(DriversTest, ADriverListedWithoutAWholeNumberCodeOpensNothing) {
+    gateway.answer("Exec nuvGetPilotos @OPCION='A'", {"IDPILOTO", "NOMBRE"},
+                   {{QVariant(), "SIN CODIGO"},
+                    {"", "CODIGO VACIO"},
+                    {"7B", "CODIGO CON LETRA"},
+                    {1.5, "CODIGO PARTIDO"}});
+    openConsole<frmCat_PilotosCon>();
+    ASSERT_EQ(list()->rowCount(), 4);
+    for (int row = 0; row < list()->rowCount(); ++row) {
+        SCOPED_TRACE(list()->text(row, 1).toStdString());
+        list()->selectRow(row);
+        list()->setFocus();
+        gateway.clearRecordings();
+        control<QPushButton>(&console(), "cModificar")->click();
+        pressKey(Qt::Key_Return);
+        settle();
+        EXPECT_FALSE(data().isVisible());
+        EXPECT_TRUE(console().isEnabled());
+        EXPECT_TRUE(waitActive(&console()));
+        EXPECT_TRUE(commands().isEmpty());
+    }
+}
+
 } // namespace
 } // namespace despachos::test

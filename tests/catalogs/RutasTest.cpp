@@ -2,7 +2,6 @@
 #include "catalogs/frmCat_RutasCon.h"
 #include "catalogs/frmCat_RutasData.h"
 #include "widgets/ReportList.h"
-#include "widgets/Tag.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -89,7 +88,7 @@ TEST_F(RoutesTest, ARouteNeedsThreeTrimmedCharacters) {
     }
 }
 
-TEST_F(RoutesTest, ChangingARouteReadsItByTheTagAndShowsTheDatabasesMessage) {
+TEST_F(RoutesTest, ChangingARouteReadsItByItsIdAndShowsTheDatabasesMessage) {
     openConsole<frmCat_RutasCon>();
     const int row = findRow(list(), 1, "RUTA 02 MIXCO");
     ASSERT_GE(row, 0);
@@ -99,7 +98,7 @@ TEST_F(RoutesTest, ChangingARouteReadsItByTheTagAndShowsTheDatabasesMessage) {
     gateway.clearRecordings();
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitActive(&data()));
-    EXPECT_EQ(Tag(&data()), id);
+    EXPECT_EQ(data().idRuta(), id.toLongLong());
     EXPECT_EQ(commands(), QStringList{"Exec nuvGetRutas @OPCION='B', @IDRUTA=" + id});
     EXPECT_EQ(ruta()->text(), "RUTA 02 MIXCO");
     EXPECT_EQ(detalle()->toPlainText(), "Mixco, San Cristóbal, Zona 7 y Zona 11");

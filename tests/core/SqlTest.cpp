@@ -47,3 +47,34 @@ TEST(Sql, NumbersBareAndInvariant) {
     }
     QLocale::setDefault(saved);
 }
+
+// What the database gives for an id or a number, as the whole number a call carries: whole
+// numbers of any width, reals without a fraction, digits as some drivers give decimals; never a
+// fraction, a text with anything but digits, NULL or another type.
+TEST(Sql, IntegerValueTakesOnlyWholeNumbers) {
+    const struct {
+        const char* name;
+        QVariant value;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"long long", QVariant(qlonglong(266)), 266},
+        {"int", QVariant(int(-4)), -4},
+        {"unsigned", QVariant(uint(7)), 7},
+        {"largest", QVariant(std::numeric_limits<qlonglong>::max()), std::numeric_limits<qint64>::max()},
+        {"too large unsigned", QVariant(qulonglong(std::numeric_limits<qlonglong>::max()) + 1), std::nullopt},
+        {"whole real", QVariant(345.0), 345},
+        {"fraction", QVariant(1.5), std::nullopt},
+        {"real past 2^53", QVariant(1e17), std::nullopt},
+        {"not a number", QVariant(std::numeric_limits<double>::quiet_NaN()), std::nullopt},
+        {"digits", QVariant(QStringLiteral(" 0345 ")), 345},
+        {"empty text", QVariant(QString()), std::nullopt},
+        {"text with a letter", QVariant(QStringLiteral("34A")), std::nullopt},
+        {"text that would change a command", QVariant(QStringLiteral("12, @NUMERO=9")), std::nullopt},
+        {"NULL", QVariant(), std::nullopt},
+        {"typed NULL", QVariant(QMetaType::fromType<qlonglong>()), std::nullopt},
+        {"date", QVariant(QDate(2021, 3, 5)), std::nullopt},
+        {"bytes", QVariant(QByteArray("12")), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IntegerValue(c.value), c.expected) << c.name;
+}

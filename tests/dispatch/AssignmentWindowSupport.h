@@ -8,6 +8,7 @@
 #include "WindowTestSupport.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
+#include "core/Sql.h"
 #include "dispatch/InvoiceMarksSource.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/AppWindow.h"
@@ -72,7 +73,7 @@ public:
         const CheckGridModel& model = *vsData->gridModel();
         for (int row : model.checkedRows(frmMov_DespachosAdd::ColSeleccionar))
             marked.append({model.text(row, frmMov_DespachosAdd::ColSerie),
-                           model.text(row, frmMov_DespachosAdd::ColNumero)});
+                           IntegerValue(model.value(row, frmMov_DespachosAdd::ColNumero))});
         return marked;
     }
 

@@ -44,7 +44,7 @@ protected:
     }
 
     // The contents window opened on a trip by a console stand-in (the menu), as the console does.
-    frmMov_DespachosData& openContents(const QString& trip) {
+    frmMov_DespachosData& openContents(qint64 trip) {
         frmMov_DespachosData& contents = frmMov_DespachosData::instance();
         contents.setNumero(trip);
         menu->openChild(&contents);

@@ -22,7 +22,7 @@ class ScannerBoxTest : public DispatchTest {
 protected:
     // The assignment window for trip 266, opened from its contents with Insert.
     frmMov_DespachosAdd& openAssignment() {
-        openContents("266");
+        openContents(266);
         pressKey(Qt::Key_Insert);
         frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
         EXPECT_TRUE(waitActive(&add));

@@ -49,8 +49,6 @@ protected:
         m_server.reset();
     }
 
-    QString trip() const { return QString::number(GetParam().trip); }
-
     // Straight from the tables: the vehicle's maximum and the weight of the trip's invoices.
     double maximum() const {
         return demo
@@ -89,7 +87,7 @@ protected:
 };
 
 TEST_P(TripLoadTest, TheGaugeAddsTheMarkedInvoicesToTheTripAsTheyAreMarked) {
-    frmMov_DespachosData& contents = openContents(trip());
+    frmMov_DespachosData& contents = openContents(GetParam().trip);
     const double max = maximum();
     const double now = current();
     auto* contentsBar = control<LoadBar>(&contents, "pbCarga");
@@ -153,7 +151,7 @@ TEST_P(TripLoadTest, TheGaugeAddsTheMarkedInvoicesToTheTripAsTheyAreMarked) {
 }
 
 TEST_P(TripLoadTest, EveryEnviarAEntryShowsItsTripsShare) {
-    frmMov_DespachosData& contents = openContents(trip());
+    frmMov_DespachosData& contents = openContents(GetParam().trip);
     const QList<QAction*> entries = control<QMenu>(&contents, "mnEnviar")->actions();
     ASSERT_GT(entries.size(), 2);
     for (QAction* entry : entries.mid(2)) {
@@ -184,7 +182,7 @@ class TripLoadModesTest : public DispatchTest {};
 TEST_F(TripLoadModesTest, AVehicleWithoutAMaximumShowsTheFiguresWithoutAShare) {
     ASSERT_TRUE(demo.sqlExec("UPDATE Vehiculos SET Peso = 0 WHERE IdVehiculo = "
                              "(SELECT IdVehiculo FROM Despachos WHERE Numero = 262)"));
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     EXPECT_FALSE(control<LoadBar>(&contents, "pbCarga")->isVisible());
     pressKey(Qt::Key_Insert);
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
@@ -201,7 +199,7 @@ TEST_F(TripLoadModesTest, AVehicleWithoutAMaximumShowsTheFiguresWithoutAShare) {
 }
 
 TEST_F(TripLoadModesTest, APlannerLoadHasTheScannerBoxButNoGauge) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     // Even with a trip's load handed over, the planner's mode weighs nothing.
     add.setTripLoad(VehicleLoad{8000.0, 1491.72});

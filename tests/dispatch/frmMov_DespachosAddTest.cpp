@@ -3,6 +3,7 @@
 #include "WindowTestSupport.h"
 #include "XlrdTestSupport.h"
 #include "core/Format.h"
+#include "core/Sql.h"
 #include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "lookups/zFiltro.h"
@@ -48,8 +49,8 @@ QString plannerCall(const QString& serie, const QString& numero, const QString& 
            ", @IdCarga=" + load + ",@IdUsuario='demo'";
 }
 
-// The window that opens the assignment: the trip contents (its `Numero` label holds the trip) or
-// the planner load (its Tag holds the load). Its list keeps the focus while the child is open.
+// The window that opens the assignment: the trip contents (its `Numero` label shows the trip it
+// hands over) or the planner load. Its list keeps the focus while the child is open.
 class OpenerStandIn : public AppWindow {
 public:
     explicit OpenerStandIn(const QString& name) {
@@ -87,7 +88,7 @@ protected:
 
     frmMov_DespachosAdd& open(OpenerStandIn& opener) {
         frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-        add.setDespacho(opener.Numero->text());
+        add.setDespacho(WholeNumber(opener.Numero->text()));
         opener.openChild(&add);
         EXPECT_TRUE(waitActive(&add));
         return add;
@@ -506,7 +507,6 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
         demo.sqlValue("SELECT IdCarga FROM CargasBee WHERE IdBee IS NULL AND NOT EXISTS "
                       "(SELECT 1 FROM CargasBeeDetalle d WHERE d.IdCarga = CargasBee.IdCarga)");
     ASSERT_FALSE(load.isNull());
-    SetTag(&planner, load.toString());
     planner.show();
     ASSERT_TRUE(waitActive(&planner));
     planner.list->setFocus();
@@ -514,6 +514,7 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
 
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     add.setParametro("Bee");
+    add.setCarga(load.toLongLong());
     frmMov_DespachosAdd& shown = open(planner);
     ASSERT_EQ(&shown, &add);
     EXPECT_EQ(control<QLabel>(&add, "Parametro")->text(), "Bee");

@@ -62,7 +62,7 @@ protected:
 };
 
 TEST_F(DispatchContentsTest, OpeningShowsTheHeaderTheInvoicesAndTheOpenTripsOfTheTrip) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
 
     EXPECT_EQ(commands(), QStringList({header("262"), invoices("262"), openTrips("262")}));
     EXPECT_EQ(contents.windowTitle(), "Despachos");
@@ -94,7 +94,7 @@ TEST_F(DispatchContentsTest, OpeningShowsTheHeaderTheInvoicesAndTheOpenTripsOfTh
 }
 
 TEST_F(DispatchContentsTest, DeleteTakesTheSelectedInvoiceOffWithoutAQuestionAndReadsTheWeightAgain) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     selectInvoice(contents, "FB", "5111");
     gateway.clearRecordings();
 
@@ -112,7 +112,7 @@ TEST_F(DispatchContentsTest, DeleteTakesTheSelectedInvoiceOffWithoutAQuestionAnd
 }
 
 TEST_F(DispatchContentsTest, EnviarAMovesTheSelectedInvoiceToTheChosenTrip) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     selectInvoice(contents, "FA", "20268");
     gateway.clearRecordings();
 
@@ -132,7 +132,7 @@ TEST_F(DispatchContentsTest, EnviarAMovesTheSelectedInvoiceToTheChosenTrip) {
 }
 
 TEST_F(DispatchContentsTest, IrASwitchesTheWindowToTheChosenTripAndClosingStillReturnsToTheOpener) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     gateway.clearRecordings();
 
     choose(contents, "mnIr", 2);
@@ -161,7 +161,7 @@ TEST_F(DispatchContentsTest, IrASwitchesTheWindowToTheChosenTripAndClosingStillR
 
 TEST_F(DispatchContentsTest, WithoutOtherOpenTripsTheMenusHoldOnlyTheTitleAndTheSeparator) {
     gateway.answer("Exec nuvgetDespachos @OPCION='J'", {"Numero", "VEHICULO", "PESO", "MAXIMO", "NUMERO"});
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     gateway.clearRecordings();
 
     EXPECT_EQ(entries(contents, "mnEnviar"), QStringList({"Despachos Abiertos", "-"}));
@@ -174,7 +174,7 @@ TEST_F(DispatchContentsTest, WithoutOtherOpenTripsTheMenusHoldOnlyTheTitleAndThe
 
 TEST_F(DispatchContentsTest, AFailingOpenTripsListNeverReachesTheUser) {
     gateway.failCommand("Exec nuvgetDespachos @OPCION='J'", "Procedimiento no disponible");
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
 
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(entries(contents, "mnIr"), QStringList({"Despachos Abiertos", "-"}));
@@ -182,7 +182,7 @@ TEST_F(DispatchContentsTest, AFailingOpenTripsListNeverReachesTheUser) {
 }
 
 TEST_F(DispatchContentsTest, TheRightButtonPressedAnywhereInAListWithRowsPopsUpTheOptions) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     auto* options = control<QMenu>(&contents, "mnMain");
     ReportList* invoices = list(contents);
     ASSERT_GT(invoices->rowCount(), 0);
@@ -212,7 +212,7 @@ TEST_F(DispatchContentsTest, TheRightButtonPressedAnywhereInAListWithRowsPopsUpT
 // A trip's contents go to a workbook as the list shows them, with Ctrl+E: the list's right button
 // keeps its "Opciones" and offers no export.
 TEST_F(DispatchContentsTest, CtrlEExportsTheTripsInvoicesAndTheRightButtonKeepsItsOptions) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     auto* options = control<QMenu>(&contents, "mnMain");
     ReportList* invoices = list(contents);
     ASSERT_GT(invoices->rowCount(), 1);
@@ -250,7 +250,7 @@ TEST_F(DispatchContentsTest, CtrlEExportsTheTripsInvoicesAndTheRightButtonKeepsI
 }
 
 TEST_F(DispatchContentsTest, TheRightButtonInAnEmptyListOpensNothing) {
-    frmMov_DespachosData& contents = openContents("266");
+    frmMov_DespachosData& contents = openContents(266);
     auto* options = control<QMenu>(&contents, "mnMain");
     ReportList* invoices = list(contents);
     ASSERT_EQ(invoices->rowCount(), 0);
@@ -259,7 +259,7 @@ TEST_F(DispatchContentsTest, TheRightButtonInAnEmptyListOpensNothing) {
 }
 
 TEST_F(DispatchContentsTest, InsertOpensTheAssignmentAndItsClosingShowsTheTripAfresh) {
-    frmMov_DespachosData& contents = openContents("266");
+    frmMov_DespachosData& contents = openContents(266);
     list(contents)->setFocus();
 
     pressKey(Qt::Key_Insert);
@@ -283,7 +283,7 @@ TEST_F(DispatchContentsTest, InsertOpensTheAssignmentAndItsClosingShowsTheTripAf
 }
 
 TEST_F(DispatchContentsTest, AnEmptyTripCanBePrintedAndTheSheetsClosingClosesTheWindow) {
-    frmMov_DespachosData& contents = openContents("266");
+    frmMov_DespachosData& contents = openContents(266);
     ASSERT_EQ(list(contents)->rowCount(), 0);
     gateway.clearRecordings();
     ui.setNextAnswer(MessageAnswer::Yes);
@@ -305,7 +305,7 @@ TEST_F(DispatchContentsTest, AnEmptyTripCanBePrintedAndTheSheetsClosingClosesThe
 }
 
 TEST_F(DispatchContentsTest, WhileTheSheetIsOpenTheUserCannotCloseTheWindowThatWaitsForIt) {
-    frmMov_DespachosData& contents = openContents("266");
+    frmMov_DespachosData& contents = openContents(266);
     ui.setNextAnswer(MessageAnswer::Yes);
     control<QPushButton>(&contents, "cImprimir")->click();
     ASSERT_EQ(openPreviews().size(), 1);
@@ -331,14 +331,14 @@ TEST_F(DispatchContentsTest, WhileTheSheetIsOpenTheUserCannotCloseTheWindowThatW
 TEST_F(DispatchContentsTest, MarkupInTheDescriptionIsShownAsText) {
     const QString markup = R"(<h1 style="color:red">X</h1><img src="/some/file">)";
     ASSERT_TRUE(demo.sqlExec("UPDATE Despachos SET Descripcion = ? WHERE Numero = 262", {markup}));
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     auto* description = control<QLabel>(&contents, "Descripcion");
     EXPECT_EQ(description->text(), markup);
     EXPECT_EQ(description->textFormat(), Qt::PlainText);
 }
 
 TEST_F(DispatchContentsTest, PrintAnsweredNoLeavesTheWindowAsItWas) {
-    frmMov_DespachosData& contents = openContents("262");
+    frmMov_DespachosData& contents = openContents(262);
     gateway.clearRecordings();
     ui.setNextAnswer(MessageAnswer::No);
 

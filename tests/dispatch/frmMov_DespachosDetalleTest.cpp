@@ -53,7 +53,7 @@ protected:
         settle();
     }
 
-    frmMov_DespachosDetalle& open(const QString& serie = "FA", const QString& numero = "1001") {
+    frmMov_DespachosDetalle& open(const QString& serie = "FA", qint64 numero = 1001) {
         frmMov_DespachosDetalle& detail = frmMov_DespachosDetalle::instance();
         detail.setInvoice(serie, numero, "TIENDA LA ESQUINA", "CENTRO DE DISTRIBUCION ZONA 12",
                           "5 CALLE 3-20 ZONA 1");
@@ -121,7 +121,7 @@ TEST_F(DetailWindowTest, TheHeaderShowsWhatTheAssignmentWrote) {
 }
 
 TEST_F(DetailWindowTest, AnApostropheInTheSeriesCannotBreakTheCommand) {
-    open("F'A", "77");
+    open("F'A", 77);
     EXPECT_EQ(gateway.commandTexts(),
               QStringList{"Exec nuvGetDespachos @OPCION='O', @SERIE='F''A', @NUMERO=77"});
 }

@@ -494,8 +494,9 @@ TEST_F(EditorTest, EveryOpeningStartsAfresh) {
 
 struct FailedSaveCase {
     const char* name;
-    bool refused; // the database refuses the save; otherwise it answers no row
+    bool refused; // the database refuses the save; otherwise it answers no row, or `numero`
     const char* message;
+    const char* numero = nullptr;
 };
 
 void PrintTo(const FailedSaveCase& c, std::ostream* os) {
@@ -508,9 +509,11 @@ TEST_P(EditorFailedSave, KeepsTheWindowOpenWithTheInput) {
     const FailedSaveCase& c = GetParam();
     if (c.refused)
         gateway.failCommand(SaveCall, "El vehículo 4 está inactivo.");
+    else if (c.numero)
+        gateway.answer(SaveCall, {"NUMERO"}, {{QString::fromUtf8(c.numero)}});
     else
         gateway.answer(SaveCall, {"NUMERO"}, {});
-    frmMov_DespachosData::instance().setNumero("");
+    frmMov_DespachosData::instance().setNumero(std::nullopt);
     fillValid();
     editor->btActualizar->click();
     settle();
@@ -538,7 +541,11 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, EditorFailedSave,
     ::testing::Values(FailedSaveCase{"Refused", true, "El vehículo 4 está inactivo."},
                       FailedSaveCase{"NoNumber", false,
-                                     "El despacho no fue grabado: la base de datos no devolvio su numero."}),
+                                     "El despacho no fue grabado: la base de datos no devolvio su numero."},
+                      // A number that is no whole number would open the contents on no trip.
+                      FailedSaveCase{"NotAWholeNumber", false,
+                                     "El despacho no fue grabado: la base de datos no devolvio su numero.",
+                                     "34A"}),
     [](const ::testing::TestParamInfo<FailedSaveCase>& param) { return std::string(param.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -4,7 +4,6 @@
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/DropDown.h"
-#include "widgets/Tag.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +208,7 @@ TEST_P(NewLoadTest, TheChecksComeBeforeTheCreate) {
     EXPECT_TRUE(waitActive(&contents));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(contents.windowTitle(), GetParam().descripcion);
-    EXPECT_EQ(Tag(&contents), created.toString());
+    EXPECT_EQ(contents.carga(), created.toLongLong());
     EXPECT_EQ(gridOf(&contents)->rowCount(), 0);
     EXPECT_FALSE(console.isEnabled());
     contents.close();
@@ -324,7 +323,7 @@ TEST_F(LoadWindowsTest, InsertOnReleaseOpensTheAssignmentForTheLoadAndComesBackR
     frmMov_DespachosBeeTCon& console = openConsole();
     ASSERT_TRUE(createLoad(console, "1", "PLAN DEL MARTES"));
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    const QString load = Tag(&contents);
+    const QString load = QString::number(contents.carga().value_or(-1));
 
     pressAndRelease(gridOf(&contents), Qt::Key_Insert);
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();

@@ -6,7 +6,6 @@
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/DropDown.h"
-#include "widgets/Tag.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -149,7 +148,7 @@ TEST_F(PlannerUploadTest, ALoadMadeThroughTheWindowsReachesThePlannerMemberByMem
     // A new load of centre 1 ...
     ASSERT_TRUE(createLoad(console, "1", "PLAN NORTE 13/12"));
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    const QString load = Tag(&contents);
+    const QString load = QString::number(contents.carga().value_or(-1));
     // ... with two invoices added with Insert in the assignment window.
     pressAndRelease(gridOf(&contents), Qt::Key_Insert);
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
@@ -214,7 +213,7 @@ TEST_F(PlannerUploadTest, CargarRightAfterANewLoadSendsTheNewLoad) {
     const QString before = loadWithLines();
     frmMov_DespachosBeeTCon& console = consoleOn(before);
     ASSERT_TRUE(createLoad(console, "1", "PLAN RECIEN CREADO"));
-    const QString created = Tag(&frmMov_DespachosBeeTData::instance());
+    const QString created = QString::number(frmMov_DespachosBeeTData::instance().carga().value_or(-1));
     frmMov_DespachosBeeTData::instance().close();
     ASSERT_TRUE(waitActive(&console));
     planner->answerWith(201, R"({"id":4242})");
