@@ -13,31 +13,15 @@
 
 namespace despachos::test {
 
-class MenuStandIn : public AppWindow {
-public:
-    MenuStandIn() {
-        setObjectName(QStringLiteral("frmMenu"));
-        resize(300, 200);
-    }
-};
-
-class CatalogTest : public WindowTest {
+class CatalogTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
         runContext().UserCode = QStringLiteral("ADMIN");
-        menu = new MenuStandIn;
-        menu->show();
-        ASSERT_TRUE(waitActive(menu));
+        MenuWindowTest::SetUp();
     }
 
     // The console opened from the menu, on screen.
-    template <class Console> Console& openConsole() {
-        Console& console = Console::instance();
-        menu->openChild(&console, ChildMode::HideOpener);
-        EXPECT_TRUE(waitActive(&console));
-        return console;
-    }
+    template <class Console> Console& openConsole() { return openFromMenu<Console>(); }
 
     static QString focusName() {
         QWidget* focus = QApplication::focusWidget();
@@ -79,8 +63,6 @@ protected:
         }
         return found;
     }
-
-    MenuStandIn* menu = nullptr;
 };
 
 } // namespace despachos::test

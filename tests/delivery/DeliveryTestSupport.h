@@ -13,34 +13,11 @@
 
 namespace despachos::test {
 
-class MenuStandIn : public AppWindow {
-public:
-    MenuStandIn() {
-        setObjectName(QStringLiteral("frmMenu"));
-        resize(300, 200);
-    }
-};
-
-class DeliveryTest : public WindowTest {
+class DeliveryTest : public MenuWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        menu = new MenuStandIn;
-        menu->show();
-        ASSERT_TRUE(waitActive(menu));
-    }
-
     void TearDown() override {
         closePreviews();
-        WindowTest::TearDown();
-    }
-
-    // A window opened from the menu, as the menu does, on screen and active.
-    template <class Window> Window& openFromMenu() {
-        Window& window = Window::instance();
-        menu->openChild(&window, ChildMode::HideOpener);
-        EXPECT_TRUE(waitActive(&window));
-        return window;
+        MenuWindowTest::TearDown();
     }
 
     static QStringList rowTexts(const ReportList* list) {
@@ -79,8 +56,6 @@ protected:
     QString sqlText(const QString& statement, const QVariantList& bind = {}) const {
         return demo.sqlValue(statement, bind).toString();
     }
-
-    MenuStandIn* menu = nullptr;
 };
 
 } // namespace despachos::test

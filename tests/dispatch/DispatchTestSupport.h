@@ -12,36 +12,15 @@
 
 namespace despachos::test {
 
-// The main menu as the console sees it: the window that hides while the console is open.
-class MenuStandIn : public AppWindow {
-public:
-    MenuStandIn() {
-        setObjectName(QStringLiteral("frmMenu"));
-        resize(300, 200);
-    }
-};
-
-class DispatchTest : public WindowTest {
+class DispatchTest : public MenuWindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        menu = new MenuStandIn;
-        menu->show();
-        ASSERT_TRUE(waitActive(menu));
-    }
-
     void TearDown() override {
         closePreviews();
-        WindowTest::TearDown();
+        MenuWindowTest::TearDown();
     }
 
     // The console opened from the menu, on screen and listing.
-    frmMov_DespachosCon& openConsole() {
-        frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
-        menu->openChild(&console, ChildMode::HideOpener);
-        EXPECT_TRUE(waitActive(&console));
-        return console;
-    }
+    frmMov_DespachosCon& openConsole() { return openFromMenu<frmMov_DespachosCon>(); }
 
     // The contents window opened on a trip by a console stand-in (the menu), as the console does.
     frmMov_DespachosData& openContents(qint64 trip) {
@@ -79,8 +58,6 @@ protected:
     QString sqlText(const QString& statement, const QVariantList& bind = {}) const {
         return demo.sqlValue(statement, bind).toString();
     }
-
-    MenuStandIn* menu = nullptr;
 };
 
 } // namespace despachos::test

@@ -22,37 +22,25 @@
 
 namespace despachos::test {
 
-// The main menu as the console sees it: the window that hides while the console is open.
-class PlannerMenuStandIn : public AppWindow {
-public:
-    PlannerMenuStandIn() {
-        setObjectName(QStringLiteral("frmMenu"));
-        resize(300, 200);
-    }
-};
-
 // The planner account's credential as the configuration holds it: "Basic " and 120 characters.
 inline QByteArray plannerCredential() {
     return "Basic " + QByteArray(116, 'x') + "dGs=";
 }
 
-class PlannerTest : public WindowTest {
+class PlannerTest : public MenuWindowTest {
 protected:
     void SetUp() override {
-        WindowTest::SetUp();
+        MenuWindowTest::SetUp();
         ASSERT_TRUE(TestCertificate::trusted().isValid());
         for (const char* name : {"DESPACHOS_PLANNER_URL", "DESPACHOS_PLANNER_AUTH",
                                  "DESPACHOS_PLANNER_CAFILE", "DESPACHOS_PLANNER_TIMEOUT"})
             m_savedEnvironment.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
         planner = std::make_unique<TestPlanner>(&TestCertificate::trusted());
         configure(*planner);
-        menu = new PlannerMenuStandIn;
-        menu->show();
-        ASSERT_TRUE(waitActive(menu));
     }
 
     void TearDown() override {
-        WindowTest::TearDown();
+        MenuWindowTest::TearDown();
         planner.reset();
         for (const auto& [name, value, set] : m_savedEnvironment) {
             if (set)
@@ -71,12 +59,7 @@ protected:
     }
 
     // The console opened from the menu, on screen and listing.
-    frmMov_DespachosBeeTCon& openConsole() {
-        frmMov_DespachosBeeTCon& console = frmMov_DespachosBeeTCon::instance();
-        menu->openChild(&console, ChildMode::HideOpener);
-        EXPECT_TRUE(waitActive(&console));
-        return console;
-    }
+    frmMov_DespachosBeeTCon& openConsole() { return openFromMenu<frmMov_DespachosBeeTCon>(); }
 
     static QTableWidget* gridOf(QWidget* window) { return control<QTableWidget>(window, "vsData"); }
 
@@ -140,7 +123,6 @@ protected:
         settle();
     }
 
-    PlannerMenuStandIn* menu = nullptr;
     std::unique_ptr<TestPlanner> planner;
 
 private:

@@ -160,4 +160,34 @@ protected:
     ScopedRecordingGateway gateway{&defaultBackend()};
 };
 
+// The main menu as a console sees it: the window that opens it and hides while it is open.
+class MenuStandIn : public AppWindow {
+public:
+    MenuStandIn() {
+        setObjectName(QStringLiteral("frmMenu"));
+        resize(300, 200);
+    }
+};
+
+// The window fixture with the menu stand-in on screen and active before each test.
+class MenuWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        menu = new MenuStandIn;
+        menu->show();
+        ASSERT_TRUE(waitActive(menu));
+    }
+
+    // A window opened from the menu, as the menu does, on screen and active.
+    template <class Window> Window& openFromMenu() {
+        Window& window = Window::instance();
+        menu->openChild(&window, ChildMode::HideOpener);
+        EXPECT_TRUE(waitActive(&window));
+        return window;
+    }
+
+    MenuStandIn* menu = nullptr;
+};
+
 } // namespace despachos::test
