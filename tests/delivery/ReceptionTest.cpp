@@ -59,6 +59,37 @@ protected:
     }
 };
 
+// An invoice listed without a whole number can be neither confirmed nor sent back: Enter and
+// Delete open nothing for it, where a confirmation would have taken the user's typing and then
+// done nothing.
+TEST_F(ReceptionTest, AnInvoiceListedWithoutAWholeNumberOpensNothing) {
+    const QString trip = tripWithTwoOpenInvoices();
+    ASSERT_FALSE(trip.isEmpty());
+    gateway.answer("Exec nuvGetDespachos @OPCION='I', @NUMERO=" + trip,
+                   {"SERIE", "NUMERO_F", "FECHA", "TNOMBRE", "RECIBE", "PERSONA_RECIBE", "NOTAS"},
+                   {{"FA", QVariant(), QVariant(), "SIN NUMERO", "", "", ""},
+                    {"FA", "12A", QVariant(), "NUMERO CON LETRA", "", "", ""}});
+    frmMov_RecepcionesData& liquidation = openLiquidation(trip);
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
+    ASSERT_EQ(invoices->rowCount(), 2);
+    for (int row = 0; row < invoices->rowCount(); ++row) {
+        SCOPED_TRACE(invoices->text(row, ColCliente).toStdString());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Delete}) {
+            invoices->selectRow(row);
+            invoices->setFocus();
+            gateway.clearRecordings();
+            pressKey(key);
+            settle();
+            EXPECT_FALSE(frmMov_RecepcionesRec::instance().isVisible());
+            EXPECT_FALSE(frmMov_RecepcionesRet::instance().isVisible());
+            EXPECT_TRUE(waitActive(&liquidation));
+            EXPECT_TRUE(ui.messages().isEmpty());
+            for (const QString& command : commands())
+                EXPECT_FALSE(command.startsWith("Exec nuvSetDespachos")) << command.toStdString();
+        }
+    }
+}
+
 TEST_F(ReceptionTest, TheReceptionRoadConfirmsReturnsAndPrints) {
     const QString trip = tripWithTwoOpenInvoices();
     ASSERT_FALSE(trip.isEmpty());
