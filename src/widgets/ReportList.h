@@ -8,7 +8,8 @@
 //     lvData->setColumns({"Numero", "Fecha", "Piloto"});
 //     lvData->addRow({rows.text("NUMERO"), Format(rows.value("FECHA"), "dd-MMM-yyyy"), ...},
 //                    IntegerValue(rows.value("NUMERO")));
-//     contents.setNumero(lvData->rowKey(row).value_or(0));
+//     if (const std::optional<qint64> trip = lvData->rowKey(row))
+//         contents.setNumero(*trip);
 //     connect(lvData, &ReportList::rowActivated, this, &frmMov_DespachosCon::modificar);
 
 #include <QHash>
