@@ -5,24 +5,20 @@
 #include "core/Routines.h"
 #include "core/Sql.h"
 #include "widgets/KeyFilters.h"
-#include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
-#include "widgets/WindowToolbar.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace despachos {
+
+using namespace Qt::StringLiterals;
 
 bool NewRecord = false;
 
@@ -289,125 +285,48 @@ QString CatalogEditor::saveCommand() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Console with a list and buttons
+// Console
 
-CatalogListConsole::CatalogListConsole(const QString& name, const QString& title, const QString& banner) {
-    setObjectName(name);
-    setWindowTitle(title);
-    lvData = new ReportList(this);
-    lvData->setObjectName(QStringLiteral("lvData"));
-    cNuevo = CommandButton(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
-    cModificar = CommandButton(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
-    cEliminar = CommandButton(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
-    cEliminar->setEnabled(false);
-    cEliminar->setToolTip(InactivateInsteadTip());
-    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    connect(cNuevo, &QPushButton::clicked, this, &CatalogListConsole::nuevo);
-    connect(cModificar, &QPushButton::clicked, this, &CatalogListConsole::modificar);
-    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
-    connect(lvData, &ReportList::rowActivated, this, &CatalogListConsole::modificar);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 14);
-    layout->setSpacing(10);
-    layout->addWidget(Banner(this, banner));
-    setMinimumSize(520, 420);
+CatalogConsole::CatalogConsole(const QString& name, const QString& title, Body body, Listing listing,
+                               QList<ConsoleColumn> columns, std::function<QString()> rowsCall,
+                               CatalogRecord record)
+    : Console(name, title, body, listing, std::move(columns), std::move(rowsCall)),
+      m_record(std::move(record)) {
+    openRowsWith([this] { modificar(); });
+    if (body == Body::List)
+        setMinimumSize(520, 420);
+    else
+        setMinimumSize(480, 380);
 }
 
-void CatalogListConsole::buildLayout(QLineEdit* search, const QStringList& columns,
-                                     const QList<QWidget*>& extraButtons) {
-    lvData->setColumns(columns);
-    lvData->setColumnHidden(0, true);
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(14, 0, 14, 0);
-    body->setSpacing(10);
-    if (search)
-        body->addWidget(search);
-    body->addWidget(lvData, 1);
-    QList<QWidget*> leading{cNuevo, cModificar, cEliminar};
-    leading.append(extraButtons);
-    body->addLayout(ButtonRow(leading, {cSalida}));
-    static_cast<QVBoxLayout*>(layout())->addLayout(body, 1);
+void CatalogConsole::addRecordButtons(const QList<ConsoleButton>& extra) {
+    QList<ConsoleButton> leading{{u"Nuevo"_s, u"cNuevo"_s, [this] { nuevo(); }},
+                                 {u"Modificar"_s, u"cModificar"_s, [this] { modificar(); }},
+                                 {u"Eliminar"_s, u"cEliminar"_s, {}, InactivateInsteadTip()}};
+    addButtons(leading + extra, {exitButton()});
 }
 
-void CatalogListConsole::nuevo() {
+void CatalogConsole::addRecordToolbar(const QList<ToolbarTool>& extra) {
+    QList<ToolbarTool> tools{{u"Nuevo"_s, u"N"_s, {}, [this] { nuevo(); }},
+                             {u"Modificar"_s, u"M"_s, {}, [this] { modificar(); }},
+                             {u"Eliminar"_s, u"E"_s, InactivateInsteadTip(), {}}};
+    addToolbar(u"Toolbar1"_s,
+               tools + extra + QList<ToolbarTool>{{u"Salir"_s, u"S"_s, {}, [this] { close(); }}});
+}
+
+void CatalogConsole::nuevo() {
     NewRecord = true;
-    openChild(&dataWindow());
+    openChild(&m_record.window());
 }
 
-void CatalogListConsole::modificar() {
-    const int row = lvData->currentRow();
-    if (lvData->rowCount() == 0 || row < 0)
-        return;
+void CatalogConsole::modificar() {
     // A row listed without a whole-number code has no record to change.
-    const std::optional<qint64> code = lvData->rowKey(row);
+    const std::optional<qint64> code = selectedId();
     if (!code)
         return;
-    handOver(*code);
+    m_record.handOver(*code);
     NewRecord = false;
-    openChild(&dataWindow());
-}
-
-// ---------------------------------------------------------------------------------------------
-// Console with a toolbar and a grid
-
-void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields) {
-    grid->setRowCount(0);
-    {
-        DbScope scope;
-        if (!scope)
-            return;
-        RowSet rows = scope.query(query);
-        for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-            const int row = grid->rowCount();
-            grid->insertRow(row);
-            for (int column = 0; column < fields.size(); ++column)
-                grid->setItem(row, column, new QTableWidgetItem(rows.text(fields[column])));
-            if (!fields.isEmpty())
-                SetRowKey(grid, row, IntegerValue(rows.value(fields.first())));
-        }
-    }
-    if (grid->rowCount() > 0)
-        grid->setCurrentCell(0, grid->isColumnHidden(0) ? 1 : 0);
-    grid->resizeColumnsToContents();
-}
-
-CatalogGridConsole::CatalogGridConsole(const QString& name, const QString& title) {
-    setObjectName(name);
-    setWindowTitle(title);
-    setMinimumSize(480, 380);
-}
-
-void CatalogGridConsole::buildLayout(const QStringList& columns, bool hideCode,
-                                     const QList<ToolbarTool>& extraTools) {
-    QList<ToolbarTool> tools{{QStringLiteral("Nuevo"), QStringLiteral("N"), {}, [this] { nuevo(); }},
-                             {QStringLiteral("Modificar"), QStringLiteral("M"), {}, [this] { modificar(); }},
-                             {QStringLiteral("Eliminar"), QStringLiteral("E"), InactivateInsteadTip(), {}}};
-    tools.append(extraTools);
-    tools.append({QStringLiteral("Salir"), QStringLiteral("S"), {}, [this] { close(); }});
-    Toolbar1 = WindowToolbar(this, QStringLiteral("Toolbar1"), tools);
-    vsData = RecordGrid(this, columns);
-    vsData->setColumnHidden(0, hideCode);
-    connect(vsData, &QTableWidget::cellDoubleClicked, this, &CatalogGridConsole::modificar);
-    onKey(vsData, Qt::Key_Return, [this] { modificar(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Toolbar1);
-    layout->addWidget(vsData, 1);
-}
-
-void CatalogGridConsole::nuevo() {
-    NewRecord = true;
-    openChild(&dataWindow());
-}
-
-void CatalogGridConsole::modificar() {
-    const std::optional<qint64> code = CurrentRowKey(vsData);
-    if (!code)
-        return;
-    NewRecord = false;
-    handOver(*code);
-    openChild(&dataWindow());
+    openChild(&m_record.window());
 }
 
 } // namespace despachos

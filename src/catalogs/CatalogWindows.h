@@ -9,16 +9,15 @@
 //     bool validar() override { return checkLength(Nombre, 5, "INGRESE UN NOMBRE VALIDO"); }
 //     QString saveCommand() override { return PilotosCalls::SaveDriver(...); }
 //
-// The consoles (CatalogListConsole with a list and buttons, CatalogGridConsole with a toolbar
-// and a grid) set NewRecord, hand the record's code over (the number its row was listed with; a
-// row without one opens nothing) and open the data window; the data
-// window gives the console back enabled and focused however it closes. Records are never
-// deleted: "Eliminar" stays disabled and says so in its tooltip.
+// The consoles (CatalogConsole, over a list with buttons or a grid with a toolbar) set NewRecord,
+// hand the record's code over (the number its row was listed with; a row without one opens
+// nothing) and open the data window; the data window gives the console back enabled and focused
+// however it closes. Records are never deleted: "Eliminar" stays disabled and says so in its
+// tooltip.
 
 #include "core/UiSeam.h"
 #include "widgets/AppWindow.h"
-#include "widgets/RecordGrid.h"
-#include "widgets/WindowToolbar.h"
+#include "widgets/Console.h"
 
 #include <QList>
 #include <QString>
@@ -27,19 +26,15 @@
 #include <functional>
 #include <optional>
 
-class QAction;
 class QCheckBox;
 class QLabel;
 class QLayout;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
-class QToolBar;
 
 namespace despachos {
 
 class RowSet;
-class ReportList;
 enum class KeyRule;
 
 // Set by the consoles before they open their data window: create a record (true) or change the
@@ -49,10 +44,6 @@ extern bool NewRecord;
 // The tooltip of the "Eliminar" that records made inactive instead of deleted leave without action.
 QString InactivateInsteadTip();
 
-// Refills the grid from the query, one row per result row with `fields` as text, the first
-// field's value kept as the row's key when it is a whole number (CurrentRowKey), and fits the
-// column widths; the first row is made current.
-void FillGrid(QTableWidget* grid, const QString& query, const QStringList& fields);
 class CatalogData : public AppWindow {
     Q_OBJECT
 
@@ -170,35 +161,25 @@ private:
     std::optional<qint64> m_codeValue;
 };
 
-// Base of the consoles with a report-style list and the buttons "Nuevo", "Modificar",
-// "Eliminar", "Salida" (and any extra ones before "Salida").
-class CatalogListConsole : public AppWindow {
-    Q_OBJECT
-
-public:
-    void nuevo();
-    void modificar();
-
-protected:
-    CatalogListConsole(const QString& name, const QString& title, const QString& banner);
-
-    // The list with its columns (a zero-width first column holds the code), the search box
-    // above it when given, and the buttons.
-    void buildLayout(QLineEdit* search, const QStringList& columns, const QList<QWidget*>& extraButtons = {});
-
-    virtual CatalogData& dataWindow() = 0;
-    // Tells the data window which record to change.
-    virtual void handOver(qint64 code) = 0;
-
-    ReportList* lvData = nullptr;
-    QPushButton* cNuevo = nullptr;
-    QPushButton* cModificar = nullptr;
-    QPushButton* cEliminar = nullptr;
-    QPushButton* cSalida = nullptr;
+// The data window a catalogue console opens, and how it is told which record to change.
+struct CatalogRecord {
+    std::function<CatalogData&()> window;
+    std::function<void(qint64 code)> handOver;
 };
 
-// Base of the consoles with a toolbar and a grid: centres and return reasons.
-class CatalogGridConsole : public AppWindow {
+// The program's one `Data` window, told the record by its setter `handOver` (given the window:
+// RecordWindow<frmCat_CDData>(&frmCat_CDData::setCode)).
+template <class Data> CatalogRecord RecordWindow(void (Data::*handOver)(qint64)) {
+    return {[]() -> CatalogData& { return Data::instance(); },
+            [handOver](qint64 code) { (Data::instance().*handOver)(code); }};
+}
+
+// A catalogue console: a Console with the catalogue's record commands. "Nuevo" opens the data
+// window for a new record, "Modificar" (Enter, a double click) hands it the selected record's code
+// and opens it; "Eliminar" stays disabled and says why. A list console shows them as buttons
+// (cNuevo, cModificar, cEliminar, the console's own, "Salida"), a grid console as its toolbar
+// Toolbar1 (N, M, E, the console's own, "Salir" S).
+class CatalogConsole : public Console {
     Q_OBJECT
 
 public:
@@ -206,21 +187,14 @@ public:
     void modificar();
 
 protected:
-    CatalogGridConsole(const QString& name, const QString& title);
+    CatalogConsole(const QString& name, const QString& title, Body body, Listing listing,
+                   QList<ConsoleColumn> columns, std::function<QString()> rowsCall, CatalogRecord record);
 
-    // Toolbar "Nuevo", "Modificar", "Eliminar" (disabled), the caller's buttons, "Salir"; the
-    // grid with a hidden-code first column when `hideCode`.
-    void buildLayout(const QStringList& columns, bool hideCode, const QList<ToolbarTool>& extraTools = {});
-    void fillGrid(const QString& query, const QStringList& fields) { FillGrid(vsData, query, fields); }
+    void addRecordButtons(const QList<ConsoleButton>& extra = {});
+    void addRecordToolbar(const QList<ToolbarTool>& extra = {});
 
-    // The cell text of the selected row; empty when no row is selected.
-    QString selectedText(int column) const { return CurrentCellText(vsData, column); }
-
-    virtual CatalogData& dataWindow() = 0;
-    virtual void handOver(qint64 code) = 0;
-
-    QToolBar* Toolbar1 = nullptr;
-    QTableWidget* vsData = nullptr;
+private:
+    CatalogRecord m_record;
 };
 
 } // namespace despachos

@@ -6,36 +6,29 @@
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+
 frmCat_CDCon::frmCat_CDCon()
-    : CatalogGridConsole(QStringLiteral("frmCat_CDCon"), QStringLiteral("Centros de Despacho")) {
-    buildLayout({QStringLiteral("Codigo"), QStringLiteral("Centro de Despacho"), QStringLiteral("Estado")},
-                false, {{QStringLiteral("Series Facturas"), QStringLiteral("SF"), {}, [this] { series(); }}});
+    : CatalogConsole(
+          u"frmCat_CDCon"_s, u"Centros de Despacho"_s, Body::Grid, Listing::OnOpening,
+          {{u"Codigo"_s, u"IdCD"_s},
+           {u"Centro de Despacho"_s, u"CentroDespacho"_s},
+           {u"Estado"_s, u"Estado"_s}},
+          [] { return DespachosCDCalls::Centres(); }, RecordWindow<frmCat_CDData>(&frmCat_CDData::setCode)) {
+    addRecordToolbar({{u"Series Facturas"_s, u"SF"_s, {}, [this] { series(); }}});
 }
 
 frmCat_CDCon& frmCat_CDCon::instance() {
     return uniqueWindow<frmCat_CDCon>();
 }
 
-void frmCat_CDCon::getCDData() {
-    fillGrid(DespachosCDCalls::Centres(),
-             {QStringLiteral("IdCD"), QStringLiteral("CentroDespacho"), QStringLiteral("Estado")});
-}
-
 void frmCat_CDCon::series() {
-    const std::optional<qint64> code = CurrentRowKey(vsData);
+    const std::optional<qint64> code = selectedId();
     if (!code)
         return;
     frmCat_CDSeries& window = frmCat_CDSeries::instance();
     window.setCentre(*code, selectedText(1));
     openChild(&window);
-}
-
-CatalogData& frmCat_CDCon::dataWindow() {
-    return frmCat_CDData::instance();
-}
-
-void frmCat_CDCon::handOver(qint64 code) {
-    frmCat_CDData::instance().setCode(code);
 }
 
 } // namespace despachos

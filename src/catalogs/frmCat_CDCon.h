@@ -7,22 +7,15 @@
 
 namespace despachos {
 
-class frmCat_CDCon : public CatalogGridConsole {
+class frmCat_CDCon : public CatalogConsole {
     Q_OBJECT
 
 public:
     frmCat_CDCon();
     static frmCat_CDCon& instance();
 
-    // Reloads the centres grid.
-    void getCDData();
     // Opens the series window of the selected centre.
     void series();
-
-protected:
-    void onOpening() override { getCDData(); }
-    CatalogData& dataWindow() override;
-    void handOver(qint64 code) override;
 };
 
 } // namespace despachos

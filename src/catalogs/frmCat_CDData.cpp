@@ -25,7 +25,7 @@ frmCat_CDData& frmCat_CDData::instance() {
 }
 
 void frmCat_CDData::afterSave() {
-    frmCat_CDCon::instance().getCDData();
+    frmCat_CDCon::instance().listar();
 }
 
 } // namespace despachos

@@ -1,30 +1,21 @@
 #include "catalogs/frmCat_CDSeries.h"
 
-#include "catalogs/CatalogWindows.h"
 #include "core/CatalogCalls.h"
 #include "core/DbRoutines.h"
 #include "lookups/zConsultas.h"
 #include "widgets/Tag.h"
-#include "widgets/WindowToolbar.h"
-
-#include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace despachos {
 
-frmCat_CDSeries::frmCat_CDSeries() {
-    setObjectName(QStringLiteral("frmCat_CDSeries"));
-    setWindowTitle(QStringLiteral("Series: []"));
-    Toolbar1 = WindowToolbar(this, QStringLiteral("Toolbar1"),
-                             {{QStringLiteral("Nuevo"), QStringLiteral("N"), {}, [this] { nuevo(); }},
-                              {QStringLiteral("Eliminar"), QStringLiteral("E"), {}, [this] { eliminar(); }},
-                              {QStringLiteral("Salir"), QStringLiteral("S"), {}, [this] { close(); }}});
-    vsData = RecordGrid(this, {QStringLiteral("Serie"), QStringLiteral("Descripción")});
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Toolbar1);
-    layout->addWidget(vsData, 1);
+using namespace Qt::StringLiterals;
+
+frmCat_CDSeries::frmCat_CDSeries()
+    : Console(u"frmCat_CDSeries"_s, u"Series: []"_s, Body::Grid, Listing::OnTakeOver,
+              {{u"Serie"_s, u"Serie"_s}, {u"Descripción"_s, u"Descripcion"_s}},
+              [this] { return m_idCD ? DespachosCDCalls::SeriesOfCentre(*m_idCD) : QString(); }) {
+    addToolbar(u"Toolbar1"_s, {{u"Nuevo"_s, u"N"_s, {}, [this] { nuevo(); }},
+                               {u"Eliminar"_s, u"E"_s, {}, [this] { eliminar(); }},
+                               {u"Salir"_s, u"S"_s, {}, [this] { close(); }}});
     setMinimumSize(420, 320);
 }
 
@@ -35,28 +26,19 @@ frmCat_CDSeries& frmCat_CDSeries::instance() {
 void frmCat_CDSeries::setCentre(qint64 idCD, const QString& name) {
     m_idCD = idCD;
     SetTag(this, QString::number(idCD));
-    setWindowTitle(QStringLiteral("Series: [") + name + u']');
-}
-
-void frmCat_CDSeries::getCDSeries() {
-    if (!m_idCD) {
-        vsData->setRowCount(0);
-        return;
-    }
-    FillGrid(vsData, DespachosCDCalls::SeriesOfCentre(*m_idCD),
-             {QStringLiteral("Serie"), QStringLiteral("Descripcion")});
+    setWindowTitle(u"Series: ["_s + name + u']');
 }
 
 void frmCat_CDSeries::nuevo() {
-    zConsultas::Consultar({LookupCode::CentreSeries, QStringLiteral("32"), this, nullptr});
+    zConsultas::Consultar({LookupCode::CentreSeries, u"32"_s, this, nullptr});
 }
 
 void frmCat_CDSeries::eliminar() {
-    const QString serie = CurrentCellText(vsData, 0);
+    const QString serie = selectedKey();
     if (serie.isEmpty())
         return;
     ExecCommand(DespachosCDCalls::RemoveSeries(serie));
-    getCDSeries();
+    listar();
 }
 
 } // namespace despachos

@@ -4,16 +4,13 @@
 // through the lookup dialog (which reads the centre from the window's Tag), "Eliminar" takes the
 // selected one away at once; the grid is reloaded each time the window becomes active.
 
-#include "widgets/AppWindow.h"
+#include "widgets/Console.h"
 
 #include <optional>
 
-class QTableWidget;
-class QToolBar;
-
 namespace despachos {
 
-class frmCat_CDSeries : public AppWindow {
+class frmCat_CDSeries : public Console {
     Q_OBJECT
 
 public:
@@ -22,17 +19,11 @@ public:
 
     // The centre whose series are shown, and its name for the title.
     void setCentre(qint64 idCD, const QString& name);
-    // Reloads the series of the centre.
-    void getCDSeries();
+
     void nuevo();
     void eliminar();
 
-protected:
-    void onActivated() override { getCDSeries(); }
-
 private:
-    QToolBar* Toolbar1 = nullptr;
-    QTableWidget* vsData = nullptr;
     std::optional<qint64> m_idCD;
 };
 

@@ -5,27 +5,21 @@
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+
 frmCat_MotivosRetornoCon::frmCat_MotivosRetornoCon()
-    : CatalogGridConsole(QStringLiteral("frmCat_MotivosRetornoCon"), QStringLiteral("Motivos de Retorno")) {
-    buildLayout({QStringLiteral("Codigo"), QStringLiteral("Motivo de Retorno"), QStringLiteral("Estado")},
-                true);
+    : CatalogConsole(
+          u"frmCat_MotivosRetornoCon"_s, u"Motivos de Retorno"_s, Body::Grid, Listing::OnOpening,
+          {{.heading = u"Codigo"_s, .field = u"IdMotivoRetorno"_s, .hidden = true},
+           {u"Motivo de Retorno"_s, u"MotivoRetorno"_s},
+           {u"Estado"_s, u"Estado"_s}},
+          [] { return MotivosRetornoCalls::Reasons(); },
+          RecordWindow<frmCat_MotivosRetornoData>(&frmCat_MotivosRetornoData::setCode)) {
+    addRecordToolbar();
 }
 
 frmCat_MotivosRetornoCon& frmCat_MotivosRetornoCon::instance() {
     return uniqueWindow<frmCat_MotivosRetornoCon>();
-}
-
-void frmCat_MotivosRetornoCon::getMotivosRData() {
-    fillGrid(MotivosRetornoCalls::Reasons(),
-             {QStringLiteral("IdMotivoRetorno"), QStringLiteral("MotivoRetorno"), QStringLiteral("Estado")});
-}
-
-CatalogData& frmCat_MotivosRetornoCon::dataWindow() {
-    return frmCat_MotivosRetornoData::instance();
-}
-
-void frmCat_MotivosRetornoCon::handOver(qint64 code) {
-    frmCat_MotivosRetornoData::instance().setCode(code);
 }
 
 } // namespace despachos

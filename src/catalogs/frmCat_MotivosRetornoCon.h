@@ -7,20 +7,12 @@
 
 namespace despachos {
 
-class frmCat_MotivosRetornoCon : public CatalogGridConsole {
+class frmCat_MotivosRetornoCon : public CatalogConsole {
     Q_OBJECT
 
 public:
-    explicit frmCat_MotivosRetornoCon();
+    frmCat_MotivosRetornoCon();
     static frmCat_MotivosRetornoCon& instance();
-
-    // Reloads the grid from the database.
-    void getMotivosRData();
-
-protected:
-    void onOpening() override { getMotivosRData(); }
-    CatalogData& dataWindow() override;
-    void handOver(qint64 code) override;
 };
 
 } // namespace despachos

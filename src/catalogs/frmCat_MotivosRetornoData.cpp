@@ -25,7 +25,7 @@ frmCat_MotivosRetornoData& frmCat_MotivosRetornoData::instance() {
 }
 
 void frmCat_MotivosRetornoData::afterSave() {
-    frmCat_MotivosRetornoCon::instance().getMotivosRData();
+    frmCat_MotivosRetornoCon::instance().listar();
 }
 
 } // namespace despachos

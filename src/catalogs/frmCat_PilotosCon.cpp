@@ -2,31 +2,33 @@
 
 #include "catalogs/frmCat_PilotosData.h"
 #include "core/CatalogCalls.h"
-#include "core/DbScope.h"
-#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
+#include "widgets/WindowParts.h"
 
 #include <QLineEdit>
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+
 frmCat_PilotosCon::frmCat_PilotosCon()
-    : CatalogListConsole(QStringLiteral("frmCat_PilotosCon"), QStringLiteral("Pilotos"),
-                         QStringLiteral("• Pilotos")) {
-    tConsulta = new QLineEdit(this);
-    tConsulta->setObjectName(QStringLiteral("tConsulta"));
-    tConsulta->setMaxLength(100);
-    installKeyRule(tConsulta, KeyRule::UpperCase);
-    installSelectAllOnFocus(tConsulta);
-    onKey(tConsulta, Qt::Key_Return, [this] { buscar(); });
+    : CatalogConsole(
+          u"frmCat_PilotosCon"_s, u"Pilotos"_s, Body::List, Listing::OnTakeOver,
+          {{.heading = u"CODIGO"_s, .field = u"IDPILOTO"_s, .hidden = true}, {u"NOMBRE"_s, u"NOMBRE"_s}},
+          [this] { return PilotosCalls::Drivers(tConsulta->text()); },
+          RecordWindow<frmCat_PilotosData>(&frmCat_PilotosData::setIdPiloto)) {
+    addBanner(u"• Pilotos"_s);
+    tConsulta = CapitalsBox(this, u"tConsulta"_s, 100);
+    addSearchBox(tConsulta);
+    addRecordButtons();
+    onKey(tConsulta, Qt::Key_Return, [this] { listar(); });
     onKey(tConsulta, Qt::Key_Down, [this] {
         if (lvData->rowCount() > 0)
             lvData->setFocus(Qt::OtherFocusReason);
     });
     onKey(lvData, Qt::Key_Escape, [this] { tConsulta->setFocus(Qt::OtherFocusReason); });
     onKey(lvData, Qt::Key_Insert, [this] { nuevo(); });
-    buildLayout(tConsulta, {QStringLiteral("CODIGO"), QStringLiteral("NOMBRE")});
 }
 
 frmCat_PilotosCon& frmCat_PilotosCon::instance() {
@@ -34,27 +36,9 @@ frmCat_PilotosCon& frmCat_PilotosCon::instance() {
 }
 
 void frmCat_PilotosCon::onOpening() {
+    CatalogConsole::onOpening();
     tConsulta->clear();
     tConsulta->setFocus(Qt::OtherFocusReason);
-}
-
-void frmCat_PilotosCon::buscar() {
-    lvData->clearRows();
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet rows = scope.query(PilotosCalls::Drivers(tConsulta->text()));
-    for (; rows.ok() && !rows.eof(); rows.moveNext())
-        lvData->addRow({rows.text(QStringLiteral("IDPILOTO")), rows.text(QStringLiteral("NOMBRE"))},
-                       IntegerValue(rows.value(QStringLiteral("IDPILOTO"))));
-}
-
-CatalogData& frmCat_PilotosCon::dataWindow() {
-    return frmCat_PilotosData::instance();
-}
-
-void frmCat_PilotosCon::handOver(qint64 code) {
-    frmCat_PilotosData::instance().setIdPiloto(code);
 }
 
 } // namespace despachos

@@ -7,21 +7,15 @@
 
 namespace despachos {
 
-class frmCat_PilotosCon : public CatalogListConsole {
+class frmCat_PilotosCon : public CatalogConsole {
     Q_OBJECT
 
 public:
     frmCat_PilotosCon();
     static frmCat_PilotosCon& instance();
 
-    // Lists the drivers the search box's text finds.
-    void buscar();
-
 protected:
     void onOpening() override;
-    void onActivated() override { buscar(); }
-    CatalogData& dataWindow() override;
-    void handOver(qint64 code) override;
 
 private:
     QLineEdit* tConsulta = nullptr;

@@ -2,60 +2,43 @@
 
 #include "catalogs/frmCat_RutasData.h"
 #include "core/CatalogCalls.h"
-#include "core/DbScope.h"
-#include "core/Format.h"
-#include "core/Sql.h"
 #include "widgets/KeyFilters.h"
-#include "widgets/ReportList.h"
-#include "widgets/WindowParts.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Time = u"dd-MMM-yyyy HH:MM:SS AMPM"_s;
+
+} // namespace
+
 frmCat_RutasCon::frmCat_RutasCon()
-    : CatalogListConsole(QStringLiteral("frmCat_RutasCon"), QStringLiteral("Catalogo de Rutas"),
-                         QStringLiteral("• Rutas")) {
+    : CatalogConsole(
+          u"frmCat_RutasCon"_s, u"Catalogo de Rutas"_s, Body::List, Listing::OnTakeOver,
+          {{.heading = u"IdRuta"_s, .field = u"IDRUTA"_s, .hidden = true},
+           {u"Ruta"_s, u"RUTA"_s},
+           {u"Creada Por"_s, u"IDUSUARIOCREA"_s},
+           {u"Fecha"_s, u"FECHACREA"_s, 0, Time},
+           {u"Modificada Por"_s, u"IDUSUARIOMODIFICA"_s},
+           {u"Fecha"_s, u"FECHAMODIFICA"_s, 0, Time}},
+          [this] { return RutasCalls::SearchRoutes(Consulta->text()); },
+          RecordWindow<frmCat_RutasData>(&frmCat_RutasData::setIdRuta)) {
+    addBanner(u"• Rutas"_s);
     Consulta = new QLineEdit(this);
-    Consulta->setObjectName(QStringLiteral("Consulta"));
+    Consulta->setObjectName(u"Consulta"_s);
     Consulta->setMaxLength(100);
-    onKey(Consulta, Qt::Key_Return, [this] { listar(); });
+    addSearchBox(Consulta);
     // The customers of a route are kept elsewhere.
-    cDirecciones = CommandButton(this, QStringLiteral("cDirecciones"), QStringLiteral("Clientes"));
-    cDirecciones->setEnabled(false);
-    buildLayout(Consulta,
-                {QStringLiteral("IdRuta"), QStringLiteral("Ruta"), QStringLiteral("Creada Por"),
-                 QStringLiteral("Fecha"), QStringLiteral("Modificada Por"), QStringLiteral("Fecha")},
-                {cDirecciones});
+    addRecordButtons({{u"Clientes"_s, u"cDirecciones"_s}});
+    onKey(Consulta, Qt::Key_Return, [this] { listar(); });
 }
 
 frmCat_RutasCon& frmCat_RutasCon::instance() {
     return uniqueWindow<frmCat_RutasCon>();
-}
-
-void frmCat_RutasCon::listar() {
-    const QString time = QStringLiteral("dd-MMM-yyyy HH:MM:SS AMPM");
-    lvData->clearRows();
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet rows = scope.query(RutasCalls::SearchRoutes(Consulta->text()));
-    for (; rows.ok() && !rows.eof(); rows.moveNext())
-        lvData->addRow({rows.text(QStringLiteral("IDRUTA")), rows.text(QStringLiteral("RUTA")),
-                        rows.text(QStringLiteral("IDUSUARIOCREA")),
-                        Format(rows.value(QStringLiteral("FECHACREA")), time),
-                        rows.text(QStringLiteral("IDUSUARIOMODIFICA")),
-                        Format(rows.value(QStringLiteral("FECHAMODIFICA")), time)},
-                       IntegerValue(rows.value(QStringLiteral("IDRUTA"))));
-}
-
-CatalogData& frmCat_RutasCon::dataWindow() {
-    return frmCat_RutasData::instance();
-}
-
-void frmCat_RutasCon::handOver(qint64 code) {
-    frmCat_RutasData::instance().setIdRuta(code);
 }
 
 } // namespace despachos

@@ -7,24 +7,15 @@
 
 namespace despachos {
 
-class frmCat_RutasCon : public CatalogListConsole {
+class frmCat_RutasCon : public CatalogConsole {
     Q_OBJECT
 
 public:
     frmCat_RutasCon();
     static frmCat_RutasCon& instance();
 
-    // Lists the routes the search box's text finds.
-    void listar();
-
-protected:
-    void onActivated() override { listar(); }
-    CatalogData& dataWindow() override;
-    void handOver(qint64 code) override;
-
 private:
     QLineEdit* Consulta = nullptr;
-    QPushButton* cDirecciones = nullptr;
 };
 
 } // namespace despachos

@@ -7,19 +7,12 @@
 
 namespace despachos {
 
-class frmCat_VehiculosCon : public CatalogListConsole {
+class frmCat_VehiculosCon : public CatalogConsole {
     Q_OBJECT
 
 public:
     frmCat_VehiculosCon();
     static frmCat_VehiculosCon& instance();
-
-    void listar();
-
-protected:
-    void onActivated() override { listar(); }
-    CatalogData& dataWindow() override;
-    void handOver(qint64 code) override;
 };
 
 } // namespace despachos
