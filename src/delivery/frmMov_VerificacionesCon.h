@@ -4,25 +4,20 @@
 // inspection checklist. "Verificar" opens the survey of the selected trip; after a saved survey
 // the trip is closed for changes and its dispatch sheet printed (Imprimir).
 
-#include "widgets/AppWindow.h"
+#include "widgets/Console.h"
 
 #include <optional>
 
-class QPushButton;
-
 namespace despachos {
 
-class ReportList;
-
-class frmMov_VerificacionesCon : public AppWindow {
+class frmMov_VerificacionesCon : public Console {
     Q_OBJECT
 
 public:
-    explicit frmMov_VerificacionesCon(QWidget* parent = nullptr);
+    frmMov_VerificacionesCon();
 
     static frmMov_VerificacionesCon& instance();
 
-    void listar();
     // Marks the trip printed and shows its dispatch sheet, without a question; the console waits,
     // disabled, until the sheet is closed. False when the database refused the mark (its text
     // has been shown) and nothing was printed.
@@ -36,9 +31,6 @@ protected:
 private:
     void verificar();
 
-    ReportList* lvData = nullptr;
-    QPushButton* cVerificar = nullptr;
-    QPushButton* cSalida = nullptr;
     std::optional<qint64> m_printWhenBack;
 };
 

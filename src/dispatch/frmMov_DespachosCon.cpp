@@ -6,72 +6,54 @@
 #include "dispatch/DispatchPrinting.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/frmMov_DespachosNew.h"
+#include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
-#include "widgets/WindowParts.h"
-
-#include <QPushButton>
 
 namespace despachos {
 
-frmMov_DespachosCon::frmMov_DespachosCon(QWidget* parent)
-    : CentreTripsConsole(parent, QStringLiteral("frmMov_DespachosCon"),
-                         QStringLiteral("Generación e Impresión de Despachos"),
-                         QStringLiteral(" Generación e Impresión de Despachos"),
-                         {{QStringLiteral("Numero"), QStringLiteral("NUMERO"), 70},
-                          {QStringLiteral("Fecha"), QStringLiteral("FECHA"), 95, true},
-                          {QStringLiteral("Piloto"), QStringLiteral("PILOTO"), 200},
-                          {QStringLiteral("Vehiculo"), QStringLiteral("VEHICULO"), 170},
-                          {QStringLiteral("Ruta"), QStringLiteral("RUTA"), 150},
-                          {QStringLiteral("Descripcion"), QStringLiteral("DESCRIPCION")}}) {
-    cNuevo = CommandButton(this, QStringLiteral("cNuevo"), QStringLiteral("Nuevo"));
-    cModificar = CommandButton(this, QStringLiteral("cModificar"), QStringLiteral("Modificar"));
-    cEliminar = CommandButton(this, QStringLiteral("cEliminar"), QStringLiteral("Eliminar"));
-    cImprimir = CommandButton(this, QStringLiteral("cImprimir"), QStringLiteral("Imprimir"));
-    cSalida = CommandButton(this, QStringLiteral("cSalida"), QStringLiteral("Salida"));
-    addButtons(ButtonRow({cNuevo, cModificar, cEliminar, cImprimir}, {cSalida}));
-    resize(900, 520);
+using namespace Qt::StringLiterals;
 
-    connect(cNuevo, &QPushButton::clicked, this, &frmMov_DespachosCon::nuevo);
-    connect(cModificar, &QPushButton::clicked, this, [this] {
-        if (const std::optional<qint64> trip = selectedTrip())
-            openTrip(*trip);
-    });
-    connect(cEliminar, &QPushButton::clicked, this, &frmMov_DespachosCon::eliminar);
-    connect(cImprimir, &QPushButton::clicked, this, &frmMov_DespachosCon::Imprimir);
-    connect(cSalida, &QPushButton::clicked, this, &QWidget::close);
+frmMov_DespachosCon::frmMov_DespachosCon()
+    : Console(u"frmMov_DespachosCon"_s, u"Generación e Impresión de Despachos"_s, Body::List,
+              Listing::OnTakeOverFocused, TripColumns(200, 170, 150),
+              [this] { return DespachosCalls::TripsToPrepare(chosenCentre()); }) {
+    addBanner(u" Generación e Impresión de Despachos"_s);
+    addCentreSelector();
+    addButtons({{u"Nuevo"_s, u"cNuevo"_s, [this] { nuevo(); }},
+                {u"Modificar"_s, u"cModificar"_s, [this] { modificar(); }},
+                {u"Eliminar"_s, u"cEliminar"_s, [this] { eliminar(); }},
+                {u"Imprimir"_s, u"cImprimir"_s, [this] { Imprimir(); }}},
+               {exitButton()});
+    openRowsWith([this] { modificar(); });
+    onKey(lvData, Qt::Key_Escape, [this] { close(); });
+    resize(900, 520);
 }
 
 frmMov_DespachosCon& frmMov_DespachosCon::instance() {
     return uniqueWindow<frmMov_DespachosCon>();
 }
 
-QString frmMov_DespachosCon::tripsCall(qint64 idCD) const {
-    return DespachosCalls::TripsToPrepare(idCD);
-}
-
 void frmMov_DespachosCon::nuevo() {
     openChild(&frmMov_DespachosNew::instance());
 }
 
-void frmMov_DespachosCon::openTrip(qint64 numero) {
-    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
-    contents.setNumero(numero);
-    openChild(&contents);
+void frmMov_DespachosCon::modificar() {
+    openSelected(&frmMov_DespachosData::setNumero);
 }
 
 void frmMov_DespachosCon::eliminar() {
-    const std::optional<qint64> numero = selectedTrip();
+    const std::optional<qint64> numero = selectedId();
     if (!numero)
         return;
-    if (ui().message(QStringLiteral("Desea eliminar el despacho seleccionado"), QStringLiteral("Eliminar?"),
-                     MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (ui().message(u"Desea eliminar el despacho seleccionado"_s, u"Eliminar?"_s, MessageIcon::Question,
+                     MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
     ExecCommand(DespachosCalls::DeleteTrip(*numero));
     listar();
 }
 
 void frmMov_DespachosCon::Imprimir() {
-    if (const std::optional<qint64> trip = selectedTrip())
+    if (const std::optional<qint64> trip = selectedId())
         PrintTrip(this, *trip);
 }
 

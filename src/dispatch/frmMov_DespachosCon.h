@@ -5,17 +5,15 @@
 // its invoices (the contents window), deleted, or printed: printing marks the trip printed,
 // after which it can no longer be modified, and shows its dispatch sheet.
 
-#include "widgets/CentreTripsConsole.h"
-
-class QPushButton;
+#include "widgets/Console.h"
 
 namespace despachos {
 
-class frmMov_DespachosCon : public CentreTripsConsole {
+class frmMov_DespachosCon : public Console {
     Q_OBJECT
 
 public:
-    explicit frmMov_DespachosCon(QWidget* parent = nullptr);
+    frmMov_DespachosCon();
 
     // The program's one dispatch console, created on first use.
     static frmMov_DespachosCon& instance();
@@ -24,19 +22,10 @@ public:
     // disabled, until the sheet is closed.
     void Imprimir();
 
-protected:
-    QString tripsCall(qint64 idCD) const override;
-    void openTrip(qint64 numero) override;
-
 private:
     void nuevo();
+    void modificar();
     void eliminar();
-
-    QPushButton* cNuevo = nullptr;
-    QPushButton* cModificar = nullptr;
-    QPushButton* cEliminar = nullptr;
-    QPushButton* cImprimir = nullptr;
-    QPushButton* cSalida = nullptr;
 };
 
 } // namespace despachos

@@ -103,7 +103,7 @@ protected:
     void openRowsWith(const std::function<void()>& open);
     // Hands the current row's number to the program's one `Window` and opens it over the console;
     // nothing happens when no row is current or it has no number.
-    template <class Window> void openSelected(void (Window::*handOver)(qint64)) {
+    template <class Window, class Id> void openSelected(void (Window::*handOver)(Id)) {
         const std::optional<qint64> id = selectedId();
         if (!id)
             return;

@@ -3,10 +3,12 @@
 // The rule of every console over a list that is filled again: the record the user was on stays
 // current when it is still listed.
 //
-//     const QString kept = selectedTrip();
+//     const QString kept = selectedKey();
 //     ... refill ...
 //     SelectKeptRow(lvData->rowCount(), kept, [&](int row) { return lvData->rowText(row); },
 //                   [&](int row) { lvData->selectRow(row); });
+//
+// Console::listar() applies it to every console.
 
 #include <QString>
 #include <functional>
