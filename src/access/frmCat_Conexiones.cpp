@@ -6,20 +6,18 @@
 #include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
-#include "widgets/KeyFilters.h"
-#include "widgets/WindowToolbar.h"
 
-#include <QAction>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QStyle>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <algorithm>
 
 namespace despachos {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -31,56 +29,41 @@ QIcon picture(SharedImageList::BuiltIn position) {
 
 } // namespace
 
-frmCat_Conexiones::frmCat_Conexiones(QWidget* parent) : AppWindow(parent) {
-    setObjectName(QStringLiteral("frmCat_Conexiones"));
-    setWindowTitle(QStringLiteral("Empresas"));
-
+frmCat_Conexiones::frmCat_Conexiones()
+    : Console(u"frmCat_Conexiones"_s, u"Empresas"_s, Body::Grid, Listing::OnRequest,
+              {{}, {u"#"_s}, {u"Empresa"_s}, {u"Servidor"_s}, {u"WS1"_s}, {u"WS2"_s}, {u"WebService"_s}}) {
     // The tools are named by their captions.
-    tbConexiones = WindowToolbar(
-        this, QStringLiteral("tbConexiones"),
-        {{QStringLiteral("Nueva"), QStringLiteral("N"), QStringLiteral("Agregar Conexion"),
-          [this] { nueva(); }, picture(SharedImageList::New), QStringLiteral("Nueva")},
-         {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Conexion"),
-          [this] { modificar(); }, picture(SharedImageList::Edit), QStringLiteral("Modificar")},
-         {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Conexion"),
-          [this] { eliminar(); }, picture(SharedImageList::Delete), QStringLiteral("Eliminar")},
-         {QStringLiteral("Subir"), QStringLiteral("U"), QStringLiteral("Subir Prioriodad"),
-          [this] { mover(-1); }, style()->standardIcon(QStyle::SP_ArrowUp), QStringLiteral("Subir")},
-         {QStringLiteral("Bajar"), QStringLiteral("B"), QStringLiteral("Bajar Prioridad"),
-          [this] { mover(1); }, style()->standardIcon(QStyle::SP_ArrowDown), QStringLiteral("Bajar"), true},
-         {QStringLiteral("Regresar"), QStringLiteral("S"), QStringLiteral("Regresar"), [this] { close(); },
-          picture(SharedImageList::Exit), QStringLiteral("Regresar")}},
-        ToolbarLook::IconsOverText);
+    addToolbar(u"tbConexiones"_s,
+               {{u"Nueva"_s, u"N"_s, u"Agregar Conexion"_s, [this] { nueva(); },
+                 picture(SharedImageList::New), u"Nueva"_s},
+                {u"Modificar"_s, u"M"_s, u"Modificar Conexion"_s, [this] { modificar(); },
+                 picture(SharedImageList::Edit), u"Modificar"_s},
+                {u"Eliminar"_s, u"E"_s, u"Eliminar Conexion"_s, [this] { eliminar(); },
+                 picture(SharedImageList::Delete), u"Eliminar"_s},
+                {u"Subir"_s, u"U"_s, u"Subir Prioriodad"_s, [this] { mover(-1); },
+                 style()->standardIcon(QStyle::SP_ArrowUp), u"Subir"_s},
+                {u"Bajar"_s, u"B"_s, u"Bajar Prioridad"_s, [this] { mover(1); },
+                 style()->standardIcon(QStyle::SP_ArrowDown), u"Bajar"_s, true},
+                {u"Regresar"_s, u"S"_s, u"Regresar"_s, [this] { close(); }, picture(SharedImageList::Exit),
+                 u"Regresar"_s}},
+               ToolbarLook::IconsOverText);
 
-    vsData = new QTableWidget(0, ColumnCount, this);
-    vsData->setObjectName(QStringLiteral("vsData"));
-    vsData->setHorizontalHeaderLabels({QString(), QStringLiteral("#"), QStringLiteral("Empresa"),
-                                       QStringLiteral("Servidor"), QStringLiteral("WS1"),
-                                       QStringLiteral("WS2"), QStringLiteral("WebService")});
+    // The list's own look: no row headers, a narrow marker column for the current row.
     vsData->verticalHeader()->hide();
-    vsData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vsData->setSelectionMode(QAbstractItemView::SingleSelection);
-    vsData->setEditTriggers(QAbstractItemView::NoEditTriggers);
     vsData->setAlternatingRowColors(true);
     vsData->horizontalHeader()->setStretchLastSection(false);
     vsData->horizontalHeader()->setSectionResizeMode(Marker, QHeaderView::Fixed);
     vsData->setColumnWidth(Marker, 18);
     vsData->verticalHeader()->setDefaultSectionSize(vsData->fontMetrics().height() + 10);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(tbConexiones);
-    layout->addWidget(vsData, 1);
     lArchivo = new QLabel(this);
-    lArchivo->setObjectName(QStringLiteral("lArchivo"));
+    lArchivo->setObjectName(u"lArchivo"_s);
     lArchivo->setContentsMargins(6, 3, 6, 3);
     lArchivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(lArchivo);
+    addFooter(lArchivo);
 
     connect(vsData, &QTableWidget::currentCellChanged, this, [this] { marcarFilaActual(); });
-    connect(vsData, &QTableWidget::cellDoubleClicked, this, [this] { modificar(); });
-    onKey(vsData, Qt::Key_Return, [this] { modificar(); });
+    openRowsWith([this] { modificar(); });
 
     resize(720, 360);
 }
@@ -99,6 +82,7 @@ frmCat_ConexionesData* frmCat_Conexiones::detalle() {
 }
 
 void frmCat_Conexiones::onOpening() {
+    Console::onOpening();
     // Every opening starts from the file; restoring a minimised window is no opening.
     cargar();
 }

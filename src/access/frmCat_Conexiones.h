@@ -6,27 +6,24 @@
 // cannot be written. The window shows which file it edits.
 
 #include "core/ConnectionEntry.h"
-#include "widgets/AppWindow.h"
+#include "widgets/Console.h"
 
 #include <QPointer>
 
-class QAction;
 class QLabel;
-class QTableWidget;
-class QToolBar;
 
 namespace despachos {
 
 class frmCat_ConexionesData;
 
-class frmCat_Conexiones : public AppWindow {
+class frmCat_Conexiones : public Console {
     Q_OBJECT
 
 public:
     // Columns of vsData.
     enum Column { Marker, Number, Name, Server, Ws1, Ws2, WebService, ColumnCount };
 
-    explicit frmCat_Conexiones(QWidget* parent = nullptr);
+    frmCat_Conexiones();
 
     // The program's one connection list, created on first use.
     static frmCat_Conexiones& instance();
@@ -60,8 +57,6 @@ private:
     void ajustarColumnas();
     frmCat_ConexionesData* detalle();
 
-    QToolBar* tbConexiones = nullptr;
-    QTableWidget* vsData = nullptr;
     QLabel* lArchivo = nullptr;
     QPointer<frmCat_ConexionesData> m_detail;
     bool m_changed = false;

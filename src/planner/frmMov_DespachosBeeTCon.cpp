@@ -1,123 +1,61 @@
 #include "planner/frmMov_DespachosBeeTCon.h"
 
+#include "core/DbGateway.h"
 #include "core/DbRoutines.h"
-#include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
-#include "core/Format.h"
 #include "core/Routines.h"
-#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "planner/PlannerUpload.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
-#include "widgets/KeptSelection.h"
-#include "widgets/KeyFilters.h"
-#include "widgets/RecordGrid.h"
-#include "widgets/WindowToolbar.h"
 
-#include <QAction>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <functional>
-#include <utility>
 
 namespace despachos {
 
-namespace {
+using namespace Qt::StringLiterals;
 
-// Whether the planner id column, when the procedure gives it, holds an id.
-bool plannerHasIt(const RowSet& rows) {
-    return ToNumber(rows.value(QStringLiteral("IdBee"))) != 0;
-}
-
-} // namespace
-
-frmMov_DespachosBeeTCon::frmMov_DespachosBeeTCon(QWidget* parent) : AppWindow(parent) {
-    setObjectName(QStringLiteral("frmMov_DespachosBeeTCon"));
-    setWindowTitle(QStringLiteral("Traslado de Rutas a BeeTrack"));
-
+frmMov_DespachosBeeTCon::frmMov_DespachosBeeTCon()
+    : Console(u"frmMov_DespachosBeeTCon"_s, u"Traslado de Rutas a BeeTrack"_s, Body::Grid,
+              Listing::OnTakeOverFocused,
+              {{u"Numero"_s, u"IdCarga"_s},
+               {u"Fecha"_s, u"Fecha"_s, 0, u"dd-MMM-yyyy"_s},
+               {u"Descripcion"_s, u"Descripcion"_s},
+               {u"CD"_s, u"CentroDespacho"_s},
+               {u"Clientes"_s},
+               {u"Facturas"_s},
+               {u"Items"_s},
+               // The planner id column, when the procedure gives it, holds an id.
+               {.heading = u"Estado"_s,
+                .value =
+                    [](const RowSet& rows) {
+                        return ToNumber(rows.value(u"IdBee"_s)) != 0 ? u"Enviada"_s : QString();
+                    }}},
+              [this] {
+                  tSql->setText(DespachosBeeCalls::Loads());
+                  return tSql->text();
+              }) {
     // "Filtro" has nothing to filter yet.
-    Toolbar1 = WindowToolbar(
-        this, QStringLiteral("Toolbar1"),
-        {{QStringLiteral("Filtro"), QStringLiteral("F"), QStringLiteral("Filtrar Resultados"), {}},
-         {QStringLiteral("Nuevo"), QStringLiteral("N"), QStringLiteral("Adicionar Carga"),
-          [this] { nuevo(); }},
-         {QStringLiteral("Modificar"), QStringLiteral("M"), QStringLiteral("Modificar Carga"),
-          [this] { modificar(); }},
-         {QStringLiteral("Eliminar"), QStringLiteral("E"), QStringLiteral("Eliminar Carga"),
-          [this] { eliminar(); }},
-         {QStringLiteral("Cargar"), QStringLiteral("C"), QStringLiteral("Efectuar Carga"),
-          [this] { cargar(); }},
-         {QStringLiteral("Salida"), QStringLiteral("S"), QStringLiteral("Menu Principal"),
-          [this] { close(); }}});
-
-    vsData =
-        RecordGrid(this, {QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Descripcion"),
-                          QStringLiteral("CD"), QStringLiteral("Clientes"), QStringLiteral("Facturas"),
-                          QStringLiteral("Items"), QStringLiteral("Estado")});
+    addToolbar(u"Toolbar1"_s, {{u"Filtro"_s, u"F"_s, u"Filtrar Resultados"_s, {}},
+                               {u"Nuevo"_s, u"N"_s, u"Adicionar Carga"_s, [this] { nuevo(); }},
+                               {u"Modificar"_s, u"M"_s, u"Modificar Carga"_s, [this] { modificar(); }},
+                               {u"Eliminar"_s, u"E"_s, u"Eliminar Carga"_s, [this] { eliminar(); }},
+                               {u"Cargar"_s, u"C"_s, u"Efectuar Carga"_s, [this] { cargar(); }},
+                               {u"Salida"_s, u"S"_s, u"Menu Principal"_s, [this] { close(); }}});
     tSql = new QLabel(this);
-    tSql->setObjectName(QStringLiteral("tSql"));
+    tSql->setObjectName(u"tSql"_s);
     tSql->hide();
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Toolbar1);
-    layout->addWidget(vsData, 1);
+    openRowsWith([this] { modificar(); });
     resize(820, 480);
-
-    connect(vsData, &QTableWidget::cellDoubleClicked, this, &frmMov_DespachosBeeTCon::modificar);
-    onKey(vsData, Qt::Key_Return, [this] { modificar(); });
 }
 
 frmMov_DespachosBeeTCon& frmMov_DespachosBeeTCon::instance() {
     return uniqueWindow<frmMov_DespachosBeeTCon>();
 }
 
-void frmMov_DespachosBeeTCon::onActivated() {
-    listar();
-    vsData->setFocus(Qt::OtherFocusReason);
-}
-
 bool frmMov_DespachosBeeTCon::onClosing() {
     return !m_uploading;
-}
-
-void frmMov_DespachosBeeTCon::listar() {
-    tSql->setText(DespachosBeeCalls::Loads());
-    const QString selected = m_loadToSelect.isEmpty() ? selectedLoad() : std::exchange(m_loadToSelect, {});
-    vsData->setRowCount(0);
-    {
-        DbScope scope;
-        if (!scope)
-            return;
-        RowSet rows = scope.query(tSql->text());
-        for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-            AppendGridRow(vsData,
-                          {rows.text(QStringLiteral("IdCarga")),
-                           Format(rows.value(QStringLiteral("Fecha")), QStringLiteral("dd-MMM-yyyy")),
-                           rows.text(QStringLiteral("Descripcion")),
-                           rows.text(QStringLiteral("CentroDespacho")), QString(), QString(), QString(),
-                           plannerHasIt(rows) ? QStringLiteral("Enviada") : QString()},
-                          IntegerValue(rows.value(QStringLiteral("IdCarga"))));
-        }
-    }
-    SelectKeptRow(
-        vsData->rowCount(), selected, [this](int row) { return vsData->item(row, ColNumero)->text(); },
-        [this](int row) { vsData->setCurrentCell(row, ColNumero); });
-    if (vsData->currentRow() < 0 && vsData->rowCount() > 0)
-        vsData->setCurrentCell(0, ColNumero);
-    vsData->resizeColumnsToContents();
-}
-
-void frmMov_DespachosBeeTCon::selectLoad(qint64 idCarga) {
-    m_loadToSelect = QString::number(idCarga);
-}
-
-QString frmMov_DespachosBeeTCon::selectedLoad() const {
-    return CurrentCellText(vsData, ColNumero);
 }
 
 void frmMov_DespachosBeeTCon::nuevo() {
@@ -125,33 +63,33 @@ void frmMov_DespachosBeeTCon::nuevo() {
 }
 
 void frmMov_DespachosBeeTCon::modificar() {
-    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
+    const std::optional<qint64> idCarga = selectedId();
     if (!idCarga)
         return;
     frmMov_DespachosBeeTData& contents = frmMov_DespachosBeeTData::instance();
-    contents.setCarga(*idCarga, CurrentCellText(vsData, ColDescripcion));
+    contents.setCarga(*idCarga, selectedText(ColDescripcion));
     openChild(&contents);
 }
 
 void frmMov_DespachosBeeTCon::eliminar() {
-    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
+    const std::optional<qint64> idCarga = selectedId();
     if (!idCarga)
         return;
-    if (ui().message(QStringLiteral("Desea eliminar la carga seleccionada"), QStringLiteral("Eliminar"),
-                     MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
+    if (ui().message(u"Desea eliminar la carga seleccionada"_s, u"Eliminar"_s, MessageIcon::Question,
+                     MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    if (ExecRefusable(DespachosBeeCalls::DeleteLoad(*idCarga), QStringLiteral("Error")))
+    if (ExecRefusable(DespachosBeeCalls::DeleteLoad(*idCarga), u"Error"_s))
         listar();
 }
 
 void frmMov_DespachosBeeTCon::cargar() {
-    const std::optional<qint64> idCarga = CurrentRowKey(vsData);
+    const std::optional<qint64> idCarga = selectedId();
     if (!idCarga || m_uploading)
         return;
     const LoadToUpload load{.idCarga = *idCarga,
-                            .descripcion = CurrentCellText(vsData, ColDescripcion),
-                            .centro = CurrentCellText(vsData, ColCD),
-                            .sent = !CurrentCellText(vsData, ColEstado).isEmpty()};
+                            .descripcion = selectedText(ColDescripcion),
+                            .centro = selectedText(ColCD),
+                            .sent = !selectedText(ColEstado).isEmpty()};
     m_uploading = true;
     const bool accepted = UploadLoad(load);
     m_uploading = false;

@@ -5,16 +5,13 @@
 // invoices (the contents window), deleted, or sent to the planner with "Cargar". The list is
 // read afresh every time the console takes over, so coming back from a child shows fresh rows.
 
-#include "widgets/AppWindow.h"
+#include "widgets/Console.h"
 
-class QAction;
 class QLabel;
-class QTableWidget;
-class QToolBar;
 
 namespace despachos {
 
-class frmMov_DespachosBeeTCon : public AppWindow {
+class frmMov_DespachosBeeTCon : public Console {
     Q_OBJECT
 
 public:
@@ -22,19 +19,16 @@ public:
     // the planner already has.
     enum Column { ColNumero, ColFecha, ColDescripcion, ColCD, ColClientes, ColFacturas, ColItems, ColEstado };
 
-    explicit frmMov_DespachosBeeTCon(QWidget* parent = nullptr);
+    frmMov_DespachosBeeTCon();
 
     // The program's one load console, created on first use.
     static frmMov_DespachosBeeTCon& instance();
 
-    // The loads, afresh from the database.
-    void listar();
     // Makes a load the current row from the next listing on (a load just created, listed when
     // the console takes over again).
-    void selectLoad(qint64 idCarga);
+    void selectLoad(qint64 idCarga) { selectOnNextListing(QString::number(idCarga)); }
 
 protected:
-    void onActivated() override;
     bool onClosing() override;
 
 private:
@@ -42,16 +36,10 @@ private:
     void modificar();
     void eliminar();
     void cargar();
-    // The load number of the current row; empty when no load row is current.
-    QString selectedLoad() const;
 
-    QToolBar* Toolbar1 = nullptr;
-    QTableWidget* vsData = nullptr;
     QLabel* tSql = nullptr;
     // An upload is waiting for the planner: the console stays open until it ends.
     bool m_uploading = false;
-    // The load the next listing makes current instead of the one the user was on.
-    QString m_loadToSelect;
 };
 
 } // namespace despachos
