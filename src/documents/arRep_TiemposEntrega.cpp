@@ -2,7 +2,6 @@
 
 #include "core/FacturasCalls.h"
 #include "core/RunContext.h"
-#include "core/UiSeam.h"
 #include "documents/ReportFrame.h"
 #include "documents/arRep_FacturasRecogen2.h"
 #include "printing/ReportXlsExport.h"
@@ -142,13 +141,9 @@ void arRep_TiemposEntrega::onBeforeDetail(const ReportRow&) {
 void arRep_TiemposEntrega::onRunEnd() {
     if (!isExportRun() || !m_askForFile)
         return;
-    const QString path = AskXlsFileName();
-    if (!path.isEmpty()) {
-        QString error;
-        // A file that could not be written is said so: closing quietly would pass for success.
-        if (!ReportXlsExport::save(document(), path, &error))
-            ShowError(error);
-    }
+    ExportToAskedFile([this](const QString& path, QString* error) {
+        return ReportXlsExport::save(document(), path, error);
+    });
     closePreview();
 }
 

@@ -1,5 +1,6 @@
 #include "printing/XlsWriter.h"
 
+#include "core/BusyCursor.h"
 #include "core/UiSeam.h"
 #include "printing/FileWriteError.h"
 
@@ -666,6 +667,18 @@ QString EnsureXlsExtension(const QString& chosenName) {
 QString AskXlsFileName() {
     return EnsureXlsExtension(ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
                                                 QStringLiteral("Archivo de Excel (*.xls)")));
+}
+
+bool ExportToAskedFile(const std::function<bool(const QString& path, QString* error)>& write) {
+    const QString path = AskXlsFileName();
+    if (path.isEmpty())
+        return false;
+    BusyCursor busy;
+    QString error;
+    if (write(path, &error))
+        return true;
+    ShowError(error);
+    return false;
 }
 
 } // namespace despachos

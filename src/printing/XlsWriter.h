@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QDate;
@@ -90,5 +91,10 @@ QString EnsureXlsExtension(const QString& chosenName);
 // The question every export asks for its workbook, through the message seam's save dialog: the
 // name chosen, with ".xls" ensured; empty when the user cancels.
 QString AskXlsFileName();
+
+// An export from start to end: the file question (AskXlsFileName), then `write` under the busy
+// cursor; a file that could not be written is said so. False when the user cancelled or the write
+// failed.
+bool ExportToAskedFile(const std::function<bool(const QString& path, QString* error)>& write);
 
 } // namespace despachos

@@ -287,13 +287,8 @@ void frmRep_Estadistica::exportar() {
     const DispatchScore* loaded = scoreOfDatesShown();
     if (!loaded)
         return;
-    const QString path = AskXlsFileName();
-    if (path.isEmpty())
-        return;
-    BusyCursor busy;
-    QString error;
-    if (!loaded->saveWorkbook(path, &error))
-        ShowError(error);
+    ExportToAskedFile(
+        [loaded](const QString& path, QString* error) { return loaded->saveWorkbook(path, error); });
 }
 
 void frmRep_Estadistica::printPreview() {

@@ -1,6 +1,5 @@
 #include "widgets/ListExport.h"
 
-#include "core/BusyCursor.h"
 #include "core/Format.h"
 #include "core/UiSeam.h"
 #include "printing/XlsWriter.h"
@@ -193,13 +192,8 @@ void ExportList(QAbstractItemView* list) {
         ShowError(tooBig.arg(XlsWriter::MaxRows).arg(XlsWriter::MaxColumns));
         return;
     }
-    const QString path = AskXlsFileName();
-    if (path.isEmpty())
-        return;
-    BusyCursor busy;
-    QString error;
-    if (!ListSheet(*list).save(path, &error))
-        ShowError(error);
+    ExportToAskedFile(
+        [list](const QString& path, QString* error) { return ListSheet(*list).save(path, error); });
 }
 
 XlsWriter ListSheet(const QAbstractItemView& list) {

@@ -30,7 +30,7 @@ void OfferListExport(QWidget* window);
 void LeaveRightButton(QAbstractItemView* list);
 
 // Exports the list: says so when the rows do not fit in a sheet, else asks for the file as every
-// export does (AskXlsFileName) and writes it whole, with the busy cursor; a file that cannot be
+// export does (ExportToAskedFile) and writes it whole, with the busy cursor; a file that cannot be
 // written is said so and left as it was.
 void ExportList(QAbstractItemView* list);
 

@@ -1,11 +1,12 @@
 #include "printing/XlsWriter.h"
 
+#include "XlrdTestSupport.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <limits>
@@ -28,19 +29,8 @@ QJsonObject readWithXlrd(const QString& path, bool summaryOnly = false) {
                        "    r = s.nrows - 1\n"
                        "    out['last'] = [[s.cell_type(r, c), s.cell_value(r, c)] for c in range(s.ncols)]\n"
                        "sys.stdout.write(json.dumps(out))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), script, path,
-                  summaryOnly ? QStringLiteral("summary") : QStringLiteral("cells")});
-    if (!python.waitForFinished(120000)) {
-        ADD_FAILURE() << "xlrd did not finish";
-        return {};
-    }
-    if (python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    const QString part = summaryOnly ? QStringLiteral("summary") : QStringLiteral("cells");
+    return QJsonDocument::fromJson(test::runXlrd(script, path, {part})).object();
 }
 
 QJsonArray cell(const QJsonObject& book, int row, int column) {
@@ -214,13 +204,7 @@ QJsonArray readSheetsWithXlrd(const QString& path) {
                                           "book = xlrd.open_workbook(sys.argv[1])\n"
                                           "sys.stdout.write(json.dumps([[s.name, [s.row_values(r) for r in "
                                           "range(s.nrows)]] for s in book.sheets()]))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(test::runXlrd(script, path)).array();
 }
 
 TEST(XlsWriter, WorkbookOfSeveralSheetsSharesItsStringsAndKeepsTheirOrder) {
@@ -328,13 +312,7 @@ QJsonArray readDatesWithXlrd(const QString& path) {
         "    when = list(xlrd.xldate_as_tuple(x.value, book.datemode)) if x.ctype == 3 else []\n"
         "    return [x.ctype, x.value, fmt, when]\n"
         "sys.stdout.write(json.dumps([[cell(r, c) for c in range(s.ncols)] for r in range(s.nrows)]))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(test::runXlrd(script, path)).array();
 }
 
 TEST(XlsWriter, DatesAreDatesToAnIndependentReader) {

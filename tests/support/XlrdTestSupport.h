@@ -6,9 +6,28 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace despachos::test {
+
+// Runs `script` (Python, xlrd imported by it) over the workbook at `path`, with `arguments` after
+// it, and answers with what it wrote: JSON by convention. A file xlrd refuses, or a reader that
+// does not finish, fails the test and answers nothing.
+inline QByteArray runXlrd(const QString& script, const QString& path, const QStringList& arguments = {}) {
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral("-c"), script, path} + arguments);
+    if (!python.waitForFinished(120000)) {
+        ADD_FAILURE() << "xlrd did not finish";
+        return {};
+    }
+    if (python.exitCode() != 0) {
+        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return python.readAllStandardOutput();
+}
 
 // The first sheet's rows, each cell as [type, value, date]: type 1 text, 2 number, 3 date (0 an
 // empty cell), and for a date [year, month, day, hour, minute, second]. A file xlrd refuses fails
@@ -23,13 +42,7 @@ inline QJsonArray readSheetWithXlrd(const QString& path) {
         "    when = list(xlrd.xldate_as_tuple(x.value, book.datemode)) if x.ctype == 3 else []\n"
         "    return [x.ctype, x.value, when]\n"
         "sys.stdout.write(json.dumps([[cell(r, c) for c in range(s.ncols)] for r in range(s.nrows)]))\n");
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
-    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    return QJsonDocument::fromJson(runXlrd(script, path)).array();
 }
 
 inline QJsonArray textCell(const QString& text) {
