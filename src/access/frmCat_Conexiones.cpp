@@ -51,6 +51,8 @@ frmCat_Conexiones::frmCat_Conexiones()
     // The list's own look: no row headers, a narrow marker column for the current row.
     vsData->verticalHeader()->hide();
     vsData->setAlternatingRowColors(true);
+    // Tab goes on to the toolbar instead of along the cells.
+    vsData->setTabKeyNavigation(false);
     vsData->horizontalHeader()->setStretchLastSection(false);
     vsData->horizontalHeader()->setSectionResizeMode(Marker, QHeaderView::Fixed);
     vsData->setColumnWidth(Marker, 18);
@@ -124,6 +126,7 @@ void frmCat_Conexiones::escribirFila(int row, const ConnectionEntry& entry) {
     QTableWidgetItem* marker = cell(Marker);
     marker->setFlags(Qt::ItemIsEnabled);
     marker->setBackground(palette().button());
+    marker->setForeground(palette().buttonText());
     marker->setTextAlignment(Qt::AlignCenter);
     if (cell(Number)->text().isEmpty())
         cell(Number)->setText(QString::number(entry.Number));

@@ -11,6 +11,7 @@
 #include "core/StartUp.h"
 #include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
+#include "widgets/ControlNames.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
@@ -38,8 +39,8 @@ const QString PasswordCode = QStringLiteral("ZZZ");
 enum FolderColumn { FolderCode, FolderName };
 enum OptionColumn { OptionId, OptionCode, OptionName };
 
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+QLabel* caption(const QString& text, QWidget* parent, QWidget* list) {
+    QLabel* label = Caption(parent, text, list);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -84,6 +85,7 @@ frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
     Consulta->setToolTip(QStringLiteral("Ingrese su consulta y presione Enter"));
     Consulta->setPlaceholderText(QStringLiteral("Ingrese su consulta y presione Enter"));
     Consulta->setClearButtonEnabled(true);
+    Consulta->setAccessibleName(QStringLiteral("Buscar opción"));
     installSelectAllOnFocus(Consulta);
 
     SBMain = new QStatusBar(this);
@@ -117,11 +119,11 @@ frmMenu::frmMenu(QWidget* parent) : AppWindow(parent) {
     header->addWidget(lEmpresa, 1);
 
     auto* folders = new QVBoxLayout;
-    folders->addWidget(caption(QStringLiteral("MENU"), this));
+    folders->addWidget(caption(QStringLiteral("MENU"), this, lvMenu));
     folders->addWidget(lvMenu, 1);
 
     auto* optionsTop = new QHBoxLayout;
-    optionsTop->addWidget(caption(QStringLiteral("OPCIONES"), this));
+    optionsTop->addWidget(caption(QStringLiteral("OPCIONES"), this, lvOpciones));
     optionsTop->addStretch();
     optionsTop->addWidget(Consulta, 2);
     auto* options = new QVBoxLayout;

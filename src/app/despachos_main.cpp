@@ -1,27 +1,13 @@
 // despachos: the desktop client. Start-up fixes the program's identity, reads the command line
 // and shows the login window; everything else happens in the windows.
 
-#include "access/MenuWindows.h"
 #include "access/fLogin.h"
-#include "catalogs/frmCat_CDCon.h"
-#include "catalogs/frmCat_MotivosRetornoCon.h"
-#include "catalogs/frmCat_PilotosCon.h"
-#include "catalogs/frmCat_RutasCon.h"
-#include "catalogs/frmCat_VehiculosCon.h"
+#include "app/MenuWindowList.h"
 #include "core/RunContext.h"
 #include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/StartUp.h"
 #include "core/UiSeam.h"
-#include "delivery/frmMov_FacturasRecogen.h"
-#include "delivery/frmMov_RecepcionesCon.h"
-#include "delivery/frmMov_VerificacionesCon.h"
-#include "dispatch/frmMov_DespachosCon.h"
-#include "dispatch/frmMov_DespachosReImp.h"
-#include "planner/frmMov_DespachosBeeTCon.h"
-#include "reports/frmRep_Estadistica.h"
-#include "reports/frmRep_FacturasRecogen.h"
-#include "reports/frmRep_TiemposEntrega.h"
 #include "widgets/WidgetUi.h"
 
 #include <QApplication>
@@ -31,25 +17,6 @@
 #include <QScreen>
 
 namespace {
-
-// The options of the main menu whose windows exist; the menu table lists every code.
-void registerMenuWindows() {
-    using namespace despachos;
-    registerMenuWindow(QStringLiteral("DM1"), [] { return &frmMov_DespachosCon::instance(); });
-    registerMenuWindow(QStringLiteral("DX0"), [] { return &frmMov_DespachosReImp::instance(); });
-    registerMenuWindow(QStringLiteral("DR0"), [] { return &frmRep_FacturasRecogen::instance(); });
-    registerMenuWindow(QStringLiteral("DR1"), [] { return &frmRep_TiemposEntrega::instance(); });
-    registerMenuWindow(QStringLiteral("DR2"), [] { return &frmRep_Estadistica::instance(); });
-    registerMenuWindow(QStringLiteral("DM2"), [] { return &frmMov_RecepcionesCon::instance(); });
-    registerMenuWindow(QStringLiteral("DM0"), [] { return &frmMov_FacturasRecogen::instance(); });
-    registerMenuWindow(QStringLiteral("DM3"), [] { return &frmMov_VerificacionesCon::instance(); });
-    registerMenuWindow(QStringLiteral("DM4"), [] { return &frmMov_DespachosBeeTCon::instance(); });
-    registerMenuWindow(QStringLiteral("DC4"), [] { return &frmCat_MotivosRetornoCon::instance(); });
-    registerMenuWindow(QStringLiteral("DC0"), [] { return &frmCat_PilotosCon::instance(); });
-    registerMenuWindow(QStringLiteral("DC1"), [] { return &frmCat_VehiculosCon::instance(); });
-    registerMenuWindow(QStringLiteral("DC2"), [] { return &frmCat_RutasCon::instance(); });
-    registerMenuWindow(QStringLiteral("DC3"), [] { return &frmCat_CDCon::instance(); });
-}
 
 // For start-up measurements (benchmarks/compare.py): with DESPACHOS_QUIT_AT_LOGIN set, the program
 // ends as soon as the login window has been painted.
@@ -90,7 +57,7 @@ int main(int argc, char** argv) {
     else if (!firstStart.notice.isEmpty())
         ui().message(firstStart.notice, ProductTitle(), MessageIcon::Information, MessageButtons::Ok);
     ReadCommandLine(ArgumentText(QCoreApplication::arguments()), context);
-    registerMenuWindows();
+    RegisterMenuWindows();
 
     fLogin& login = fLogin::instance();
     login.setWindowTitle(LoginTitle(context));

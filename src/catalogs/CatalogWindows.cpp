@@ -126,10 +126,10 @@ void CatalogData::clearAudit() {
 void CatalogData::onOpening() {
     prepare();
     clearAudit();
-    if (NewRecord) {
+    if (NewRecord)
         clearForm();
-        firstField()->setFocus(Qt::OtherFocusReason);
-    }
+    // A record opened for editing is typed into at once, as a new one is.
+    firstField()->setFocus(Qt::OtherFocusReason);
 }
 
 void CatalogData::onActivated() {

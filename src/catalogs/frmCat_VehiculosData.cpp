@@ -5,6 +5,7 @@
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
+#include "widgets/ControlNames.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/WindowParts.h"
 
@@ -59,8 +60,10 @@ frmCat_VehiculosData::frmCat_VehiculosData()
     fields->addRow(QStringLiteral("MODELO:"), Modelo);
     fields->addRow(QStringLiteral("No. CHASIS:"), Chasis);
     fields->addRow(QStringLiteral("No. MOTOR:"), Motor);
-    fields->addRow(QStringLiteral("CAPACIDAD:"), withUnit(Capacidad, QStringLiteral("Metros Cúbicos")));
-    fields->addRow(QStringLiteral("PESO:"), withUnit(Peso, QStringLiteral("Kilogramos")));
+    fields->addRow(Caption(this, QStringLiteral("CAPACIDAD:"), Capacidad),
+                   withUnit(Capacidad, QStringLiteral("Metros Cúbicos")));
+    fields->addRow(Caption(this, QStringLiteral("PESO:"), Peso),
+                   withUnit(Peso, QStringLiteral("Kilogramos")));
     fields->addRow(QStringLiteral("PLACA:"), Placa);
     fields->addRow(QStringLiteral("PROPIETARIO:"), Propietario);
     fields->addRow(QStringLiteral("ACTIVO:"), Estado);

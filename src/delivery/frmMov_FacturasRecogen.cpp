@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "delivery/frmMov_FacturasRecogenData.h"
+#include "widgets/ControlNames.h"
 #include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
 
@@ -59,9 +60,9 @@ frmMov_FacturasRecogen::frmMov_FacturasRecogen(QWidget* parent) : AppWindow(pare
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 12);
-    layout->addWidget(new QLabel(QStringLiteral(" FACTURAS"), this));
+    layout->addWidget(Caption(this, QStringLiteral(" FACTURAS"), lvData));
     layout->addWidget(lvData, 3);
-    layout->addWidget(new QLabel(QStringLiteral(" PRODUCTOS"), this));
+    layout->addWidget(Caption(this, QStringLiteral(" PRODUCTOS"), lvProductos));
     layout->addWidget(lvProductos, 2);
     layout->addLayout(ButtonRow({}, {cSalida}));
     resize(820, 600);

@@ -52,6 +52,7 @@ frmMov_RecepcionesData::frmMov_RecepcionesData(QWidget* parent) : AppWindow(pare
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setAccessibleName(QStringLiteral("Facturas del despacho"));
     lvData->setColumns({QStringLiteral("SERIE"), QStringLiteral("NUMERO"), QStringLiteral("FECHA"),
                         QStringLiteral("CLIENTE"), QStringLiteral("RECIBIO"), QStringLiteral("P"),
                         QStringLiteral("N")});

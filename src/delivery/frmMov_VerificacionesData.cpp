@@ -5,6 +5,7 @@
 #include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "delivery/frmMov_VerificacionesCon.h"
+#include "widgets/DbColor.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/WindowParts.h"
@@ -64,8 +65,8 @@ frmMov_VerificacionesData::frmMov_VerificacionesData(QWidget* parent) : AppWindo
     for (const int column : {ColB, ColR, ColM})
         vsData->setColumnWidth(column, TwipsToPixels(270) + 10);
     vsData->setColumnWidth(ColExplique, TwipsToPixels(4095));
-    // The narrow fixed first column.
-    vsData->verticalHeader()->setFixedWidth(14);
+    // The narrow fixed first column, as wide as the row numbers it shows.
+    vsData->verticalHeader()->setMinimumWidth(14);
     vsData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vsData->setSelectionMode(QAbstractItemView::SingleSelection);
     vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -127,8 +128,10 @@ void frmMov_VerificacionesData::cargarEncuesta() {
                                     : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
         vsData->setItem(row, ColExplique, explanation);
         if (title) {
-            for (int column = 0; column < ColumnCount; ++column)
+            for (int column = 0; column < ColumnCount; ++column) {
                 vsData->item(row, column)->setBackground(TitleColour);
+                vsData->item(row, column)->setForeground(TextColorOn(TitleColour));
+            }
         }
     }
 }

@@ -29,6 +29,7 @@ frmCon_Rutas::frmCon_Rutas(QWidget* parent) : AppWindow(parent) {
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setAccessibleName(QStringLiteral("Rutas"));
     lvData->setColumns({QStringLiteral("IdRuta"), QStringLiteral("Ruta"), QStringLiteral("Descripcion")});
     // The route's key is kept out of sight.
     lvData->setColumnHidden(ColIdRuta, true);

@@ -14,6 +14,7 @@
 #include "lookups/zFiltro.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DropDown.h"
 #include "widgets/GridFilter.h"
 #include "widgets/KeyFilters.h"
@@ -101,8 +102,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     idCD = new DropDown(this);
     idCD->setObjectName(QStringLiteral("idCD"));
     idCD->setMinimumWidth(260);
-    auto* centreCaption = new QLabel(QStringLiteral("Centro de Despacho:"), this);
-    centreCaption->setBuddy(idCD);
+    QLabel* centreCaption = Caption(this, QStringLiteral("Centro de Despacho:"), idCD);
 
     cRuta = CommandButton(this, QStringLiteral("cRuta"), QStringLiteral("Asignar a Ruta"));
     cRuta->setToolTip(QStringLiteral("Asigna las Direcciones en las facturas a una ruta Especifica"));
@@ -114,6 +114,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
 
     vsData = new CheckGrid(this);
     vsData->setObjectName(QStringLiteral("vsData"));
+    vsData->setAccessibleName(QStringLiteral("Facturas"));
     vsData->gridModel()->setColumns(InvoiceColumns());
 
     F5 = new QLabel(QStringLiteral("[F5] - Ver todas las facturas pendientes de entrega"), this);

@@ -79,6 +79,7 @@ frmMov_DespachosData::frmMov_DespachosData(QWidget* parent) : AppWindow(parent) 
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setAccessibleName(QStringLiteral("Facturas del despacho"));
     lvData->setColumns({QStringLiteral("SERIE"), QStringLiteral("NUMERO"), QStringLiteral("FECHA"),
                         QStringLiteral("CLIENTE"), QStringLiteral("PESO Kg's"),
                         QStringLiteral("Forma de Pago")});

@@ -35,6 +35,7 @@ frmMov_DespachosDetalle::frmMov_DespachosDetalle(QWidget* parent) : AppWindow(pa
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setAccessibleName(QStringLiteral("Productos de la factura"));
     lvData->setColumns({QStringLiteral("Cantidad"), QStringLiteral("Peso Neto"), QStringLiteral("Codigo"),
                         QStringLiteral("Articulo"), QStringLiteral("Bodega")});
     lvData->setColumnAlignment(ColCantidad, Qt::AlignRight | Qt::AlignVCenter);

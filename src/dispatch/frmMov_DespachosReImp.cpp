@@ -6,6 +6,7 @@
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "documents/arRep_Despachos.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DateBox.h"
 #include "widgets/ReportList.h"
 #include "widgets/ReportPreview.h"
@@ -32,6 +33,7 @@ frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent
 
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
+    lvData->setAccessibleName(QStringLiteral("Despachos"));
     lvData->setColumns({QStringLiteral("Numero"), QStringLiteral("Fecha"), QStringLiteral("Piloto"),
                         QStringLiteral("Vehiculo"), QStringLiteral("Descripcion")});
     lvData->header()->resizeSection(0, 80);
@@ -41,10 +43,10 @@ frmMov_DespachosReImp::frmMov_DespachosReImp(QWidget* parent) : AppWindow(parent
 
     auto* range = new QHBoxLayout;
     range->setSpacing(8);
-    range->addWidget(new QLabel(QStringLiteral("Desde:"), this));
+    range->addWidget(Caption(this, QStringLiteral("Desde:"), fDel));
     range->addWidget(fDel);
     range->addSpacing(12);
-    range->addWidget(new QLabel(QStringLiteral("Hasta:"), this));
+    range->addWidget(Caption(this, QStringLiteral("Hasta:"), fAl));
     range->addWidget(fAl);
     range->addSpacing(12);
     range->addWidget(cFiltrar);

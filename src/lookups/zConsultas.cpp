@@ -68,6 +68,7 @@ zConsultas::zConsultas(QWidget* parent) : AppWindow(parent) {
 
     Consulta = new QLineEdit(this);
     Consulta->setObjectName(QStringLiteral("Consulta"));
+    Consulta->setAccessibleName(QStringLiteral("Buscar"));
     lvData = new ReportList(this);
     lvData->setObjectName(QStringLiteral("lvData"));
     lvData->setFont(QFont(QStringLiteral("Tahoma"), 8));

@@ -39,6 +39,7 @@ frmMov_DespachosBeeTData::frmMov_DespachosBeeTData(QWidget* parent) : AppWindow(
                                QStringLiteral("Tiempo de Servicio"), QStringLiteral("Prioridad"),
                                QStringLiteral("Latitud"), QStringLiteral("Longitud")});
     vsData->setColumnHidden(ColIdTabla, true);
+    vsData->setAccessibleName(QStringLiteral("Facturas de la carga"));
     vsData->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include "documents/arRep_Estadistica.h"
 #include "printing/XlsWriter.h"
 #include "reports/ScoreChart.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DateBox.h"
 #include "widgets/ReportList.h"
 #include "widgets/ReportPreview.h"
@@ -76,6 +77,7 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     Exportar = new QToolButton(this);
     Exportar->setObjectName(QStringLiteral("Exportar"));
     Exportar->setToolTip(QStringLiteral("Exportar a Excel"));
+    Exportar->setAccessibleName(Exportar->toolTip());
     Exportar->setIcon(QIcon(QPixmap::fromImage(sharedImageList().image(SharedImageList::Chart))));
     Exportar->setIconSize(QSize(24, 24));
     Exportar->setAutoRaise(true);
@@ -91,10 +93,10 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
 
     auto* period = new QHBoxLayout;
     period->setSpacing(8);
-    period->addWidget(new QLabel(QStringLiteral("De:"), this));
+    period->addWidget(Caption(this, QStringLiteral("De:"), De));
     period->addWidget(De);
     period->addSpacing(8);
-    period->addWidget(new QLabel(QStringLiteral("A:"), this));
+    period->addWidget(Caption(this, QStringLiteral("A:"), A));
     period->addWidget(A);
     period->addSpacing(12);
     period->addWidget(Cubo);
@@ -122,12 +124,14 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     auto* scores = new QWidget(m_pages);
     lvCifras = new ReportList(scores);
     lvCifras->setObjectName(QStringLiteral("lvCifras"));
+    lvCifras->setAccessibleName(QStringLiteral("Cifras"));
     lvCifras->setColumns({QStringLiteral("Cifra"), QStringLiteral("Valor")});
     lvCifras->setColumnAlignment(1, Qt::AlignRight);
     lvCifras->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     lvCifras->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     lvClientes = new ReportList(scores);
     lvClientes->setObjectName(QStringLiteral("lvClientes"));
+    lvClientes->setAccessibleName(DispatchScore::slowestTitle());
     lvClientes->setColumns({QStringLiteral("Cliente"), QStringLiteral("Nombre"), QStringLiteral("Facturas"),
                             QStringLiteral("Días prom.")});
     lvClientes->setColumnAlignment(2, Qt::AlignRight);

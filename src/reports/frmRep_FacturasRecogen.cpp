@@ -3,7 +3,9 @@
 #include "core/BusyCursor.h"
 #include "core/DbRoutines.h"
 #include "documents/arRep_FacturasRecogen2.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DateBox.h"
+#include "widgets/DropDown.h"
 #include "widgets/ReportPreview.h"
 #include "widgets/WindowParts.h"
 
@@ -21,7 +23,7 @@ frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(pare
     setObjectName(QStringLiteral("frmRep_FacturasRecogen"));
     setWindowTitle(QStringLiteral("Reporte de Facturas de Recogen"));
 
-    cbTipo = new QComboBox(this);
+    cbTipo = new DropDown(this);
     cbTipo->setObjectName(QStringLiteral("cbTipo"));
     cbTipo->addItems(arRep_FacturasRecogen2::Types());
     fInicial = CreateDateBox(this, QStringLiteral("fInicial"));
@@ -32,11 +34,11 @@ frmRep_FacturasRecogen::frmRep_FacturasRecogen(QWidget* parent) : AppWindow(pare
     auto* fields = new QGridLayout;
     fields->setHorizontalSpacing(10);
     fields->setVerticalSpacing(8);
-    fields->addWidget(new QLabel(QStringLiteral("TIPO DE REPORTE:"), this), 0, 0);
+    fields->addWidget(Caption(this, QStringLiteral("TIPO DE REPORTE:"), cbTipo), 0, 0);
     fields->addWidget(cbTipo, 0, 1, 1, 3);
-    fields->addWidget(new QLabel(QStringLiteral("FECHA INICIAL:"), this), 1, 0);
+    fields->addWidget(Caption(this, QStringLiteral("FECHA INICIAL:"), fInicial), 1, 0);
     fields->addWidget(fInicial, 1, 1);
-    fields->addWidget(new QLabel(QStringLiteral("FECHA FINAL:"), this), 1, 2);
+    fields->addWidget(Caption(this, QStringLiteral("FECHA FINAL:"), fFinal), 1, 2);
     fields->addWidget(fFinal, 1, 3);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(3, 1);

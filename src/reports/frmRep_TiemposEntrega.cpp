@@ -3,6 +3,7 @@
 #include "core/BusyCursor.h"
 #include "core/DbRoutines.h"
 #include "documents/arRep_TiemposEntrega.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DateBox.h"
 #include "widgets/ReportPreview.h"
 #include "widgets/WindowParts.h"
@@ -26,10 +27,10 @@ frmRep_TiemposEntrega::frmRep_TiemposEntrega(QWidget* parent) : AppWindow(parent
 
     auto* range = new QHBoxLayout;
     range->setSpacing(10);
-    range->addWidget(new QLabel(QStringLiteral("FECHA INICIAL:"), this));
+    range->addWidget(Caption(this, QStringLiteral("FECHA INICIAL:"), fInicial));
     range->addWidget(fInicial, 1);
     range->addSpacing(10);
-    range->addWidget(new QLabel(QStringLiteral("FECHA FINAL:"), this));
+    range->addWidget(Caption(this, QStringLiteral("FECHA FINAL:"), fFinal));
     range->addWidget(fFinal, 1);
 
     QHBoxLayout* buttons = ButtonRow({}, {cImprimir, cSalida});

@@ -1,12 +1,16 @@
 #include "widgets/AppWindow.h"
 
 #include "core/UiSeam.h"
+#include "widgets/ControlNames.h"
 #include "widgets/ListExport.h"
 #include "widgets/WindowPlaces.h"
+#include "widgets/WindowToolbar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -102,6 +106,11 @@ void AppWindow::openChild(AppWindow* child, ChildMode mode) {
         m_focusBeforeChild = focusWidget();
         setEnabled(false);
     }
+    child->restorePlace();
+    if (!child->m_placed && mode != ChildMode::HideOpener) {
+        child->m_placed = true;
+        placeBelowHeader(child);
+    }
     child->show();
     child->raise();
     child->activateWindow();
@@ -174,7 +183,7 @@ void AppWindow::restorePlace() {
     if (m_placeRestored)
         return;
     m_placeRestored = true;
-    RestoreWindowPlace(this, m_placedByProgram);
+    m_placed = RestoreWindowPlace(this, m_placedByProgram) || m_placedByProgram;
 }
 
 void AppWindow::showEvent(QShowEvent* event) {
@@ -183,6 +192,8 @@ void AppWindow::showEvent(QShowEvent* event) {
         restorePlace();
         KeepColumnWidths(this);
         OfferListExport(this);
+        FinishControlNames(this);
+        StartFocusPastToolbars(this);
     }
     if (!event->spontaneous() && !m_opened) {
         m_opened = true;
@@ -214,6 +225,31 @@ void AppWindow::comeBack() {
     if (focus && focus->window() == this && focus->isEnabled() && focus->isVisibleTo(this))
         focus->setFocus(Qt::ActiveWindowFocusReason);
     takeOver();
+}
+
+void AppWindow::placeBelowHeader(AppWindow* child) const {
+    int headerBottom = -1;
+    for (const QAbstractItemView* list : findChildren<QAbstractItemView*>()) {
+        if (list->window() == this && list->isVisibleTo(this)) {
+            const int top = list->mapTo(this, QPoint(0, 0)).y();
+            headerBottom = headerBottom < 0 ? top : qMin(headerBottom, top);
+        }
+    }
+    if (headerBottom < 0) {
+        const auto* banner = findChild<QWidget*>(QStringLiteral("lblBanner"));
+        if (!banner || !banner->isVisibleTo(this))
+            return;
+        headerBottom = banner->mapTo(this, QPoint(0, banner->height())).y();
+    }
+    QPoint place = mapToGlobal(QPoint(0, headerBottom));
+    if (const QScreen* screen = this->screen()) {
+        // Kept on the screen, even where that covers part of the header.
+        const QRect room = screen->availableGeometry();
+        const QSize size = child->frameGeometry().size();
+        place.setX(qBound(room.left(), place.x(), qMax(room.left(), room.right() - size.width())));
+        place.setY(qBound(room.top(), place.y(), qMax(room.top(), room.bottom() - size.height())));
+    }
+    child->move(place);
 }
 
 void AppWindow::giveBackOpener() {

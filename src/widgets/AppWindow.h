@@ -47,7 +47,9 @@ public:
     // Disables (or hides) this window and shows `child`, raised and active. When the child
     // closes, by any way, this window is enabled again (shown again for HideOpener), activated
     // and focused on the control that had the focus. Opening a child that is already open
-    // only brings it to the front.
+    // only brings it to the front. A child opened for the first time, without a place kept from
+    // an earlier run, opens below this window's header (what lies above its first list, or its
+    // banner), so that the record it works on stays in sight.
     void openChild(AppWindow* child, ChildMode mode = ChildMode::DisableOpener);
 
     // The window this one gives the focus back to when it closes; nullptr when none.
@@ -105,6 +107,8 @@ private:
     void takeOver();
     // Activated and focused again after its child closed.
     void comeBack();
+    // Moves `child` below this window's header, on the screen (see openChild).
+    void placeBelowHeader(AppWindow* child) const;
     // Hands the opener back: enabled (and shown again), then activated once this window is gone.
     void giveBackOpener();
     // The innermost child open over this window, or nullptr.
@@ -127,6 +131,8 @@ private:
     bool m_placedByProgram = false;
     // Its remembered size and place are applied (once per window object).
     bool m_placeRestored = false;
+    // It was given a place: its own from an earlier run, or one below its first opener's header.
+    bool m_placed = false;
     // Its lists keep the column widths the user gave them (from its first show on).
     bool m_widthsKept = false;
 };

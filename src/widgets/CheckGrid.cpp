@@ -3,6 +3,8 @@
 #include "widgets/CheckGridModel.h"
 #include "widgets/ListExport.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -191,7 +193,30 @@ void CheckGrid::connectNotify(const QMetaMethod& signal) {
     QTableView::connectNotify(signal);
 }
 
+void CheckGrid::contextMenuEvent(QContextMenuEvent* event) {
+    // A press of the right button has its own signal, on its release.
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        event->ignore();
+        return;
+    }
+    emit rightButtonReleased(currentRow(), currentColumn(), event->globalPos());
+    event->accept();
+}
+
 void CheckGrid::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Menu && modifiers == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        // As the platform's own context menu key: the window's menu when it has one (see
+        // contextMenuEvent), else the grid's context menu.
+        const QRect cell = cellRect(currentRow(), currentColumn());
+        const QPoint corner = cell.isValid() ? cell.bottomLeft() : QPoint(0, 0);
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, corner, viewport()->mapToGlobal(corner),
+                               modifiers);
+        QCoreApplication::sendEvent(this, &menu);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Space && !(event->modifiers() & ~Qt::KeypadModifier)) {
         const int row = currentRow();
         const int column = currentColumn();

@@ -11,8 +11,9 @@
 //     vsData->autoSizeColumns();
 //     connect(vsData, &CheckGrid::rightButtonReleased, this, &frmMov_DespachosAdd::filtros);
 //
-// A click on a check-mark cell, or Space on one, toggles its mark. Enter, Esc and the function
-// keys are left to the window (onKey).
+// A click on a check-mark cell, or Space on one, toggles its mark. The Menu key and Shift+F10 act
+// as the right button on the cursor cell. Enter, Esc and the other function keys are left to the
+// window (onKey).
 
 #include <QTableView>
 
@@ -55,12 +56,14 @@ signals:
     void cellClicked(int row, int column);
     // The right button released over the grid, with the cell under the mouse: row -1 over the
     // header row or below the last row, column -1 over the fixed first column or past the last.
+    // The Menu key and Shift+F10 give the cursor cell, at its lower left corner.
     void rightButtonReleased(int row, int column, const QPoint& globalPosition);
 
 protected:
     // A window listening to the right button has a meaning of its own for it (LeaveRightButton).
     void connectNotify(const QMetaMethod& signal) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -302,7 +302,7 @@ void CheckGridModel::setCellColor(int row, int column, const QColor& color) {
     if (!contains(row, column))
         return;
     slot(row, column).color = storedColor(color);
-    cellChanged(row, column, {Qt::BackgroundRole});
+    cellChanged(row, column, {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 void CheckGridModel::setRowColor(int row, const QColor& color, int firstColumn, int lastColumn) {
@@ -317,7 +317,8 @@ void CheckGridModel::setRowColor(int row, const QColor& color, int firstColumn, 
     for (int c = firstColumn; c <= lastColumn; ++c)
         slot(row, c).color = stored;
     if (!m_loading)
-        emit dataChanged(index(row, firstColumn), index(row, lastColumn), {Qt::BackgroundRole});
+        emit dataChanged(index(row, firstColumn), index(row, lastColumn),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
 }
 
 bool CheckGridModel::isRowHidden(int row) const {
@@ -382,6 +383,9 @@ QVariant CheckGridModel::data(const QModelIndex& index, int role) const {
         return target.value.toBool() ? Qt::Checked : Qt::Unchecked;
     case Qt::BackgroundRole:
         return qAlpha(target.color) ? QVariant(QColor::fromRgba(target.color)) : QVariant();
+    case Qt::ForegroundRole:
+        // The theme's text colour may be as light as a cell's own background.
+        return qAlpha(target.color) ? QVariant(TextColorOn(QColor::fromRgba(target.color))) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(described.alignment);
     default:

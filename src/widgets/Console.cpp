@@ -4,6 +4,7 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/Sql.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeptSelection.h"
 #include "widgets/KeyFilters.h"
@@ -98,7 +99,7 @@ void Console::addCentreSelector() {
     idCD->setObjectName(u"idCD"_s);
     idCD->setMinimumWidth(260);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(u" CD:"_s, this));
+    row->addWidget(Caption(this, u" CD:"_s, idCD));
     row->addWidget(idCD);
     row->addStretch();
     m_layout->insertLayout(m_above++, row);
@@ -110,6 +111,9 @@ void Console::addCentreSelector() {
 }
 
 void Console::addSearchBox(QWidget* box) {
+    // The search box has no caption.
+    if (box->accessibleName().isEmpty())
+        box->setAccessibleName(u"Buscar"_s);
     addAbove(box);
     m_focusAbove.append(box);
 }

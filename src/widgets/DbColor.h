@@ -12,4 +12,12 @@ namespace despachos {
 // above blue) is no colour: an invalid QColor, which leaves the cell with its usual background.
 QColor ColorFromDb(qint64 value);
 
+// Black or white, whichever reads better on `background`; either way the contrast is at least
+// 4.5:1, whatever colour the theme gives text.
+QColor TextColorOn(const QColor& background);
+
+// The contrast ratio of two colours, from 1 (the same) to 21 (black on white), as the WCAG
+// accessibility guidelines measure it.
+double ContrastRatio(const QColor& first, const QColor& second);
+
 } // namespace despachos

@@ -1,8 +1,11 @@
 #include "widgets/DropDown.h"
 
 #include "core/DbScope.h"
+#include "widgets/ControlNames.h"
 #include "widgets/Tag.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
 
 namespace despachos {
@@ -10,9 +13,61 @@ namespace despachos {
 namespace {
 // All the entry's columns, the shown one included, kept with the entry.
 constexpr int ColumnsRole = Qt::UserRole + 1;
+// What a screen reader hears of a drop-down: its name is its caption (or the name given to it),
+// its value the entry it shows. Qt's own combo box on Linux gives the shown entry as its name too,
+// so that a list of centres would be announced as "DEMOSTRACION".
+class DropDownAccessible : public QAccessibleWidget {
+public:
+    explicit DropDownAccessible(DropDown* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        switch (kind) {
+        case QAccessible::Name:
+            return list()->accessibleName().isEmpty() ? CaptionOf(list()) : list()->accessibleName();
+        case QAccessible::Value:
+            return list()->currentText();
+        default:
+            return QAccessibleWidget::text(kind);
+        }
+    }
+
+    // Its entries, the list that drops down.
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child->object() == list()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction())
+            return;
+        if (list()->view()->isVisible())
+            list()->hidePopup();
+        else
+            list()->showPopup();
+    }
+
+private:
+    DropDown* list() const { return static_cast<DropDown*>(widget()); }
+};
+
+QAccessibleInterface* dropDownAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String(DropDown::staticMetaObject.className()))
+        return new DropDownAccessible(static_cast<DropDown*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 DropDown::DropDown(QWidget* parent) : QComboBox(parent) {
+    static const bool described = [] {
+        QAccessible::installFactory(dropDownAccessible);
+        return true;
+    }();
+    Q_UNUSED(described)
     setEditable(false);
     setInsertPolicy(QComboBox::NoInsert);
 }

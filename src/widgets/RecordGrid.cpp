@@ -16,7 +16,11 @@ QTableWidget* RecordGrid(QWidget* parent, const QStringList& headers) {
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->verticalHeader()->setFixedWidth(14);
+    // Narrow, yet as wide as the row numbers it shows.
+    grid->verticalHeader()->setMinimumWidth(14);
+    // Tab leaves the grid for the window's other controls (its toolbar) instead of moving along
+    // the cells.
+    grid->setTabKeyNavigation(false);
     grid->setColumnCount(int(headers.size()));
     grid->setHorizontalHeaderLabels(headers);
     grid->horizontalHeader()->setStretchLastSection(true);

@@ -3,9 +3,11 @@
 #include "core/UiSeam.h"
 #include "printing/ReportRenderer.h"
 #include "widgets/AppWindow.h"
+#include "widgets/DropDown.h"
 #include "widgets/ReportPageView.h"
 #include "widgets/ReportPrinter.h"
 #include "widgets/WindowParts.h"
+#include "widgets/WindowToolbar.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -21,12 +23,15 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace despachos {
 
@@ -104,7 +109,9 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     m_timer->setInterval(0);
     connect(m_timer, &QTimer::timeout, this, &ReportPreview::continueRun);
 
+    MakeReachableByTab(m_toolbar);
     buildToolbar();
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     m_report->toolbar().setChangedHandler([this] { syncToolbar(); });
     // Deferred: both are asked for from inside the report's own events.
     m_report->setPreviewHandlers(
@@ -173,6 +180,7 @@ void ReportPreview::syncToolbar() {
             m_pageBox->setObjectName(QStringLiteral("tPagina"));
             m_pageBox->setRange(1, 1);
             m_pageBox->setKeyboardTracking(false);
+            m_pageBox->setAccessibleName(u"Página"_s);
             m_pageTotal = new QLabel;
             m_pageTotal->setObjectName(QStringLiteral("lTotalPaginas"));
             row->addWidget(m_pageBox);
@@ -180,8 +188,9 @@ void ReportPreview::syncToolbar() {
             connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
             action = m_toolbar->addWidget(box);
         } else if (tool.id == ReportToolbar::Zoom) {
-            m_zoomBox = new QComboBox;
+            m_zoomBox = new DropDown;
             m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+            m_zoomBox->setAccessibleName(u"Zoom"_s);
             for (const ZoomChoice& choice : ZoomChoices)
                 m_zoomBox->addItem(QString::fromUtf8(choice.caption));
             connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
@@ -194,6 +203,7 @@ void ReportPreview::syncToolbar() {
             const QString id = tool.id;
             if (id == ReportToolbar::Pdf) {
                 action->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
+                action->setShortcut(QKeySequence::Save);
                 connect(action, &QAction::triggered, this, &ReportPreview::savePdf);
             } else if (id == ReportToolbar::Print) {
                 action->setShortcut(QKeySequence::Print);

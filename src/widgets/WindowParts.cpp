@@ -1,5 +1,6 @@
 #include "widgets/WindowParts.h"
 
+#include "widgets/ControlNames.h"
 #include "widgets/KeyFilters.h"
 
 #include <QGridLayout>
@@ -62,7 +63,7 @@ void AddFormRow(QGridLayout* fields, const QString& caption, QWidget* field) {
     const int row = fields->rowCount();
     const Qt::Alignment captionAlignment =
         qobject_cast<QPlainTextEdit*>(field) ? Qt::AlignTop : Qt::Alignment();
-    fields->addWidget(new QLabel(caption, field->parentWidget()), row, 0, captionAlignment);
+    fields->addWidget(Caption(field->parentWidget(), caption, field), row, 0, captionAlignment);
     fields->addWidget(field, row, 1);
 }
 

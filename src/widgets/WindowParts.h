@@ -48,7 +48,8 @@ struct InvoiceFormHead {
 };
 InvoiceFormHead InvoiceHead(QWidget* window);
 
-// A row of captioned field under the last one; a multi-line field has its caption at its top.
+// A row of captioned field under the last one; a multi-line field has its caption at its top. The
+// caption names the field (Caption in ControlNames.h).
 void AddFormRow(QGridLayout* fields, const QString& caption, QWidget* field);
 
 // A one-line box whose typed letters are capitals and whose whole text is selected on focus.

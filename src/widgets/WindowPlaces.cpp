@@ -150,21 +150,27 @@ private:
 
 } // namespace
 
-void RestoreWindowPlace(QWidget* window, bool placedByProgram) {
+bool RestoreWindowPlace(QWidget* window, bool placedByProgram) {
     const QString key = windowKey(window);
     if (key.isEmpty())
-        return;
+        return false;
     const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
     const QSize size = settings.value(key + QStringLiteral("/size")).toSize();
     if (size.isValid() && !size.isEmpty())
         window->resize(size.expandedTo(window->minimumSize()));
     if (placedByProgram)
-        return;
+        return false;
+    bool placed = false;
     const QVariant place = settings.value(key + QStringLiteral("/pos"));
-    if (place.isValid() && reachableOnAScreen(QRect(place.toPoint(), window->frameSize())))
+    if (place.isValid() && reachableOnAScreen(QRect(place.toPoint(), window->frameSize()))) {
         window->move(place.toPoint());
-    if (settings.value(key + QStringLiteral("/maximized")).toBool())
+        placed = true;
+    }
+    if (settings.value(key + QStringLiteral("/maximized")).toBool()) {
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
+        placed = true;
+    }
+    return placed;
 }
 
 void RememberWindowPlace(const QWidget* window) {

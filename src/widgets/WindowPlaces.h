@@ -14,8 +14,9 @@ namespace despachos {
 
 // Gives the window the size it had when it last closed, and its place (maximised again if it
 // was) unless the program places the window itself (centred on the screen, on its opener). A
-// place that no screen shows any more is not used. Nothing saved: nothing changes.
-void RestoreWindowPlace(QWidget* window, bool placedByProgram);
+// place that no screen shows any more is not used. Nothing saved: nothing changes. Returns whether
+// the window got its place back.
+bool RestoreWindowPlace(QWidget* window, bool placedByProgram);
 
 // Saves the window's size and place for its next opening; a maximised one's normal size and place.
 void RememberWindowPlace(const QWidget* window);

@@ -1,9 +1,52 @@
 #include "widgets/WindowToolbar.h"
 
 #include <QAction>
+#include <QChildEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace despachos {
+
+namespace {
+
+void takeTabFocus(QObject* child) {
+    if (auto* button = qobject_cast<QToolButton*>(child); button && button->focusPolicy() == Qt::NoFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+}
+
+// A button joins the toolbar without focus and is polished before it is first shown.
+class TabReachesButtons : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ChildPolished)
+            takeTabFocus(static_cast<QChildEvent*>(event)->child());
+        return false;
+    }
+};
+
+} // namespace
+
+void StartFocusPastToolbars(QWidget* window) {
+    if (window->focusWidget())
+        return;
+    for (QWidget* next = window->nextInFocusChain(); next && next != window;
+         next = next->nextInFocusChain()) {
+        const bool tool = qobject_cast<QToolBar*>(next->parentWidget()) != nullptr;
+        if (!tool && (next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisibleTo(window)) {
+            next->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void MakeReachableByTab(QToolBar* toolbar) {
+    for (QObject* child : toolbar->children())
+        takeTabFocus(child);
+    toolbar->installEventFilter(new TabReachesButtons(toolbar));
+}
 
 QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<ToolbarTool>& tools,
                         ToolbarLook look) {
@@ -29,6 +72,7 @@ QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<Toolba
         if (tool.separatorAfter)
             toolbar->addSeparator();
     }
+    MakeReachableByTab(toolbar);
     return toolbar;
 }
 

@@ -29,8 +29,16 @@ struct ToolbarTool {
 // How the tools show: text only, or a large icon over the caption and fixed in place.
 enum class ToolbarLook { TextOnly, IconsOverText };
 
-// A toolbar of `window` named `name` with one action per tool, in order.
+// A toolbar of `window` named `name` with one action per tool, in order. Tab reaches its tools.
 QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<ToolbarTool>& tools,
                         ToolbarLook look = ToolbarLook::TextOnly);
+
+// Lets Tab reach every button of the toolbar, those added later too: a toolbar's buttons take no
+// focus of their own, which leaves a window's tools to the mouse.
+void MakeReachableByTab(QToolBar* toolbar);
+
+// A window shown without a control chosen for the focus starts on its first control outside its
+// toolbars (its list or first field), where it would start if its tools took no focus.
+void StartFocusPastToolbars(QWidget* window);
 
 } // namespace despachos

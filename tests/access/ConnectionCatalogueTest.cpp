@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace despachos::test {
 namespace {
@@ -115,6 +118,35 @@ TEST_F(CatalogueTest, GridShowsTheEntriesOfTheFile) {
         EXPECT_EQ(action->text(), caption);
         EXPECT_EQ(action->toolTip(), tip);
     }
+}
+
+// Tab leaves the grid for the toolbar and goes round its tools; Space presses the one it is on.
+TEST_F(CatalogueTest, TabReachesEveryToolAndSpacePressesIt) {
+    frmCat_Conexiones& catalogue = openCatalogue();
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    auto* toolbar = control<QToolBar>(&catalogue, QStringLiteral("tbConexiones"));
+    QSet<QString> enabledTools;
+    for (QAction* action : toolbar->actions()) {
+        if (!action->isSeparator() && action->isEnabled())
+            enabledTools.insert(action->objectName());
+    }
+    QSet<QString> reached;
+    QToolButton* nueva = nullptr;
+    for (int press = 0; press < 2 * int(toolbar->actions().size()) + 2; ++press) {
+        pressKey(Qt::Key_Tab);
+        if (auto* tool = qobject_cast<QToolButton*>(QApplication::focusWidget());
+            tool && tool->defaultAction()) {
+            reached.insert(tool->defaultAction()->objectName());
+            if (tool->defaultAction()->objectName() == QStringLiteral("Nueva"))
+                nueva = tool;
+        }
+    }
+    EXPECT_EQ(reached, enabledTools);
+    ASSERT_NE(nueva, nullptr);
+    nueva->setFocus();
+    pressKey(Qt::Key_Space);
+    ASSERT_NE(detail(), nullptr);
+    EXPECT_TRUE(waitActive(detail()));
 }
 
 TEST_F(CatalogueTest, NoFileGivesOnlyTheHeaderRow) {

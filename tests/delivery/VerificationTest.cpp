@@ -1,7 +1,10 @@
 #include "DeliveryTestSupport.h"
 #include "delivery/frmMov_VerificacionesCon.h"
 #include "delivery/frmMov_VerificacionesData.h"
+#include "widgets/DbColor.h"
 
+#include <QHeaderView>
+#include <QPalette>
 #include <QTableWidget>
 
 namespace despachos::test {
@@ -119,6 +122,38 @@ TEST_F(VerificationTest, TheChecklistRoadStoresEveryAnswerClosesTheTripAndPrints
     auto* trips = control<ReportList>(&console, "lvData");
     expectInUse(&console, trips);
     EXPECT_EQ(findRow(trips, 0, trip), -1);
+}
+
+// The row numbers show whole, and the title rows' light yellow keeps dark text under a dark theme.
+TEST_F(VerificationTest, TheSurveyShowsItsRowNumbersWholeAndItsTitlesReadInAnyTheme) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::Text, Qt::white);
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{saved};
+
+    auto& console = openFromMenu<frmMov_VerificacionesCon>();
+    frmMov_VerificacionesData& survey = openSurvey(console, openTrip());
+    auto* grid = control<QTableWidget>(&survey, "vsData");
+    ASSERT_GE(grid->rowCount(), 10);
+    const QHeaderView* numbers = grid->verticalHeader();
+    EXPECT_GE(numbers->width(), numbers->sizeHint().width());
+    EXPECT_GE(numbers->width(), numbers->fontMetrics().horizontalAdvance(QString::number(grid->rowCount())));
+    int painted = 0;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QTableWidgetItem* item = grid->item(row, column);
+            if (item->data(Qt::BackgroundRole).isValid()) {
+                ++painted;
+                EXPECT_GE(ContrastRatio(item->background().color(), item->foreground().color()), 4.5) << row;
+            }
+        }
+    }
+    EXPECT_GT(painted, 0);
 }
 
 TEST_F(VerificationTest, LeavingAsksFirstAndNoKeepsEveryMark) {

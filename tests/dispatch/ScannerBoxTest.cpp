@@ -57,7 +57,7 @@ TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
     ASSERT_EQ(model.rowCount(), 300);
     const QList<QLabel*> captions = add.findChildren<QLabel*>();
     EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [this](const QLabel* label) {
-        return label->text() == "Escanear factura:" && label->buddy() == box;
+        return shownCaption(label->text()) == "Escanear factura:" && label->buddy() == box;
     }));
     // One invoice marked beforehand, with Space on its mark.
     const int before = 40;

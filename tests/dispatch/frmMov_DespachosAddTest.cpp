@@ -21,7 +21,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -647,6 +649,73 @@ TEST_F(AddWindowTest, TheFilterMenuFiltersTheCellUnderTheMouseAndClearsAgain) {
     EXPECT_EQ(grid.headerText(ColCliente), "Cliente");
     EXPECT_EQ(grid.hiddenRowCount(), 0);
     EXPECT_EQ(grid.rowCount(), 300);
+}
+
+TEST_F(AddWindowTest, ShiftF10OpensTheFilterOfTheCursorColumn) {
+    frmMov_DespachosAdd& add = open(trip);
+    CheckGridModel& grid = model(add);
+    CheckGrid* vsData = gridOf(add);
+    ASSERT_TRUE(vsData->setCurrentCell(1, ColCliente));
+    vsData->setFocus();
+    settle();
+    const QString customer = grid.text(1, ColCliente);
+
+    QTest::keyClick(vsData, Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    auto* menu = control<QMenu>(&add, "mnFiltros");
+    ASSERT_TRUE(menu->isVisible());
+    // It opens at the cursor cell, not where the mouse happens to be.
+    EXPECT_EQ(menu->pos(), vsData->viewport()->mapToGlobal(vsData->cellRect(1, ColCliente).bottomLeft()));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    zFiltro& dialog = zFiltro::instance();
+    ASSERT_TRUE(waitActive(&dialog));
+    EXPECT_EQ(control<QLineEdit>(&dialog, "Texto")->text(), customer);
+    pressKey(Qt::Key_Return);
+    expectBackInAssignment(add, dialog);
+    EXPECT_EQ(grid.headerText(ColCliente), "[F]Cliente");
+    for (int at = 0; at < grid.rowCount(); ++at)
+        EXPECT_EQ(grid.isRowHidden(at), grid.text(at, ColCliente).trimmed() != customer.trimmed());
+}
+
+// Under a dark theme the rows keep the colours the database gives them; their text turns dark
+// on them, where the theme's own light text would not read.
+TEST_F(AddWindowTest, UnderADarkThemeEveryRowColourHasReadableText) {
+    const QPalette saved = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{saved};
+
+    frmMov_DespachosAdd& add = open(trip);
+    const QAbstractItemModel* shown = gridOf(add)->model();
+    const QColor themeText = gridOf(add)->palette().color(QPalette::Text);
+    QSet<QRgb> colours;
+    for (int row = 0; row < shown->rowCount(); ++row) {
+        for (int column = 0; column < shown->columnCount(); ++column) {
+            const QModelIndex cell = shown->index(row, column);
+            const QVariant background = cell.data(Qt::BackgroundRole);
+            if (!background.isValid())
+                continue;
+            const QVariant foreground = cell.data(Qt::ForegroundRole);
+            const QColor text = foreground.isValid() ? foreground.value<QColor>() : themeText;
+            const QColor paint = background.value<QColor>();
+            colours.insert(paint.rgb());
+            ASSERT_GE(ContrastRatio(paint, text), 4.5)
+                << row << ' ' << column << ' ' << paint.name().toStdString();
+        }
+    }
+    // Every colour of the pending-invoice counts shows up in the demo's rows.
+    EXPECT_EQ(colours.size(), 5);
 }
 
 TEST_F(AddWindowTest, NoFilterMenuOnAnEmptyGrid) {

@@ -191,7 +191,7 @@ TEST_F(EditorTest, OpensOnAnEmptyTripWithTheCentresAndTheServersTime) {
     for (int row = 0; row < rows.size(); ++row) {
         auto* label = qobject_cast<QLabel*>(form->itemAt(row, QFormLayout::LabelRole)->widget());
         ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->text(), rows[row].first);
+        EXPECT_EQ(shownCaption(label->text()), rows[row].first);
         EXPECT_EQ(form->itemAt(row, QFormLayout::FieldRole)->widget(), rows[row].second);
     }
 }

@@ -58,6 +58,17 @@ template <class T> T* control(const QObject* window, const QString& name) {
     return found;
 }
 
+// A caption's text as it shows: without the '&' that marks its Alt letter ("&&" shows one '&').
+inline QString shownCaption(const QString& text) {
+    QString shown;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == u'&' && at + 1 < text.size())
+            ++at;
+        shown.append(text[at]);
+    }
+    return shown;
+}
+
 // Each character as a key press carrying it as text, as a keyboard types it.
 inline void typeText(QWidget* widget, const QString& text) {
     for (QChar c : text) {

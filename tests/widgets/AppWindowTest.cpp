@@ -3,10 +3,13 @@
 #include "ScriptedUi.h"
 #include "WidgetsTestSupport.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/WindowParts.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -90,6 +93,49 @@ protected:
 TEST_F(AppWindowTest, FirstShowIsOneActivation) {
     ASSERT_TRUE(showActive(&opener));
     EXPECT_EQ(opener.activations, 1);
+}
+
+// A record's window: its header (a banner and the record's number) above its list.
+class RecordWindow : public AppWindow {
+public:
+    RecordWindow() {
+        setObjectName(QStringLiteral("RecordWindow"));
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(Banner(this, QStringLiteral(" Despacho")));
+        number = ValueLabel(this, QStringLiteral("Numero"));
+        number->setText(QStringLiteral("266"));
+        layout->addWidget(number);
+        list = new QTreeWidget(this);
+        layout->addWidget(list, 1);
+        resize(500, 380);
+    }
+
+    QLabel* number = nullptr;
+    QTreeWidget* list = nullptr;
+};
+
+TEST(AppWindowPlace, AChildOpensBelowItsOpenersHeaderAndThenWhereTheUserLeftIt) {
+    RecordWindow opener;
+    opener.move(60, 40);
+    ASSERT_TRUE(showActive(&opener));
+    TestWindow child(QStringLiteral("PlacedChild"));
+    opener.openChild(&child);
+    ASSERT_TRUE(waitActive(&child));
+    const QRect header(opener.mapToGlobal(QPoint(0, 0)), opener.list->mapToGlobal(QPoint(opener.width(), 0)));
+    EXPECT_GE(child.frameGeometry().top(), header.bottom());
+    EXPECT_FALSE(child.frameGeometry().intersects(
+        opener.number->rect().translated(opener.number->mapToGlobal(QPoint(0, 0)))));
+
+    // Moved by the user, it opens where it was left.
+    child.close();
+    ASSERT_TRUE(waitActive(&opener));
+    child.move(child.pos() + QPoint(-20, -30));
+    const QPoint moved = child.pos();
+    opener.openChild(&child);
+    ASSERT_TRUE(waitActive(&child));
+    EXPECT_EQ(child.pos(), moved);
+    child.close();
+    settle();
 }
 
 TEST_F(AppWindowTest, OpenerIsDisabledWhileTheChildIsOpen) {

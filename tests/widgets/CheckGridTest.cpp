@@ -316,6 +316,44 @@ TEST_F(CheckGridTest, RightButtonReportsTheCellOfTheModel) {
     EXPECT_EQ(released.at(1).at(1).toInt(), int(ColNumero));
 }
 
+// The keyboard's way to the same menu: the Menu key or Shift+F10, on the cursor cell.
+TEST_F(CheckGridTest, MenuKeyAndShiftF10ReportTheCursorCell) {
+    ASSERT_TRUE(showActive(&grid));
+    model().setRowHidden(0, true);
+    ASSERT_TRUE(grid.setCurrentCell(2, ColCliente));
+    grid.setFocus();
+    settle();
+    QSignalSpy released(&grid, &CheckGrid::rightButtonReleased);
+    QTest::keyClick(&grid, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::keyClick(&grid, Qt::Key_Menu);
+    // F10 alone, or with another modifier, is the window's.
+    QTest::keyClick(&grid, Qt::Key_F10);
+    QTest::keyClick(&grid, Qt::Key_F10, Qt::ControlModifier);
+    ASSERT_EQ(released.size(), 2);
+    const QPoint corner = grid.viewport()->mapToGlobal(grid.cellRect(2, ColCliente).bottomLeft());
+    for (const QList<QVariant>& signal : released) {
+        EXPECT_EQ(signal.at(0).toInt(), 2);
+        EXPECT_EQ(signal.at(1).toInt(), int(ColCliente));
+        EXPECT_EQ(signal.at(2).toPoint(), corner);
+    }
+}
+
+// Whatever colour the theme gives text, a row's own colour gets a text colour that reads on it.
+TEST_F(CheckGridTest, ColouredCellsGetATextColourThatReadsOnThem) {
+    for (int row = 0; row < model().rowCount(); ++row) {
+        const QModelIndex cell = model().index(row, ColSerie);
+        const QVariant background = cell.data(Qt::BackgroundRole);
+        const QVariant text = cell.data(Qt::ForegroundRole);
+        EXPECT_EQ(background.isValid(), text.isValid()) << row;
+        if (background.isValid()) {
+            EXPECT_GE(ContrastRatio(background.value<QColor>(), text.value<QColor>()), 4.5) << row;
+        }
+    }
+    // On red, black reads 5.3:1 and white only 4:1.
+    EXPECT_EQ(model().index(3, ColSerie).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_FALSE(model().index(1, ColSerie).data(Qt::ForegroundRole).isValid());
+}
+
 TEST_F(CheckGridTest, ColumnsAreSizedToTheirLongestTextAndHeader) {
     model().setText(0, ColCliente, "DISTRIBUIDORA INTERNACIONAL DE PRODUCTOS DEL NORTE");
     grid.autoSizeColumns();

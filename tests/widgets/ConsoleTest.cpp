@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace despachos::test {
@@ -118,14 +119,18 @@ TEST_F(ConsoleTest, AConsolesToolbarAndButtonsComeFromTheirTablesAndTabGoesDownT
     EXPECT_FALSE(control<QPushButton>(&console, "cEliminar")->isEnabled());
     EXPECT_EQ(control<QPushButton>(&console, "cEliminar")->toolTip(), "No");
 
-    // The selector, the search box, the rows, then the enabled buttons from left to right.
+    // The selector, the search box, the rows, the enabled buttons from left to right, then the
+    // toolbar's enabled tools.
     control<DropDown>(&console, "idCD")->setFocus();
     QStringList order;
-    for (int step = 0; step < 5; ++step) {
-        order.append(QApplication::focusWidget()->objectName());
+    for (int step = 0; step < 6; ++step) {
+        QWidget* focus = QApplication::focusWidget();
+        auto* tool = qobject_cast<QToolButton*>(focus);
+        order.append(tool && tool->defaultAction() ? "tool " + tool->defaultAction()->objectName()
+                                                   : focus->objectName());
         pressKey(Qt::Key_Tab);
     }
-    EXPECT_EQ(order, QStringList({"idCD", "tConsulta", "lvData", "cNuevo", "cSalida"}));
+    EXPECT_EQ(order, QStringList({"idCD", "tConsulta", "lvData", "cNuevo", "cSalida", "tool N"}));
     EXPECT_EQ(QApplication::focusWidget()->objectName(), "idCD");
 }
 

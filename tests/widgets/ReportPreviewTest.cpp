@@ -20,8 +20,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTranslator>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -268,6 +271,48 @@ TEST(ReportPreview, SavesAsPdfWhereTheDialogSays) {
     f.preview->savePdf();
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A preview worked without the mouse: Tab reaches every tool, Ctrl+S saves the PDF through the save
+// dialog, Esc closes the preview and ends its report.
+TEST(ReportPreview, KeyboardReachesEveryToolSavesWithCtrlSAndClosesWithEsc) {
+    test::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    PreviewFixture f(20);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    f.preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.preview.get()));
+
+    auto* toolbar = f.preview->findChild<QToolBar*>("tbHerramientas");
+    ASSERT_NE(toolbar, nullptr);
+    QList<QWidget*> tools;
+    for (QAction* action : toolbar->actions()) {
+        QWidget* tool = toolbar->widgetForAction(action);
+        if (!action->isSeparator() && action->isVisible() && action->isEnabled() && tool)
+            tools << tool;
+    }
+    ASSERT_GE(tools.size(), 4);
+    QSet<QWidget*> reached;
+    for (int press = 0; press < 4 * tools.size(); ++press) {
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.preview.get(),
+                        Qt::Key_Tab);
+        for (QWidget* focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
+            reached.insert(focus);
+    }
+    for (QWidget* tool : std::as_const(tools))
+        EXPECT_TRUE(reached.contains(tool)) << tool->metaObject()->className();
+
+    ui.setNextFileName(dir.filePath("hoja"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(test::pdfText(dir.filePath("hoja.pdf")).contains("PAGINA:"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(f.ended, 0);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(f.preview->isVisible());
+    EXPECT_EQ(f.ended, 1);
 }
 
 // Files are written through "save as PDF" only: the print dialog offers no printing to a file,

@@ -1,0 +1,34 @@
+#pragma once
+
+// What a screen reader says a control is, and how the keyboard reaches a field by its caption.
+//
+// A field's name is its caption: the caption is linked to the field as its buddy, which gives the
+// field its name and, with an underlined letter of the caption, an Alt key that moves the focus to
+// it. A list, grid or picture button without a caption is named for what it shows:
+//
+//     fields->addWidget(Caption(this, u"Centro de Despacho:"_s, idCD), 0, 0);
+//     lvData->setAccessibleName(u"Facturas"_s);
+//
+// A drop-down is named by its caption, never by the entry it shows (that is its value). Every
+// window finishes its names when it is first shown (FinishControlNames).
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace despachos {
+
+// A label showing `text` as the caption of `field`, its buddy.
+QLabel* Caption(QWidget* parent, const QString& text, QWidget* field);
+
+// The text of the caption linked to `control` (its underline mark taken out); empty when none.
+QString CaptionOf(const QWidget* control);
+
+// Gives every caption of `window` linked to a field an underlined letter of its own, the first of
+// its letters that no other caption or button of the window uses yet (a caption that already has
+// one keeps it), and names the field by it. A list or grid still without a name takes the window's title: it
+// is what the window shows.
+void FinishControlNames(QWidget* window);
+
+} // namespace despachos

@@ -1,0 +1,209 @@
+// What a screen reader finds in the program's windows: every input, list, grid and picture button
+// has a name, and no drop-down is named by the entry it shows.
+
+#include "WindowTestSupport.h"
+#include "access/MenuWindows.h"
+#include "access/fLogin.h"
+#include "access/frmCat_Conexiones.h"
+#include "access/frmCat_ConexionesData.h"
+#include "access/frmMenu.h"
+#include "access/frmSys_Password.h"
+#include "app/MenuWindowList.h"
+#include "catalogs/frmCat_CDData.h"
+#include "catalogs/frmCat_CDSeries.h"
+#include "catalogs/frmCat_MotivosRetornoData.h"
+#include "catalogs/frmCat_PilotosData.h"
+#include "catalogs/frmCat_RutasData.h"
+#include "catalogs/frmCat_VehiculosData.h"
+#include "delivery/frmMov_FacturasRecogenData.h"
+#include "delivery/frmMov_RecepcionesData.h"
+#include "delivery/frmMov_RecepcionesRec.h"
+#include "delivery/frmMov_RecepcionesRet.h"
+#include "delivery/frmMov_VerificacionesData.h"
+#include "dispatch/frmCon_Rutas.h"
+#include "dispatch/frmMov_DespachosAdd.h"
+#include "dispatch/frmMov_DespachosData.h"
+#include "dispatch/frmMov_DespachosDetalle.h"
+#include "dispatch/frmMov_DespachosNew.h"
+#include "lookups/zConsultas.h"
+#include "lookups/zFiltro.h"
+#include "planner/frmMov_DespachosBeeTData.h"
+#include "planner/frmMov_DespachosBeeTNew.h"
+#include "widgets/ReportList.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <functional>
+
+namespace despachos::test {
+namespace {
+
+// The roles of the controls a user works with; a push button with a caption is named by it, one
+// that shows only a picture is not.
+bool needsName(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::ComboBox:
+    case QAccessible::List:
+    case QAccessible::Tree:
+    case QAccessible::Table:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PushButton:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A list's rows, a drop-down's entries and a spin box's own text are its parts, not controls.
+bool hasParts(QAccessible::Role role) {
+    return role == QAccessible::List || role == QAccessible::Tree || role == QAccessible::Table ||
+           role == QAccessible::ComboBox || role == QAccessible::SpinBox;
+}
+
+QString describe(QAccessibleInterface* control) {
+    const QObject* object = control->object();
+    const QString name = object ? object->objectName() : QString();
+    return (name.isEmpty() && object ? QString::fromLatin1(object->metaObject()->className()) : name) +
+           QStringLiteral(" (role ") + QString::number(int(control->role())) + u')';
+}
+
+// Returns the number of controls looked at.
+int findFaults(QAccessibleInterface* control, QStringList& faults) {
+    if (!control || control->state().invisible)
+        return 0;
+    int looked = 0;
+    const QAccessible::Role role = control->role();
+    if (needsName(role)) {
+        ++looked;
+        // A drop-down with nothing chosen yet is looked at showing its first entry, as it would once
+        // the user chooses.
+        auto* dropDown = qobject_cast<QComboBox*>(control->object());
+        const int chosen = dropDown ? dropDown->currentIndex() : -1;
+        const QSignalBlocker quiet(dropDown);
+        if (dropDown && chosen < 0 && dropDown->count() > 0)
+            dropDown->setCurrentIndex(0);
+        const QString name = control->text(QAccessible::Name).trimmed();
+        if (name.isEmpty())
+            faults << QStringLiteral("no name: ") + describe(control);
+        else if (role == QAccessible::ComboBox && name == control->text(QAccessible::Value).trimmed())
+            faults << QStringLiteral("named by its value \"") + name + QStringLiteral("\": ") +
+                          describe(control);
+        if (dropDown)
+            dropDown->setCurrentIndex(chosen);
+    }
+    if (hasParts(role))
+        return looked;
+    for (int at = 0; at < control->childCount(); ++at)
+        looked += findFaults(control->child(at), faults);
+    return looked;
+}
+
+// The faults of the window, each with the window's name.
+QStringList faultsOf(QWidget* window) {
+    QStringList faults;
+    if (findFaults(QAccessible::queryAccessibleInterface(window), faults) == 0)
+        faults << QStringLiteral("no control found");
+    for (QString& fault : faults)
+        fault.prepend(window->objectName() + QStringLiteral(": "));
+    return faults;
+}
+
+// The program's window on screen other than `known`, or nullptr.
+QWidget* openWindowBesides(const QWidget* known) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != known && window->isVisible() && qobject_cast<AppWindow*>(window))
+            return window;
+    }
+    return nullptr;
+}
+
+class MenuWindowsAccessibilityTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        RegisterMenuWindows();
+    }
+};
+
+TEST_F(MenuWindowsAccessibilityTest, EveryWindowTheMenuOpensNamesItsControls) {
+    frmMenu& menu = frmMenu::instance();
+    menu.show();
+    ASSERT_TRUE(waitActive(&menu));
+    QStringList faults = faultsOf(&menu);
+    auto* folders = control<ReportList>(&menu, QStringLiteral("lvMenu"));
+    auto* options = control<ReportList>(&menu, QStringLiteral("lvOpciones"));
+    QStringList opened;
+    for (int folder = 0; folder < folders->rowCount(); ++folder) {
+        clickRow(folders, folder);
+        for (int option = 0; option < options->rowCount(); ++option) {
+            const QString code = options->text(option, 1);
+            options->selectRow(option);
+            QTest::keyClick(options, Qt::Key_Return);
+            settle();
+            QWidget* window = openWindowBesides(&menu);
+            if (!window)
+                continue;
+            ASSERT_TRUE(waitActive(window));
+            opened << code;
+            faults << faultsOf(window);
+            window->close();
+            ASSERT_TRUE(waitActive(&menu)) << code.toStdString();
+        }
+    }
+    // Every option of the table with a window was opened and looked at.
+    for (const MenuWindowEntry& entry : MenuWindowTable()) {
+        if (menuWindow(entry.code)) {
+            EXPECT_TRUE(opened.contains(entry.code)) << entry.code.toStdString();
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'\n').toStdString();
+}
+
+TEST_F(MenuWindowsAccessibilityTest, EveryOtherWindowNamesItsControls) {
+    const QList<std::function<AppWindow*()>> windows{
+        [] { return &fLogin::instance(); },
+        [] { return &frmCat_Conexiones::instance(); },
+        // Deleted with the other windows after the test.
+        [] { return static_cast<AppWindow*>(new frmCat_ConexionesData); },
+        [] { return &frmSys_Password::instance(); },
+        [] { return &frmMov_DespachosNew::instance(); },
+        [] { return &frmMov_DespachosData::instance(); },
+        [] { return &frmMov_DespachosAdd::instance(); },
+        [] { return &frmMov_DespachosDetalle::instance(); },
+        [] { return &frmCon_Rutas::instance(); },
+        [] { return &zConsultas::instance(); },
+        [] { return &zFiltro::instance(); },
+        [] { return &frmMov_DespachosBeeTNew::instance(); },
+        [] { return &frmMov_DespachosBeeTData::instance(); },
+        [] { return &frmCat_PilotosData::instance(); },
+        [] { return &frmCat_VehiculosData::instance(); },
+        [] { return &frmCat_RutasData::instance(); },
+        [] { return &frmCat_CDData::instance(); },
+        [] { return &frmCat_CDSeries::instance(); },
+        [] { return &frmCat_MotivosRetornoData::instance(); },
+        [] { return &frmMov_RecepcionesData::instance(); },
+        [] { return &frmMov_RecepcionesRec::instance(); },
+        [] { return &frmMov_RecepcionesRet::instance(); },
+        [] { return &frmMov_VerificacionesData::instance(); },
+        [] { return &frmMov_FacturasRecogenData::instance(); },
+    };
+    QStringList faults;
+    for (const auto& make : windows) {
+        AppWindow* window = make();
+        window->show();
+        settle();
+        faults << faultsOf(window);
+        window->hide();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace despachos::test
