@@ -17,6 +17,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace despachos {
 
 namespace {
@@ -123,6 +125,8 @@ void frmMov_VerificacionesData::cargarEncuesta() {
                 box->setCheckState(Qt::Unchecked);
             vsData->setItem(row, column, box);
         }
+        if (!title)
+            describeAnswer(row);
         auto* explanation = new QTableWidgetItem;
         explanation->setFlags(title ? Qt::ItemIsEnabled
                                     : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
@@ -138,12 +142,29 @@ void frmMov_VerificacionesData::cargarEncuesta() {
 
 void frmMov_VerificacionesData::marcar(QTableWidgetItem* item) {
     const int column = item->column();
-    if ((column != ColB && column != ColR && column != ColM) || item->checkState() != Qt::Checked)
+    if (column != ColB && column != ColR && column != ColM)
         return;
     const QSignalBlocker quiet(vsData);
-    for (const int other : {ColB, ColR, ColM}) {
-        if (other != column)
-            vsData->item(item->row(), other)->setCheckState(Qt::Unchecked);
+    if (item->checkState() == Qt::Checked) {
+        for (const int other : {ColB, ColR, ColM}) {
+            if (other != column)
+                vsData->item(item->row(), other)->setCheckState(Qt::Unchecked);
+        }
+    }
+    describeAnswer(item->row());
+}
+
+void frmMov_VerificacionesData::describeAnswer(int row) {
+    // The three boxes act as one choice; a screen reader hears that choice on each of them, as
+    // it hears the options of one group.
+    const QString answer = respuesta(row);
+    const QString choice = u"Respuesta de la pregunta "_s + vsData->item(row, ColNumero)->text() +
+                           u" (una de B, R o M): "_s + (answer.isEmpty() ? u"ninguna"_s : answer);
+    const QSignalBlocker quiet(vsData);
+    for (const int column : {ColB, ColR, ColM}) {
+        QTableWidgetItem* box = vsData->item(row, column);
+        box->setData(Qt::AccessibleTextRole, vsData->horizontalHeaderItem(column)->text());
+        box->setData(Qt::AccessibleDescriptionRole, choice);
     }
 }
 

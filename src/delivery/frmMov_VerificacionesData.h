@@ -36,6 +36,8 @@ protected:
 private:
     void cargarEncuesta();
     void marcar(QTableWidgetItem* item);
+    // Tells a screen reader, on each box of the row, the row's one answer.
+    void describeAnswer(int row);
     // "B", "R" or "M"; empty when no box of the row is checked.
     QString respuesta(int row) const;
     void grabar();

@@ -3,6 +3,7 @@
 #include "delivery/frmMov_VerificacionesData.h"
 #include "widgets/DbColor.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QPalette>
 #include <QTableWidget>
@@ -154,6 +155,37 @@ TEST_F(VerificationTest, TheSurveyShowsItsRowNumbersWholeAndItsTitlesReadInAnyTh
         }
     }
     EXPECT_GT(painted, 0);
+}
+
+// A screen reader hears the three boxes of a question as one choice: on each box, the question's
+// one answer.
+TEST_F(VerificationTest, AQuestionsThreeBoxesAreHeardAsOneChoice) {
+    auto& console = openFromMenu<frmMov_VerificacionesCon>();
+    frmMov_VerificacionesData& survey = openSurvey(console, openTrip());
+    auto* grid = control<QTableWidget>(&survey, "vsData");
+    const int row = questionRows(grid).first();
+    QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    ASSERT_NE(table, nullptr);
+    const auto heard = [&] {
+        QStringList said;
+        for (const int column : {ColB, ColR, ColM}) {
+            QAccessibleInterface* cell = table->cellAt(row, column);
+            said << (cell ? cell->text(QAccessible::Name) + u'|' + cell->text(QAccessible::Description)
+                          : QStringLiteral("no cell"));
+        }
+        return said;
+    };
+    const QString choice =
+        "Respuesta de la pregunta " + grid->item(row, ColNumero)->text() + " (una de B, R o M): ";
+    EXPECT_EQ(heard(),
+              QStringList({"B|" + choice + "ninguna", "R|" + choice + "ninguna", "M|" + choice + "ninguna"}));
+    check(grid, row, ColB);
+    check(grid, row, ColR);
+    EXPECT_EQ(heard(), QStringList({"B|" + choice + "R", "R|" + choice + "R", "M|" + choice + "R"}));
+    EXPECT_EQ(grid->item(row, ColB)->checkState(), Qt::Unchecked);
+    grid->item(row, ColR)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(heard(),
+              QStringList({"B|" + choice + "ninguna", "R|" + choice + "ninguna", "M|" + choice + "ninguna"}));
 }
 
 TEST_F(VerificationTest, LeavingAsksFirstAndNoKeepsEveryMark) {
