@@ -3,6 +3,7 @@
 #include "core/Format.h"
 #include "core/UiSeam.h"
 #include "printing/XlsWriter.h"
+#include "widgets/GridFilter.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -206,7 +207,11 @@ XlsWriter ListSheet(const QAbstractItemView& list) {
     std::vector<QString> texts(shown.rows.size());
     for (size_t at = 0; at < shown.columns.size(); ++at) {
         const int column = shown.columns[at];
-        sheet.setText(0, int(at), model->headerData(column, Qt::Horizontal).toString());
+        // The sheet names the column; whether a filter narrows it is the grid's state, not a name.
+        QString heading = model->headerData(column, Qt::Horizontal).toString();
+        if (heading.startsWith(FilterMarker()))
+            heading.remove(0, FilterMarker().size());
+        sheet.setText(0, int(at), heading);
         for (size_t row = 0; row < shown.rows.size(); ++row)
             texts[row] = shownText(model->index(shown.rows[row], column, root));
         const ColumnKind kind = kindOf(texts);

@@ -7,10 +7,10 @@
 //     OfferListExport(window);          // AppWindow does this; a list needs nothing of its own
 //     LeaveRightButton(list);           // its right button opens the window's own menu
 //
-// The workbook holds the rows as the list shows them: its headings, then the rows left after
-// its filters, in the order shown, the columns in the order shown and hidden ones left out.
-// Numbers go in as numbers and dates as dates where a whole column reads so (see ListSheet), so
-// that the spreadsheet sorts and sums them.
+// The workbook holds the rows as the list shows them: its headings (without a filter's marker),
+// then the rows left after its filters, in the order shown, the columns in the order shown and
+// hidden ones left out. Numbers go in as numbers and dates as dates where a whole column reads so
+// (see ListSheet), so that the spreadsheet sorts and sums them.
 
 class QAbstractItemView;
 class QWidget;

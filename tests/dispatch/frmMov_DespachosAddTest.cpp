@@ -770,8 +770,8 @@ TEST_F(AddWindowTest, CtrlEExportsTheFilteredListAsShown) {
     ASSERT_GT(expected.size(), 1);
     const QJsonArray sheet = readSheetWithXlrd(dir.filePath("pendientes.xls"));
     ASSERT_EQ(sheet.size(), expected.size() + 1);
-    // The customer id stays out, as in the grid.
-    const QJsonArray headings{textCell("Selecionar"),    textCell("[F]Serie"),
+    // The customer id stays out, as in the grid; the filtered column is named without its marker.
+    const QJsonArray headings{textCell("Selecionar"),    textCell("Serie"),
                               textCell("Numero"),        textCell("Fecha Emision"),
                               textCell("Fecha Entrega"), textCell("Cliente"),
                               textCell("Emitida en:"),   textCell("Direccion de Entrega"),
