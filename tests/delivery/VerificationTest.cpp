@@ -127,15 +127,7 @@ TEST_F(VerificationTest, TheChecklistRoadStoresEveryAnswerClosesTheTripAndPrints
 
 // The row numbers show whole, and the title rows' light yellow keeps dark text under a dark theme.
 TEST_F(VerificationTest, TheSurveyShowsItsRowNumbersWholeAndItsTitlesReadInAnyTheme) {
-    const QPalette saved = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::Text, Qt::white);
-    QApplication::setPalette(dark);
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{saved};
+    const DarkThemeScope dark;
 
     auto& console = openFromMenu<frmMov_VerificacionesCon>();
     frmMov_VerificacionesData& survey = openSurvey(console, openTrip());

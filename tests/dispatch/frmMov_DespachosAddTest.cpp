@@ -681,20 +681,7 @@ TEST_F(AddWindowTest, ShiftF10OpensTheFilterOfTheCursorColumn) {
 // Under a dark theme the rows keep the colours the database gives them; their text turns dark
 // on them, where the theme's own light text would not read.
 TEST_F(AddWindowTest, UnderADarkThemeEveryRowColourHasReadableText) {
-    const QPalette saved = QApplication::palette();
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(53, 53, 53));
-    dark.setColor(QPalette::WindowText, Qt::white);
-    dark.setColor(QPalette::Base, QColor(35, 35, 35));
-    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
-    dark.setColor(QPalette::Text, Qt::white);
-    dark.setColor(QPalette::Button, QColor(53, 53, 53));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    QApplication::setPalette(dark);
-    struct Restore {
-        QPalette palette;
-        ~Restore() { QApplication::setPalette(palette); }
-    } restore{saved};
+    const DarkThemeScope dark;
 
     frmMov_DespachosAdd& add = open(trip);
     const QAbstractItemModel* shown = gridOf(add)->model();

@@ -14,8 +14,10 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QColor>
 #include <QFile>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QTest>
@@ -132,6 +134,29 @@ protected:
 private:
     QEvent::Type m_type;
     int* m_count;
+};
+
+// A dark theme over the whole application while it lives: dark backgrounds with light text, as a
+// desktop's dark theme gives. The palette before it comes back when it goes.
+class DarkThemeScope {
+public:
+    DarkThemeScope() : m_saved(QApplication::palette()) {
+        QPalette dark;
+        dark.setColor(QPalette::Window, QColor(53, 53, 53));
+        dark.setColor(QPalette::WindowText, Qt::white);
+        dark.setColor(QPalette::Base, QColor(35, 35, 35));
+        dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+        dark.setColor(QPalette::Text, Qt::white);
+        dark.setColor(QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(QPalette::ButtonText, Qt::white);
+        QApplication::setPalette(dark);
+    }
+    ~DarkThemeScope() { QApplication::setPalette(m_saved); }
+    DarkThemeScope(const DarkThemeScope&) = delete;
+    DarkThemeScope& operator=(const DarkThemeScope&) = delete;
+
+private:
+    QPalette m_saved;
 };
 
 // Every row of a report-style list, its columns joined with "|".
