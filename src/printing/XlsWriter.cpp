@@ -664,13 +664,9 @@ QString EnsureXlsExtension(const QString& chosenName) {
     return chosenName + QLatin1String(".xls");
 }
 
-QString AskXlsFileName() {
-    return EnsureXlsExtension(ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
-                                                QStringLiteral("Archivo de Excel (*.xls)")));
-}
-
 bool ExportToAskedFile(const std::function<bool(const QString& path, QString* error)>& write) {
-    const QString path = AskXlsFileName();
+    const QString path = EnsureXlsExtension(ui().saveFileName(QStringLiteral("Exportar a Excel"), QString(),
+                                                              QStringLiteral("Archivo de Excel (*.xls)")));
     if (path.isEmpty())
         return false;
     BusyCursor busy;

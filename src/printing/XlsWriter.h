@@ -88,13 +88,10 @@ private:
 // (in any case). An empty name stays empty.
 QString EnsureXlsExtension(const QString& chosenName);
 
-// The question every export asks for its workbook, through the message seam's save dialog: the
-// name chosen, with ".xls" ensured; empty when the user cancels.
-QString AskXlsFileName();
-
-// An export from start to end: the file question (AskXlsFileName), then `write` under the busy
-// cursor; a file that could not be written is said so. False when the user cancelled or the write
-// failed.
+// An export from start to end: the question every export asks for its workbook, through the
+// message seam's save dialog ("Exportar a Excel", the name chosen with ".xls" ensured), then
+// `write` under the busy cursor; a file that could not be written is said so. False when the user
+// cancelled or the write failed.
 bool ExportToAskedFile(const std::function<bool(const QString& path, QString* error)>& write);
 
 } // namespace despachos
