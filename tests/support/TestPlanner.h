@@ -13,6 +13,8 @@
 //     qputenv("DESPACHOS_PLANNER_URL", planner.url().toUtf8());
 //     qputenv("DESPACHOS_PLANNER_CAFILE", tls.certificatePath().toUtf8());
 
+#include "TestCertificate.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHash>
@@ -34,54 +36,6 @@
 #include <optional>
 
 namespace despachos::test {
-
-// A self-signed certificate for 127.0.0.1 with its key, made once per name by the openssl tool.
-class TestCertificate {
-public:
-    // The certificate the tests trust through the configuration.
-    static TestCertificate& trusted() {
-        static TestCertificate certificate("trusted");
-        return certificate;
-    }
-    // Another one, never configured: the client must refuse it.
-    static TestCertificate& untrusted() {
-        static TestCertificate certificate("untrusted");
-        return certificate;
-    }
-
-    bool isValid() const { return !m_certificate.isNull() && !m_key.isNull(); }
-    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
-    const QSslCertificate& certificate() const { return m_certificate; }
-    const QSslKey& key() const { return m_key; }
-
-private:
-    explicit TestCertificate(const QString& name) {
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1/O=Despachos ") + name, QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
-                       m_dir.filePath(QStringLiteral("key.pem")), QStringLiteral("-out"), certificatePath()});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            ADD_FAILURE() << "openssl could not make a certificate: " << openssl.readAll().toStdString();
-            return;
-        }
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath());
-        if (!certificates.isEmpty())
-            m_certificate = certificates.first();
-        QFile keyFile(m_dir.filePath(QStringLiteral("key.pem")));
-        if (keyFile.open(QIODevice::ReadOnly))
-            m_key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
-    }
-
-    QTemporaryDir m_dir;
-    QSslCertificate m_certificate;
-    QSslKey m_key;
-};
 
 struct PlannerRequest {
     QByteArray method;

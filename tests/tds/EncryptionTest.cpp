@@ -7,6 +7,7 @@
 #include "DemoDatabase.h"
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
+#include "TestCertificate.h"
 #include "tds/TdsChannels.h"
 
 #include <QDir>
@@ -17,34 +18,6 @@
 
 namespace despachos::test {
 namespace {
-
-// A self-signed certificate for 127.0.0.1 and its key, made by the openssl tool: the server's
-// certificate and the authority a client trusts at once.
-class SelfSignedCertificate {
-public:
-    explicit SelfSignedCertificate(const char* name) {
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1/O=Despachos %1").arg(QLatin1String(name)),
-                       QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                       QStringLiteral("-keyout"), keyPath(), QStringLiteral("-out"), certificatePath()});
-        m_valid = openssl.waitForFinished(30000) && openssl.exitCode() == 0;
-        if (!m_valid)
-            ADD_FAILURE() << "openssl could not make a certificate: " << openssl.readAll().toStdString();
-    }
-    bool isValid() const { return m_valid; }
-    QString certificatePath() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
-    QString keyPath() const { return m_dir.filePath(QStringLiteral("key.pem")); }
-
-private:
-    QTemporaryDir m_dir;
-    bool m_valid = false;
-};
 
 class Encryption : public ::testing::Test {
 protected:
@@ -98,7 +71,7 @@ protected:
     }
 
     DemoDatabase m_demo;
-    SelfSignedCertificate m_certificate{"servidor"};
+    TestCertificate m_certificate{QStringLiteral("servidor")};
     ScopedScriptedUi m_ui;
 };
 
@@ -127,7 +100,7 @@ TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
     auto server = forcedServer();
     ASSERT_TRUE(server->isValid());
     server->useAsMainConnection();
-    SelfSignedCertificate stranger("otro");
+    TestCertificate stranger(QStringLiteral("otro"));
     ASSERT_TRUE(stranger.isValid());
     const auto trust = [this](const QString& caFile) {
         IniFile ini = IniFile::load(m_demo.settingsPath());
