@@ -1,6 +1,7 @@
 #include "widgets/LoadGauge.h"
 
 #include "core/Format.h"
+#include "widgets/DbColor.h"
 #include "widgets/WindowParts.h"
 
 #include <QAction>
@@ -51,14 +52,14 @@ QPixmap iconPixmap(double share, int side) {
 } // namespace
 
 LoadColours LoadColoursOf(LoadLevel level) {
-    // Each fill with the text colour that keeps a contrast of at least 4.5 to 1 on it.
+    const auto withText = [](const QColor& fill) { return LoadColours{fill, TextColorOn(fill)}; };
     switch (level) {
     case LoadLevel::Light:
-        return {QColor(46, 125, 50), Qt::white};
+        return withText(QColor(46, 125, 50));
     case LoadLevel::Near:
-        return {QColor(255, 193, 7), Qt::black};
+        return withText(QColor(255, 193, 7));
     case LoadLevel::Over:
-        return {QColor(198, 40, 40), Qt::white};
+        return withText(QColor(198, 40, 40));
     }
     return {};
 }
