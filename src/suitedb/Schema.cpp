@@ -265,13 +265,14 @@ CREATE INDEX Facturas_Cliente ON Facturas (IdCliente);
 CREATE INDEX Facturas_Fecha ON Facturas (Fecha);
 -- The invoices pending delivery by customer, by series and by date (each index also carries the
 -- key, so the lists find them without reading the invoices they do not show).
--- By customer and by series they carry every column of the assignment window's list as well, so
--- that the list of twenty thousand pending invoices (every centre, by customer) or of one centre
--- (through its series) never reads the invoices themselves.
+-- By customer and by series they carry every column of the assignment window's list as well, its
+-- weight included, so that the list of twenty thousand pending invoices (every centre, by
+-- customer) or of one centre (through its series) never reads the invoices themselves: one
+-- column left out makes the list look up every invoice it shows, half as slow again.
 CREATE INDEX Facturas_PendientesCliente ON Facturas (IdCliente, Pendiente, Fecha, FechaEntrega, DireccionEntrega,
-                                                     TipoPago, IdRuta) WHERE Pendiente = 1;
+                                                     TipoPago, IdRuta, Peso) WHERE Pendiente = 1;
 CREATE INDEX Facturas_PendientesSerie ON Facturas (Serie, Pendiente, IdCliente, Fecha, FechaEntrega,
-                                                   DireccionEntrega, TipoPago, IdRuta) WHERE Pendiente = 1;
+                                                   DireccionEntrega, TipoPago, IdRuta, Peso) WHERE Pendiente = 1;
 CREATE INDEX Facturas_PendientesFecha ON Facturas (Fecha, Pendiente) WHERE Pendiente = 1;
 CREATE INDEX Facturas_PorRecoger ON Facturas (Fecha) WHERE RequiereRuta = 0 AND FechaRecibe IS NULL;
 CREATE INDEX Facturas_Recogidas ON Facturas (FechaRecibe) WHERE RequiereRuta = 0 AND FechaRecibe IS NOT NULL;
