@@ -9,6 +9,7 @@
 
 #include "core/DbGateway.h"
 #include "core/IniFile.h"
+#include "core/OdbcBackend.h"
 #include "core/RunContext.h"
 #include "tds/TdsServer.h"
 
@@ -38,6 +39,17 @@ public:
     // "127.0.0.1,PORT": the server of a connection entry.
     QString dataSource() const { return QStringLiteral("127.0.0.1,%1").arg(m_server ? m_server->port() : 0); }
     void useAsMainConnection() const { runContext().MainConnectionString = connectionTextFor(dataSource()); }
+    // Whether a client on the program's own road (Qt's ODBC driver, unixODBC, FreeTDS) logs in
+    // and gets its answer; why not in *error.
+    bool servesAClient(QString* error) const {
+        auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                                    OdbcBackend::odbcConnectionText(dataSource(), 10),
+                                                    OdbcBackend::connectOptions(10), false, error);
+        if (connection == nullptr)
+            return false;
+        RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), error);
+        return rows.ok() && rows.text(QStringLiteral("IDVER")) == QStringLiteral("1.0.0.250");
+    }
     void stop() {
         if (m_server)
             m_server->stop();

@@ -4,8 +4,8 @@
 // server's memory stays bounded, and another client is served.
 
 #include "DemoDatabase.h"
+#include "RawTdsClient.h"
 #include "ScriptedUi.h"
-#include "TdsTestMessages.h"
 #include "TdsTestServer.h"
 #include "core/OdbcBackend.h"
 
@@ -25,34 +25,9 @@
 namespace despachos::test {
 namespace {
 
-int connectTo(std::uint16_t port) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
-}
-
-// True when the server ends the connection within `ms` (anything it sent before is skipped).
-bool endedByServer(int socket, int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    char buffer[4096];
-    while (timer.elapsed() < ms) {
-        pollfd watched{socket, POLLIN, 0};
-        if (::poll(&watched, 1, 100) <= 0)
-            continue;
-        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
-            return true;
-    }
-    return false;
-}
+using tds::test::connectTo;
+using tds::test::endedByServer;
+using tds::test::loggedIn;
 
 // Sends packets of `type`, none marked as the message's end, until `bytes` are sent or the
 // server stops taking them; the bytes sent.
@@ -78,24 +53,7 @@ protected:
     // Another client, through the program's own road, still gets its answer.
     void expectOthersServed(const TdsTestServer& server) {
         QString error;
-        auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                    OdbcBackend::odbcConnectionText(server.dataSource(), 10),
-                                                    OdbcBackend::connectOptions(10), false, &error);
-        ASSERT_NE(connection, nullptr) << error.toStdString();
-        RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error);
-        EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
-    }
-    // A logged-in raw connection.
-    static int loggedIn(std::uint16_t port) {
-        const int socket = connectTo(port);
-        const tds::Bytes packets = tds::packetize(
-            tds::PacketType::Login7, tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne"), 4096);
-        ::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL);
-        std::uint8_t header[tds::HeaderSize];
-        EXPECT_EQ(::recv(socket, header, sizeof header, MSG_WAITALL), ssize_t(sizeof header));
-        std::vector<std::uint8_t> rest(((std::size_t(header[2]) << 8) | header[3]) - tds::HeaderSize);
-        EXPECT_EQ(::recv(socket, rest.data(), rest.size(), MSG_WAITALL), ssize_t(rest.size()));
-        return socket;
+        EXPECT_TRUE(server.servesAClient(&error)) << error.toStdString();
     }
 
     DemoDatabase m_demo;

@@ -20,33 +20,8 @@ namespace despachos::test {
 namespace {
 
 using tds::Bytes;
-
-std::uint32_t le32(const Bytes& bytes, std::size_t at) {
-    return std::uint32_t(bytes[at]) | (std::uint32_t(bytes[at + 1]) << 8) |
-           (std::uint32_t(bytes[at + 2]) << 16) | (std::uint32_t(bytes[at + 3]) << 24);
-}
-
-// The first error token of an answer: its number and text.
-struct FirstError {
-    std::uint32_t number = 0;
-    std::string text;
-};
-
-FirstError firstError(const Bytes& bytes) {
-    for (std::size_t at = 0; at + 11 < bytes.size(); ++at) {
-        if (bytes[at] != std::uint8_t(tds::Token::Error))
-            continue;
-        FirstError found;
-        found.number = le32(bytes, at + 3);
-        const std::size_t characters = bytes[at + 9] | (bytes[at + 10] << 8);
-        std::u16string text;
-        for (std::size_t i = 0; i < characters && at + 12 + 2 * i < bytes.size(); ++i)
-            text.push_back(char16_t(bytes[at + 11 + 2 * i] | (bytes[at + 12 + 2 * i] << 8)));
-        found.text = tds::toUtf8(text);
-        return found;
-    }
-    return {};
-}
+using tds::test::firstError;
+using tds::test::FirstError;
 
 class ServerAnswers : public ::testing::Test {
 protected:

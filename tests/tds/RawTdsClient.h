@@ -1,0 +1,148 @@
+#pragma once
+
+// A client of the protocol test server on a bare socket, for the tests that must do what no
+// driver does: stop half-way through a message, stop reading, stay silent, or look at every
+// packet of an answer.
+//
+// Usage: int socket = loggedIn(port); sendMessage(socket, PacketType::SqlBatch, batch("...")); then
+// readReply(socket, 10000); ::close(socket).
+
+#include "TdsTestMessages.h"
+
+#include <QElapsedTimer>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace tds::test {
+
+// A connection to the loopback port; -1 when refused. A receive buffer of `receiveBuffer` bytes
+// (0: the system's) keeps what a client that does not read lets the server send small.
+inline int connectTo(std::uint16_t port, int receiveBuffer = 0) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0)
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_port = htons(port);
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// True when the server ends the connection within `ms` (anything it sent before is skipped).
+inline bool endedByServer(int socket, int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    char buffer[65536];
+    while (timer.elapsed() < ms) {
+        pollfd watched{socket, POLLIN, 0};
+        if (::poll(&watched, 1, 100) <= 0)
+            continue;
+        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+inline bool sendMessage(int socket, PacketType type, const Bytes& payload, std::size_t packetSize = 4096) {
+    const Bytes packets = packetize(type, payload, packetSize);
+    return ::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL) == ssize_t(packets.size());
+}
+
+// One answer as it came: its tokens and how they were cut into packets.
+struct Reply {
+    Bytes tokens;
+    std::size_t packets = 0;
+    std::size_t largestPacket = 0;
+    std::size_t smallestPacket = 0; // of all but the last
+    bool complete = false;          // its last packet came, marked as the end
+};
+
+// Reads packets until one marked as the end of the message, the connection ends or `ms` pass.
+// With keepTokens false only their count is kept (an answer of many megabytes).
+inline Reply readReply(int socket, int ms, bool keepTokens = true) {
+    Reply reply;
+    QElapsedTimer timer;
+    timer.start();
+    const auto readExactly = [&](std::uint8_t* data, std::size_t size) {
+        while (size > 0) {
+            const int left = int(ms - timer.elapsed());
+            pollfd watched{socket, POLLIN, 0};
+            if (left <= 0 || ::poll(&watched, 1, left) <= 0)
+                return false;
+            const ssize_t got = ::recv(socket, data, size, 0);
+            if (got <= 0)
+                return false;
+            data += got;
+            size -= std::size_t(got);
+        }
+        return true;
+    };
+    Bytes body;
+    std::size_t bodyBytes = 0;
+    for (;;) {
+        std::uint8_t header[HeaderSize];
+        if (!readExactly(header, sizeof header))
+            return reply;
+        const std::size_t length = (std::size_t(header[2]) << 8) | header[3];
+        if (length < HeaderSize)
+            return reply;
+        body.resize(length - HeaderSize);
+        if (!readExactly(body.data(), body.size()))
+            return reply;
+        const bool last = (header[1] & StatusEndOfMessage) != 0;
+        ++reply.packets;
+        reply.largestPacket = std::max(reply.largestPacket, length);
+        if (!last)
+            reply.smallestPacket =
+                reply.smallestPacket == 0 ? length : std::min(reply.smallestPacket, length);
+        bodyBytes += body.size();
+        if (keepTokens)
+            reply.tokens.insert(reply.tokens.end(), body.begin(), body.end());
+        else
+            reply.tokens.assign(body.begin(), body.end()); // the last packet only, for its done token
+        if (last) {
+            reply.complete = true;
+            return reply;
+        }
+    }
+}
+
+// A logged-in connection with the program's login, packets of `packetSize`; -1 when the server
+// would not have it.
+inline int loggedIn(std::uint16_t port, std::uint32_t packetSize = 4096, int receiveBuffer = 0) {
+    const int socket = connectTo(port, receiveBuffer);
+    if (socket < 0)
+        return -1;
+    if (!sendMessage(socket, PacketType::Login7, login7(u"nuv", u"+-482915", u"BrevaliaOne", packetSize))) {
+        ::close(socket);
+        return -1;
+    }
+    const Reply answer = readReply(socket, 10000);
+    if (!answer.complete || firstError(answer.tokens).number != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+// The row count of an answer's last done token (the last 13 bytes of a TDS 7.2+ answer).
+inline std::uint64_t lastDoneCount(const Bytes& tokens) {
+    if (tokens.size() < 13)
+        return 0;
+    std::uint64_t rows = 0;
+    for (int i = 7; i >= 0; --i)
+        rows = (rows << 8) | tokens[tokens.size() - 8 + std::size_t(i)];
+    return rows;
+}
+
+} // namespace tds::test
