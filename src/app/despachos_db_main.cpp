@@ -309,7 +309,12 @@ int serve(const std::vector<std::string_view>& arguments) {
         std::cerr << failure.what() << '\n';
         return kFailed;
     }
-    server->start();
+    try {
+        server->start();
+    } catch (const std::exception& failure) { // no thread to accept clients on
+        std::cerr << "no se pudo iniciar el servidor: " << failure.what() << '\n';
+        return kFailed;
+    }
     std::cout << "Escuchando en " << host << ':' << server->port() << std::endl;
     int received = 0;
     sigwait(&stopSignals, &received);

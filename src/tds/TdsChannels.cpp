@@ -1,6 +1,8 @@
 #include "tds/TdsChannels.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
@@ -27,27 +29,48 @@ std::string openSslReason() {
 
 } // namespace
 
-bool SocketChannel::waitReadable() const {
-    if (m_silenceSeconds <= 0)
-        return true;
-    pollfd watched{m_socket, POLLIN, 0};
+SocketChannel::Clock::time_point SocketChannel::within(int seconds) const {
+    if (seconds <= 0)
+        return m_deadline;
+    return std::min(m_deadline, Clock::now() + std::chrono::seconds(seconds));
+}
+
+bool SocketChannel::waitFor(short events, Clock::time_point until) const {
+    pollfd watched{m_socket, events, 0};
     for (;;) {
-        const int ready = ::poll(&watched, 1, m_silenceSeconds * 1000);
+        int timeout = -1;
+        if (until != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            timeout = int(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
+        }
+        const int ready = ::poll(&watched, 1, timeout);
         if (ready < 0 && errno == EINTR)
             continue;
         return ready > 0;
     }
 }
 
+void SocketChannel::awaitMessage() {
+    m_awaitingFirstByte = true;
+    m_readEnd = within(m_limits.idleSeconds);
+}
+
 bool SocketChannel::read(std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        if (!waitReadable())
+        if (!waitFor(POLLIN, std::min(m_readEnd, m_deadline)))
             return false;
         const ssize_t got = ::recv(m_socket, data, size, 0);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             return false;
+        if (m_awaitingFirstByte) {
+            // The message has begun: the rest of it has its own time, however it is cut up.
+            m_awaitingFirstByte = false;
+            m_readEnd = within(m_limits.messageSeconds);
+        }
         data += got;
         size -= std::size_t(got);
     }
@@ -55,10 +78,17 @@ bool SocketChannel::read(std::uint8_t* data, std::size_t size) {
 }
 
 bool SocketChannel::write(const std::uint8_t* data, std::size_t size) {
+    // Never blocked in send(): a client that stops reading is waited for only so long.
+    const Clock::time_point until = within(m_limits.writeSeconds);
     while (size > 0) {
-        const ssize_t sent = ::send(m_socket, data, size, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(m_socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR)
             continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!waitFor(POLLOUT, until))
+                return false;
+            continue;
+        }
         if (sent <= 0)
             return false;
         data += sent;

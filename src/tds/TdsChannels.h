@@ -4,12 +4,18 @@
 // lays it out inside the pre-login. There the handshake's records are the payload of pre-login
 // packets; once it is done they travel bare on the connection, the TDS packets inside them.
 //
-// Usage: SocketChannel plain(fd); plain.setSilenceLimit(30); for TLS, TlsChannel tls(plain, ctx);
-// tls.handshake() after the pre-login answer, then read and write through tls (or, when only the
-// login was to be encrypted, through plain again after it).
+// No peer holds the server: a message must arrive whole within its time once begun (a client
+// that sends it a byte at a time is let go, not waited for byte by byte), every write must be
+// taken within its time (a client that stops reading is let go), and a deadline can bound a
+// whole phase, such as everything before the login's answer, TLS handshake included.
+//
+// Usage: SocketChannel plain(fd); plain.setLimits({idle, message, write}); for TLS, TlsChannel
+// tls(plain, ctx); tls.handshake() after the pre-login answer, then read and write through tls
+// (or, when only the login was to be encrypted, through plain again after it).
 
 #include "tds/TdsCodec.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -18,20 +24,41 @@ using SSL = struct ssl_st;
 
 namespace tds {
 
+// Seconds a peer may take (0: no limit).
+struct ChannelLimits {
+    int idleSeconds = 0;    // to begin the next message
+    int messageSeconds = 0; // to send the rest of a message once its first byte has come
+    int writeSeconds = 0;   // to take each write
+};
+
 class SocketChannel final : public Channel {
 public:
+    using Clock = std::chrono::steady_clock;
+
     explicit SocketChannel(int socket) : m_socket(socket) {}
-    // Seconds the peer may stay silent while a read waits (0: no limit).
-    void setSilenceLimit(int seconds) { m_silenceSeconds = seconds; }
+    void setLimits(const ChannelLimits& limits) { m_limits = limits; }
+    void setIdleLimit(int seconds) { m_limits.idleSeconds = seconds; }
+    // Every read and write ends by `deadline` whatever the limits; Clock::time_point::max() lifts it.
+    void setDeadline(Clock::time_point deadline) { m_deadline = deadline; }
+
+    void awaitMessage() override;
     bool read(std::uint8_t* data, std::size_t size) override;
     bool write(const std::uint8_t* data, std::size_t size) override;
     int socket() const { return m_socket; }
 
 private:
-    bool waitReadable() const;
+    // False when the socket is not ready for `events` by `until`.
+    bool waitFor(short events, Clock::time_point until) const;
+    // `seconds` from now, or never for 0, and no later than the deadline.
+    Clock::time_point within(int seconds) const;
 
     int m_socket;
-    int m_silenceSeconds = 0;
+    ChannelLimits m_limits;
+    Clock::time_point m_deadline = Clock::time_point::max();
+    // Until the first byte of a message comes, reads wait until m_readEnd from the idle limit;
+    // after it, until the message limit from that byte.
+    bool m_awaitingFirstByte = false;
+    Clock::time_point m_readEnd = Clock::time_point::max();
 };
 
 // A certificate and its key, read once; shared by every session of a server.
@@ -57,6 +84,7 @@ public:
 
     // The handshake, its records inside pre-login packets; false when it failed.
     bool handshake();
+    void awaitMessage() override { m_transport.awaitMessage(); }
     bool read(std::uint8_t* data, std::size_t size) override;
     bool write(const std::uint8_t* data, std::size_t size) override;
 

@@ -52,6 +52,7 @@ std::uint32_t answeredVersion(std::uint32_t requested) {
 }
 
 std::optional<Message> readMessage(Channel& channel, std::size_t limit) {
+    channel.awaitMessage();
     Message message;
     for (;;) {
         std::uint8_t header[HeaderSize];

@@ -9,6 +9,7 @@
 // batchText / parseRpc, answer by filling a TdsWriter and cutting its bytes into packets with
 // packetize.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,8 @@ std::uint32_t answeredVersion(std::uint32_t requested);
 class Channel {
 public:
     virtual ~Channel() = default;
+    // A new message is about to be read (its time limits start now).
+    virtual void awaitMessage() {}
     // Exactly size bytes; false when the peer left, went silent too long or broke the stream.
     virtual bool read(std::uint8_t* data, std::size_t size) = 0;
     // All bytes; false when the peer is gone.
@@ -56,8 +59,9 @@ struct Message {
     Bytes payload;
 };
 
-// Reads one message of at most `limit` bytes of payload. nullopt when the peer closed, sent
-// something that is not a TDS packet, or a longer message (reading stops at the limit).
+// Reads one message of at most `limit` bytes of payload, telling the channel first that a
+// message is awaited. nullopt when the peer closed, sent something that is not a TDS packet, a
+// longer message (reading stops at the limit), or took too long.
 std::optional<Message> readMessage(Channel& channel, std::size_t limit);
 
 // The payload cut into reply packets of at most packetSize bytes; the last carries end of
@@ -194,8 +198,11 @@ public:
 
     const Bytes& data() const { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
-    // Removes the first `count` bytes (those already sent).
+    // Removes the first `count` bytes (those already sent), moving the rest to the front: drop
+    // all that went out at once, never packet by packet, or a long answer is copied over and over.
     void drop(std::size_t count);
+    // Takes back everything written after the first `size` bytes.
+    void truncate(std::size_t size) { m_bytes.resize(std::min(size, m_bytes.size())); }
     void clear() { m_bytes.clear(); }
 
 private:

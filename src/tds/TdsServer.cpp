@@ -19,6 +19,38 @@ std::string resolved(const std::string& host) {
     return host == "localhost" ? std::string("127.0.0.1") : host;
 }
 
+// TCP asks a silent client's machine whether it is still there after `seconds`, then four times
+// more a quarter of that apart; a machine that is gone (or a network that is) ends the session.
+void keepAlive(int socket, int seconds) {
+    if (seconds <= 0)
+        return;
+    const int on = 1;
+    const int interval = std::max(1, seconds / 4);
+    const int probes = 4;
+    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+}
+
+// A client the server has no thread for hears why at once, without waiting for its pre-login,
+// and is let go.
+void refuseSession(int socket, const std::string& serverName, const std::exception& noThread) {
+    TdsWriter out;
+    out.error(NoThreadNumber, 1, 16, noThreadText("session", noThread), serverName, "", 1);
+    out.done(Token::Done, DoneError, Command::Select, 0);
+    const Bytes packets = packetize(PacketType::Reply, out.data(), 4096);
+    // Never blocks the accepting thread: the few bytes fit an empty socket's buffer.
+    (void)::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    // Whatever the client sent already is read first, so that closing does not reset the
+    // connection before the client has read the answer.
+    std::uint8_t unread[4096];
+    for (int i = 0; i < 16 && ::recv(socket, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+    }
+    ::shutdown(socket, SHUT_WR);
+    ::close(socket);
+}
+
 } // namespace
 
 TdsServer::TdsServer(ServerSettings settings) {
@@ -81,7 +113,7 @@ void TdsServer::listen(const std::string& host, std::uint16_t port, bool allowRe
 void TdsServer::start() {
     if (m_listener < 0 || m_acceptor.joinable())
         return;
-    m_acceptor = std::thread([this] { acceptLoop(); });
+    m_acceptor = m_shared.settings.threadStarter([this] { acceptLoop(); });
 }
 
 void TdsServer::acceptLoop() {
@@ -105,23 +137,37 @@ void TdsServer::acceptLoop() {
         }
         const int yes = 1;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+        keepAlive(socket, m_shared.settings.keepaliveSeconds);
         reapFinished();
         if (sessionCount() >= m_sessionLimit) {
             ::close(socket);
             continue;
         }
-        std::lock_guard lock(m_clientsMutex);
-        Client& client = m_clients.emplace_back();
-        client.socket = socket;
-        client.finished = std::make_shared<std::atomic<bool>>(false);
-        client.thread = std::thread([this, socket, self = &client] {
-            TdsSession(socket, m_shared).run();
+        startSession(socket);
+    }
+}
+
+void TdsServer::startSession(int socket) {
+    std::lock_guard lock(m_clientsMutex);
+    Client& client = m_clients.emplace_back();
+    client.socket = socket;
+    client.finished = std::make_shared<std::atomic<bool>>(false);
+    try {
+        client.thread = m_shared.settings.threadStarter([this, socket, self = &client] {
+            try {
+                TdsSession(socket, m_shared).run();
+            } catch (const std::exception&) {
+                // Out of memory inside one session, say: that session ends, the others go on.
+            }
             // Closed at once: a client still sending must not fill a socket nobody reads.
             std::lock_guard ended(m_clientsMutex);
             ::close(socket);
             self->socket = -1;
             *self->finished = true;
         });
+    } catch (const std::exception& noThread) { // std::system_error or std::bad_alloc
+        m_clients.pop_back();
+        refuseSession(socket, m_shared.settings.serverName, noThread);
     }
 }
 

@@ -7,9 +7,12 @@
 // admits only the program's fixed login and its database, and listens on the loopback address
 // unless told otherwise. Never a place for production data.
 //
-// It holds under hostile clients: messages are bounded before and after the login, sessions are
-// counted (one beyond the limit is closed at once) and a silent one is ended, results stream,
-// a shortage of descriptors only pauses accepting, and every statement has a time limit.
+// It holds under hostile clients: messages are bounded in size and in time before and after the
+// login (a whole message, not each byte), a client that stops reading is let go, sessions are
+// counted (one beyond the limit is closed at once), a silent one is ended (sooner while it holds
+// a transaction, which is then rolled back), TCP keepalive notices a machine that is gone,
+// results stream, a shortage of descriptors only pauses accepting, a shortage of threads refuses
+// only the session or statement that wanted one, and every statement has a time limit.
 //
 // Usage: TdsServer server(path); server.listen("127.0.0.1", 0); server.start(); connect to
 // "127.0.0.1,<server.port()>"; server.stop() (or the destructor) ends every session.
@@ -40,7 +43,8 @@ public:
     void listen(const std::string& host, std::uint16_t port, bool allowRemote = false);
     std::uint16_t port() const { return m_port; }
 
-    // Accepts clients on a thread of its own, each session on its own thread.
+    // Accepts clients on a thread of its own, each session on its own thread. Raises
+    // std::system_error when the accepting thread cannot be started.
     void start();
     // Sessions at most at once (64 unless changed before start()).
     void setSessionLimit(int sessions) { m_sessionLimit = sessions; }
@@ -69,6 +73,9 @@ private:
     };
 
     void acceptLoop();
+    // Gives an accepted client its session on a thread of its own, or refuses it when none can
+    // be had.
+    void startSession(int socket);
     void reapFinished();
 
     ServerShared m_shared;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <poll.h>
 #include <thread>
+#include <unordered_map>
 
 namespace tds {
 
@@ -18,8 +19,10 @@ namespace {
 
 constexpr std::uint32_t RefusalNumber = 50000; // what RAISERROR with a message text reports
 constexpr std::uint8_t RefusalSeverity = 16;
-// Rows looked at to type the computed columns of a result before it streams.
+// What is looked at to type the computed columns of a result before it streams: its first rows,
+// as many as these bytes hold (at least one), so that a few large values are never held together.
 constexpr std::size_t SampleRows = 256;
+constexpr std::size_t SampleBytes = std::size_t{4} << 20;
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
@@ -121,25 +124,33 @@ public:
     TdsWriter& out() { return m_out; }
     // Sends every full packet; false once the client is gone.
     bool flushFull() {
-        while (!m_failed && m_out.size() > m_room)
-            send(m_room, false);
+        std::size_t sent = 0;
+        while (!m_failed && m_out.size() - sent > m_room) {
+            send(sent, m_room, false);
+            sent += m_room;
+        }
+        // Taken off the front once for all the packets: a value of many packets is moved once.
+        m_out.drop(sent);
         return !m_failed;
     }
     bool finish() {
         flushFull();
         if (!m_failed)
-            send(m_out.size(), true);
+            send(0, m_out.size(), true);
+        m_out.clear();
         return !m_failed;
     }
     // The answer broken off: what is there goes, never marked as its end.
     void breakOff() {
         flushFull();
         if (!m_failed && m_out.size() > 0)
-            send(m_out.size(), false);
+            send(0, m_out.size(), false);
+        m_out.clear();
     }
 
 private:
-    void send(std::size_t size, bool last) {
+    // The `size` bytes of the answer from `from` as one packet.
+    void send(std::size_t from, std::size_t size, bool last) {
         std::uint8_t header[HeaderSize] = {std::uint8_t(PacketType::Reply),
                                            std::uint8_t(last ? StatusEndOfMessage : 0),
                                            std::uint8_t((size + HeaderSize) >> 8),
@@ -149,8 +160,8 @@ private:
                                            m_packetId++,
                                            0};
         Bytes packet(header, header + HeaderSize);
-        packet.insert(packet.end(), m_out.data().begin(), m_out.data().begin() + std::ptrdiff_t(size));
-        m_out.drop(size);
+        const auto begin = m_out.data().begin() + std::ptrdiff_t(from);
+        packet.insert(packet.end(), begin, begin + std::ptrdiff_t(size));
         m_failed = !m_channel.write(packet.data(), packet.size());
     }
 
@@ -163,6 +174,21 @@ private:
 
 // Stops the database's reading when the answer cannot go on.
 struct AnswerStopped {};
+
+// The bytes a row's values hold.
+std::size_t heldBytes(const std::vector<suitedb::Value>& values) {
+    std::size_t bytes = 0;
+    for (const suitedb::Value& value : values) {
+        bytes += sizeof value;
+        if (const auto* text = std::get_if<std::string>(&value))
+            bytes += text->size();
+        else if (const auto* blob = std::get_if<suitedb::Blob>(&value))
+            bytes += blob->bytes.size();
+        else if (const auto* date = std::get_if<suitedb::DateTime>(&value))
+            bytes += date->iso.size();
+    }
+    return bytes;
+}
 
 // A result set on its way to the client: typed from the declarations and its first rows, then
 // written row by row.
@@ -180,8 +206,9 @@ public:
         if (m_names.empty())
             return;
         if (!m_started) {
+            m_sampleBytes += heldBytes(values);
             m_sample.push_back(std::move(values));
-            if (m_sample.size() >= SampleRows)
+            if (m_sample.size() >= SampleRows || m_sampleBytes >= SampleBytes)
                 start();
             return;
         }
@@ -246,6 +273,7 @@ private:
     std::vector<std::string> m_names;
     std::vector<SqlType> m_types;
     std::vector<std::vector<suitedb::Value>> m_sample;
+    std::size_t m_sampleBytes = 0;
     bool m_started = false;
     std::uint64_t m_rows = 0;
     bool m_brokenOff = false;
@@ -254,13 +282,14 @@ private:
 };
 
 // While a statement runs, watches the connection: anything from the client (its attention, or
-// its leaving) interrupts the statement.
+// its leaving) interrupts the statement. Its thread comes from `starter`, whose failure (no
+// thread to be had) it lets through.
 class AttentionWatch {
 public:
-    AttentionWatch(int socket, suitedb::Database& database) {
+    AttentionWatch(int socket, suitedb::Database& database, const ThreadStarter& starter) {
         if (socket < 0)
             return;
-        m_thread = std::thread([this, socket, &database] {
+        m_thread = starter([this, socket, &database] {
             pollfd watched{socket, POLLIN, 0};
             while (!m_done) {
                 if (::poll(&watched, 1, 50) > 0) {
@@ -353,9 +382,22 @@ std::string unquoted(std::string_view literal) {
     return text;
 }
 
+std::string upperName(std::string_view name) {
+    std::string upper(name);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return upper;
+}
+
 // sp_executesql's statement with each @name of its parameters (after the statement and their
-// declaration) replaced by its value, outside quoted text.
+// declaration) replaced by its value, outside quoted text. The names are found in a table, so
+// that a call of many parameters costs no more per name than one of few.
 std::string withParameters(const std::string& statement, const std::vector<RpcParameter>& parameters) {
+    std::unordered_map<std::string, const std::string*> values;
+    values.reserve(parameters.size());
+    for (std::size_t i = 2; i < parameters.size(); ++i)
+        values.emplace(upperName(parameters[i].name), &parameters[i].literal); // the first of a name wins
     std::string out;
     for (std::size_t i = 0; i < statement.size();) {
         const char c = statement[i];
@@ -372,11 +414,9 @@ std::string withParameters(const std::string& statement, const std::vector<RpcPa
                    (std::isalnum(static_cast<unsigned char>(statement[end])) || statement[end] == '_'))
                 ++end;
             const std::string_view name(statement.data() + i, end - i);
-            const auto found = std::find_if(
-                parameters.begin() + std::min<std::ptrdiff_t>(2, std::ptrdiff_t(parameters.size())),
-                parameters.end(), [name](const RpcParameter& p) { return sameName(p.name, name); });
-            if (found != parameters.end()) {
-                out += found->literal;
+            const auto found = values.find(upperName(name));
+            if (found != values.end()) {
+                out += *found->second;
                 i = end;
                 continue;
             }
@@ -678,13 +718,21 @@ private:
         std::optional<ServerError> failure;
         bool heard = false;
         {
-            AttentionWatch watch(m_socket, m_database);
+            std::optional<AttentionWatch> watch;
             try {
-                m_database.execute(text, sink);
-            } catch (const suitedb::Error& refusal) {
-                failure = serverError(refusal, text, procedure);
+                watch.emplace(m_socket, m_database, m_shared.settings.threadStarter);
+            } catch (const std::exception& noThread) { // std::system_error or std::bad_alloc
+                // Without its watch a statement could not be cancelled: it is not run.
+                failure = ServerError{NoThreadNumber, 16, 1, noThreadText("statement", noThread)};
             }
-            heard = watch.heard();
+            if (watch) {
+                try {
+                    m_database.execute(text, sink);
+                } catch (const suitedb::Error& refusal) {
+                    failure = serverError(refusal, text, procedure);
+                }
+                heard = watch->heard();
+            }
         }
         // A short result is typed and written only now, when it has ended.
         bool hadResult = false;
@@ -780,6 +828,14 @@ std::uint8_t agreedEncryption(std::uint8_t asked, const ServerSettings& settings
 
 } // namespace
 
+std::thread startThread(std::function<void()> body) {
+    return std::thread(std::move(body));
+}
+
+std::string noThreadText(std::string_view what, const std::exception& failure) {
+    return "The server could not start a thread for this " + std::string(what) + ": " + failure.what() + ".";
+}
+
 Bytes TdsSession::answerBatch(ServerShared& shared, suitedb::Database& database, const std::string& text,
                               bool* complete, SessionState state) {
     MemoryChannel channel;
@@ -868,7 +924,10 @@ bool TdsSession::login(const Message& message) {
 void TdsSession::run() {
     const ServerSettings& settings = m_shared.settings;
     SocketChannel plain(m_socket);
-    plain.setSilenceLimit(settings.loginSeconds);
+    plain.setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds});
+    // Everything up to the login's answer, however its bytes are spread out.
+    if (settings.loginSeconds > 0)
+        plain.setDeadline(SocketChannel::Clock::now() + std::chrono::seconds(settings.loginSeconds));
     std::unique_ptr<TlsChannel> tls;
     Channel* channel = &plain;
     std::uint8_t encryption = EncryptNotSup;
@@ -903,9 +962,16 @@ void TdsSession::run() {
     const Bytes packets = packetize(PacketType::Reply, m_loginAnswer, admitted ? m_state.packetSize : 4096);
     if (!channel->write(packets.data(), packets.size()) || !admitted)
         return;
-    plain.setSilenceLimit(settings.idleSeconds);
+    plain.setDeadline(SocketChannel::Clock::time_point::max());
     Conversation conversation(*channel, m_socket, m_shared, *m_database, m_state);
-    while ((message = readMessage(*channel, settings.messageLimit))) {
+    for (;;) {
+        // An open transaction holds back the others: its owner may stay silent less long. When
+        // the session ends for it, closing its connection rolls the transaction back.
+        plain.setIdleLimit(m_database->transactionCount() > 0 ? settings.transactionIdleSeconds
+                                                              : settings.idleSeconds);
+        message = readMessage(*channel, settings.messageLimit);
+        if (!message)
+            return;
         switch (message->type) {
         case PacketType::SqlBatch: {
             const auto text = batchText(message->payload, m_state.version);

@@ -17,9 +17,13 @@
 #include "tds/TdsCodec.h"
 
 #include <atomic>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace tds {
 
@@ -29,6 +33,15 @@ class TlsContext;
 constexpr std::string_view LoginName = "nuv";
 constexpr std::string_view LoginPassword = "+-482915";
 constexpr std::string_view DatabaseName = "BrevaliaOne";
+
+// Starts a thread that runs `body`; raises std::system_error (or std::bad_alloc) when the system
+// cannot give one. A seam: tests put one in that fails.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+std::thread startThread(std::function<void()> body);
+
+// SQL Server's error when it cannot start a task, for a session or statement that gets no thread.
+constexpr std::uint32_t NoThreadNumber = 17300;
+std::string noThreadText(std::string_view what, const std::exception& failure);
 
 // How a server runs its sessions; fixed before it starts.
 struct ServerSettings {
@@ -45,12 +58,26 @@ struct ServerSettings {
     // How long a write waits for another session's write lock before error 1222 (SET
     // LOCK_TIMEOUT changes it for a session).
     int lockWaitMilliseconds = 5000;
-    // Seconds a client may stay silent before its login, and once logged in.
+    // Seconds from the connection to the answer to its login: pre-login, TLS handshake and login
+    // together, however slowly their bytes come.
     int loginSeconds = 30;
+    // Seconds a logged-in client may stay silent between messages; while a transaction of its is
+    // open (its locks hold back every other writer, its reads the log's checkpoint) it is let go
+    // sooner, and the transaction rolled back.
     int idleSeconds = 3600;
+    int transactionIdleSeconds = 60;
+    // Seconds a message may take to arrive once its first byte has come, and a client to take
+    // each packet of an answer (one that stops reading is let go, and with it its locks).
+    int messageSeconds = 30;
+    int writeSeconds = 30;
+    // Seconds of silence before TCP asks whether the client's machine is still there (0: never):
+    // a machine that is gone is noticed within about twice this.
+    int keepaliveSeconds = 60;
     // The largest message before the login, and after it.
     std::size_t loginMessageLimit = std::size_t{64} * 1024;
     std::size_t messageLimit = std::size_t{16} * 1024 * 1024;
+    // Where the server's threads come from (one that fails stands for a system out of threads).
+    ThreadStarter threadStarter = startThread;
 };
 
 // What the sessions of one server share.

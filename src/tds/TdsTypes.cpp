@@ -127,15 +127,6 @@ std::optional<SqlType> declaredType(std::string_view declared, const Rows& sampl
     return std::nullopt;
 }
 
-void writePlp(TdsWriter& writer, const std::uint8_t* data, std::size_t size) {
-    writer.u64(size);
-    if (size > 0) {
-        writer.u32(std::uint32_t(size));
-        writer.bytes(data, size);
-    }
-    writer.u32(0);
-}
-
 // Howard Hinnant's days-from-civil.
 std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -323,10 +314,16 @@ double realNumber(const suitedb::Value& value, SqlType type) {
     doesNotFit(value, type);
 }
 
-// Text or picture bytes after a long-value header: PLP from TDS 7.2, a text pointer before.
-void writeLong(TdsWriter& writer, const std::uint8_t* data, std::size_t size, bool maxTypes) {
+// Text or picture bytes of `size` after a long-value header: PLP from TDS 7.2 (one chunk), a
+// text pointer before. `body` writes the bytes themselves, straight into the writer.
+template <typename Body> void writeLong(TdsWriter& writer, std::size_t size, bool maxTypes, Body body) {
     if (maxTypes) {
-        writePlp(writer, data, size);
+        writer.u64(size);
+        if (size > 0) {
+            writer.u32(std::uint32_t(size));
+            body();
+        }
+        writer.u32(0);
         return;
     }
     writer.u8(16);
@@ -334,7 +331,7 @@ void writeLong(TdsWriter& writer, const std::uint8_t* data, std::size_t size, bo
         writer.u8(0xFF); // text pointer
     writer.u64(0);       // time stamp
     writer.u32(std::uint32_t(size));
-    writer.bytes(data, size);
+    body();
 }
 
 void writeNull(TdsWriter& writer, SqlType type, bool maxTypes) {
@@ -355,13 +352,8 @@ void writeNull(TdsWriter& writer, SqlType type, bool maxTypes) {
     }
 }
 
-} // namespace
-
-void writeRow(TdsWriter& writer, const std::vector<suitedb::Value>& row, const std::vector<SqlType>& types,
-              std::uint32_t version) {
-    const bool maxTypes = version >= Tds72;
-    // Laid out apart first, so that a value that does not fit leaves no half row behind.
-    TdsWriter out;
+void writeRowValues(TdsWriter& out, const std::vector<suitedb::Value>& row, const std::vector<SqlType>& types,
+                    bool maxTypes) {
     out.u8(std::uint8_t(Token::Row));
     for (std::size_t i = 0; i < types.size(); ++i) {
         static const suitedb::Value nothing;
@@ -425,24 +417,39 @@ void writeRow(TdsWriter& writer, const std::vector<suitedb::Value>& row, const s
                 out.u16(std::uint16_t(text.size() * 2));
                 out.utf16(text);
             } else {
-                TdsWriter chars;
-                chars.utf16(text);
-                writeLong(out, chars.data().data(), chars.size(), maxTypes);
+                writeLong(out, text.size() * 2, maxTypes, [&] { out.utf16(text); });
             }
             break;
         }
         case SqlType::VarBinaryMax: {
             if (const auto* blob = std::get_if<suitedb::Blob>(&value)) {
-                writeLong(out, blob->bytes.data(), blob->bytes.size(), maxTypes);
+                writeLong(out, blob->bytes.size(), maxTypes,
+                          [&] { out.bytes(blob->bytes.data(), blob->bytes.size()); });
             } else {
                 const std::string text = suitedb::toText(value);
-                writeLong(out, reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), maxTypes);
+                writeLong(out, text.size(), maxTypes, [&] {
+                    out.bytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+                });
             }
             break;
         }
         }
     }
-    writer.bytes(out.data().data(), out.size());
+}
+
+} // namespace
+
+void writeRow(TdsWriter& writer, const std::vector<suitedb::Value>& row, const std::vector<SqlType>& types,
+              std::uint32_t version) {
+    // A value that does not fit takes back what the row wrote, leaving no half row behind. The
+    // row is written in place: a large value is never copied whole once more.
+    const std::size_t start = writer.size();
+    try {
+        writeRowValues(writer, row, types, version >= Tds72);
+    } catch (const ValueDoesNotFit&) {
+        writer.truncate(start);
+        throw;
+    }
 }
 
 } // namespace tds

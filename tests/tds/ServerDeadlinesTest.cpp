@@ -1,0 +1,378 @@
+// The protocol test server's time limits, so that no client holds it: clients that send their
+// message a byte at a time (before the login, inside the TLS handshake, in the login, after it)
+// are let go at the message deadline, clients that stop reading at the write deadline, and a
+// session that holds a transaction and stops reading or goes silent loses it, rolled back, in
+// bounded time; meanwhile a legitimate client gets in and the others' writes go through.
+// Sessions carry TCP keepalive.
+
+#include "DemoDatabase.h"
+#include "RawTdsClient.h"
+#include "ScriptedUi.h"
+#include "TdsTestServer.h"
+#include "TestCertificate.h"
+#include "core/OdbcBackend.h"
+#include "tds/TdsChannels.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <netinet/tcp.h>
+#include <thread>
+#include <vector>
+
+namespace despachos::test {
+namespace {
+
+using tds::Bytes;
+using tds::PacketType;
+using tds::test::connectTo;
+using tds::test::endedByServer;
+using tds::test::loggedIn;
+using tds::test::readReply;
+using tds::test::sendMessage;
+
+constexpr int Deadline = 3; // seconds: every time limit of the servers here
+constexpr int Clients = 64; // the server's session limit
+
+tds::ServerSettings shortLimits(const QString& databasePath) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(databasePath);
+    settings.loginSeconds = Deadline;
+    settings.messageSeconds = Deadline;
+    settings.writeSeconds = Deadline;
+    settings.transactionIdleSeconds = Deadline;
+    settings.lockWaitMilliseconds = 300;
+    return settings;
+}
+
+// Seconds since `timer` started, for the figures a test prints.
+double seconds(const QElapsedTimer& timer) {
+    return double(timer.elapsed()) / 1000.0;
+}
+
+// A raw client's login and one query; true when the answer came whole and without error.
+bool servedRaw(std::uint16_t port) {
+    const int socket = loggedIn(port);
+    if (socket < 0)
+        return false;
+    const bool sent =
+        sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA"));
+    const tds::test::Reply reply = readReply(socket, 5000);
+    ::close(socket);
+    return sent && reply.complete && tds::test::firstError(reply.tokens).number == 0 &&
+           tds::test::lastDoneCount(reply.tokens) == 1;
+}
+
+// Tries a legitimate client again and again; the seconds it took to be served, or -1 after
+// `limitMs`.
+double secondsUntilServed(std::uint16_t port, int limitMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < limitMs) {
+        if (servedRaw(port))
+            return seconds(timer);
+        QThread::msleep(50);
+    }
+    return -1;
+}
+
+// Clients that send their message a byte at a time, a byte to each every quarter second, until
+// the server ends them.
+class Drippers {
+public:
+    ~Drippers() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        for (const Dripper& dripper : m_drippers)
+            ::close(dripper.socket);
+    }
+    void add(int socket, Bytes message) { m_drippers.push_back({socket, std::move(message), 0, false}); }
+    void start() {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                int ended = 0;
+                for (Dripper& dripper : m_drippers)
+                    ended += drip(dripper) ? 0 : 1;
+                m_ended = ended;
+                QThread::msleep(250);
+            }
+        });
+    }
+    int ended() const { return m_ended; }
+    std::size_t size() const { return m_drippers.size(); }
+
+private:
+    struct Dripper {
+        int socket;
+        Bytes message;
+        std::size_t at;
+        bool ended;
+    };
+    // One more byte; false once the server has ended the connection.
+    static bool drip(Dripper& dripper) {
+        if (dripper.ended)
+            return false;
+        std::uint8_t unread[256];
+        const ssize_t got = ::recv(dripper.socket, unread, sizeof unread, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+            dripper.ended = true;
+            return false;
+        }
+        if (dripper.at + 1 < dripper.message.size() && // never the last byte: the message never ends
+            ::send(dripper.socket, &dripper.message[dripper.at], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+            ++dripper.at;
+        return true;
+    }
+
+    std::vector<Dripper> m_drippers;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_ended{0};
+};
+
+class ServerDeadlines : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_demo.isValid()); }
+    // Waits until the server holds `sessions`; false when it does not within ten seconds.
+    static bool holds(TdsTestServer& server, int sessions) {
+        QElapsedTimer timer;
+        timer.start();
+        while (server.server().sessionCount() < sessions && timer.elapsed() < 10000)
+            QThread::msleep(10);
+        return server.server().sessionCount() >= sessions;
+    }
+
+    DemoDatabase m_demo;
+    ScopedScriptedUi m_ui;
+};
+
+// Where in the conversation a dripper sends its message a byte at a time.
+enum class Stage { PreLogin, TlsHandshake, Login, AfterLogin };
+
+struct DripCase {
+    const char* name;
+    Stage stage;
+};
+
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& tested) {
+    return tested.param.name;
+}
+
+class DrippingClients : public ServerDeadlines, public ::testing::WithParamInterface<DripCase> {};
+
+TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) {
+    const Stage stage = GetParam().stage;
+    tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    if (stage == Stage::TlsHandshake) {
+        const TestCertificate& certificate = TestCertificate::trusted();
+        ASSERT_TRUE(certificate.isValid());
+        settings.tls =
+            std::make_shared<tds::TlsContext>(QFile::encodeName(certificate.certificatePath()).toStdString(),
+                                              QFile::encodeName(certificate.keyPath()).toStdString());
+    }
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    Drippers drippers;
+    for (int i = 0; i < Clients; ++i) {
+        int socket = -1;
+        Bytes message;
+        switch (stage) {
+        case Stage::PreLogin:
+            socket = connectTo(port);
+            // Taken by the server before the next, or a burst outruns its queue of connections.
+            ASSERT_TRUE(holds(server, i + 1));
+            message = tds::packetize(PacketType::PreLogin, tds::test::preLogin(tds::EncryptNotSup), 4096);
+            break;
+        case Stage::TlsHandshake:
+        case Stage::Login: {
+            const bool tls = stage == Stage::TlsHandshake;
+            socket = connectTo(port);
+            ASSERT_TRUE(sendMessage(socket, PacketType::PreLogin,
+                                    tds::test::preLogin(tls ? tds::EncryptOn : tds::EncryptNotSup)));
+            ASSERT_TRUE(readReply(socket, 5000).complete);
+            // The handshake's records travel inside pre-login packets; this one never ends.
+            message = tls ? tds::packetize(PacketType::PreLogin, Bytes(300, 0x16), 4096)
+                          : tds::packetize(PacketType::Login7,
+                                           tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne"), 4096);
+            break;
+        }
+        case Stage::AfterLogin:
+            socket = loggedIn(port);
+            message =
+                tds::packetize(PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA"), 4096);
+            break;
+        }
+        ASSERT_GE(socket, 0);
+        drippers.add(socket, std::move(message));
+    }
+    drippers.start();
+    ASSERT_TRUE(holds(server, Clients));
+    // Every place is taken; the legitimate client is turned away until the drippers are let go.
+    const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
+    EXPECT_GE(served, 0.0) << "not served while the drippers dripped";
+    QElapsedTimer timer;
+    timer.start();
+    while (drippers.ended() < Clients && timer.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_EQ(drippers.ended(), Clients);
+    std::cout << "[ figure ] " << GetParam().name << ": a legitimate client served after " << served
+              << " s with " << Clients << " drippers and a deadline of " << Deadline << " s\n";
+    EXPECT_TRUE(servedRaw(port));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, DrippingClients,
+                         ::testing::Values(DripCase{"PreLogin", Stage::PreLogin},
+                                           DripCase{"TlsHandshake", Stage::TlsHandshake},
+                                           DripCase{"Login", Stage::Login},
+                                           DripCase{"AfterLogin", Stage::AfterLogin}),
+                         caseName<DripCase>);
+
+// A query whose answer is far more than the sockets' buffers hold, streamed as it is read.
+const std::string LongAnswer = "SELECT a.*, b.* FROM Facturas a, Facturas b";
+
+TEST_F(ServerDeadlines, ClientsThatStopReadingAreLetGoAtTheWriteDeadline) {
+    TdsTestServer server(shortLimits(m_demo.databasePath()));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    std::vector<int> stuck;
+    for (int i = 0; i < Clients; ++i) {
+        const int socket = loggedIn(port, 4096, 4096);
+        ASSERT_GE(socket, 0);
+        stuck.push_back(socket);
+    }
+    // All ask at once, once every place is taken.
+    for (const int socket : stuck)
+        ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
+    const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
+    EXPECT_GE(served, 0.0) << "not served while the clients did not read";
+    // Every one of them let go, without their reading anything more.
+    QElapsedTimer timer;
+    timer.start();
+    while (server.server().sessionCount() > 0 && timer.elapsed() < 10000)
+        QThread::msleep(50);
+    EXPECT_EQ(server.server().sessionCount(), 0);
+    for (const int socket : stuck)
+        ::close(socket);
+    std::cout << "[ figure ] a legitimate client served after " << served << " s with " << Clients
+              << " clients not reading and a write deadline of " << Deadline << " s\n";
+    QString error;
+    EXPECT_TRUE(server.servesAClient(&error)) << error.toStdString();
+}
+
+// How a client that holds a transaction stops taking part.
+struct HolderCase {
+    const char* name;
+    bool asksAndStopsReading; // else it stays silent, as a frozen program does
+};
+
+class TransactionHolders : public ServerDeadlines, public ::testing::WithParamInterface<HolderCase> {};
+
+TEST_P(TransactionHolders, LoseTheirTransactionInBoundedTimeAndOthersWritesGoThrough) {
+    tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    if (GetParam().asksAndStopsReading)
+        settings.transactionIdleSeconds = 3600; // the write deadline alone lets it go
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    const auto name = [this] {
+        return m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();
+    };
+    const QString before = name();
+    // A client idle outside any transaction, which no deadline here lets go.
+    const int idle = loggedIn(port);
+    ASSERT_GE(idle, 0);
+
+    const int holder = loggedIn(port, 4096, 4096);
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(sendMessage(
+        holder, PacketType::SqlBatch,
+        tds::test::batch("BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3")));
+    const tds::test::Reply began = readReply(holder, 5000);
+    ASSERT_TRUE(began.complete);
+    ASSERT_EQ(tds::test::firstError(began.tokens).number, 0u) << tds::test::firstError(began.tokens).text;
+    if (GetParam().asksAndStopsReading) {
+        ASSERT_TRUE(sendMessage(holder, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
+    }
+
+    QString error;
+    auto other = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                           OdbcBackend::odbcConnectionText(server.dataSource(), 10),
+                                           OdbcBackend::connectOptions(10), false, &error);
+    ASSERT_NE(other, nullptr) << error.toStdString();
+    const QString write = QStringLiteral("UPDATE Pilotos SET Nombre = 'LIBRE' WHERE IdPiloto = 3");
+    // Held at first,
+    EXPECT_FALSE(other->execute(write, &error).ok());
+    EXPECT_TRUE(error.contains(QLatin1String("Lock request time out period exceeded.")))
+        << error.toStdString();
+    // then through once the holder is let go.
+    QElapsedTimer timer;
+    timer.start();
+    bool written = false;
+    while (!written && timer.elapsed() < 10000 + 1000 * Deadline) {
+        written = other->execute(write, &error).ok();
+        if (!written)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(written) << error.toStdString();
+    std::cout << "[ figure ] " << GetParam().name << ": the lock released after " << seconds(timer)
+              << " s (deadline " << Deadline << " s)\n";
+    EXPECT_TRUE(endedByServer(holder, 5000));
+    ::close(holder);
+    EXPECT_EQ(name(), QStringLiteral("LIBRE")); // never RETENIDO: rolled back, then the other's
+    EXPECT_NE(before, QStringLiteral("LIBRE"));
+    EXPECT_FALSE(endedByServer(idle, 200));
+    ::close(idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, TransactionHolders,
+                         ::testing::Values(HolderCase{"StopsReading", true},
+                                           HolderCase{"StaysSilent", false}),
+                         caseName<HolderCase>);
+
+// The server's own end of the connection whose client end is `client`, found among this
+// process's descriptors; -1 when there is none.
+int serverEndOf(int client) {
+    sockaddr_in mine{};
+    socklen_t length = sizeof mine;
+    ::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &length);
+    const QStringList descriptors =
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
+    for (const QString& name : descriptors) {
+        const int fd = name.toInt();
+        sockaddr_in peer{};
+        length = sizeof peer;
+        if (fd != client && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && peer.sin_port == mine.sin_port)
+            return fd;
+    }
+    return -1;
+}
+
+TEST_F(ServerDeadlines, SessionsAskWhetherTheClientsMachineIsStillThere) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.keepaliveSeconds = 8;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const int client = loggedIn(server.server().port());
+    ASSERT_GE(client, 0);
+    const int session = serverEndOf(client);
+    ASSERT_GE(session, 0);
+    const auto option = [session](int level, int name) {
+        int value = -1;
+        socklen_t size = sizeof value;
+        ::getsockopt(session, level, name, &value, &size);
+        return value;
+    };
+    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 8);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 2);
+    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 4);
+    ::close(client);
+}
+
+} // namespace
+} // namespace despachos::test

@@ -1,0 +1,268 @@
+// The protocol test server short of resources or asked for costly work: a session or statement
+// that gets no thread is refused with SQL Server's error 17300 and the server goes on (through
+// the thread seam, and for real under a process limit); a call of 100,000 parameters and a value
+// of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass under a fixed memory
+// budget.
+
+#include "DemoDatabase.h"
+#include "RawTdsClient.h"
+#include "ScriptedUi.h"
+#include "TdsTestServer.h"
+#include "core/OdbcBackend.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <sys/resource.h>
+#include <system_error>
+
+namespace despachos::test {
+namespace {
+
+using tds::Bytes;
+using tds::PacketType;
+using tds::test::firstError;
+using tds::test::loggedIn;
+using tds::test::readReply;
+using tds::test::sendMessage;
+
+// Threads as the system gives them, or none while `failing` is set: pthread_create's EAGAIN.
+tds::ThreadStarter failingWhile(const std::shared_ptr<std::atomic<bool>>& failing) {
+    return [failing](std::function<void()> body) {
+        if (*failing)
+            throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+        return std::thread(std::move(body));
+    };
+}
+
+// CPU seconds this process (server and client alike) has used.
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A field of /proc/self/status in KiB (VmRSS, VmHWM).
+long statusKiB(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field + ":"))
+            return std::stol(line.substr(field.size() + 1));
+    return -1;
+}
+
+class ServerResources : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_demo.isValid()); }
+
+    DemoDatabase m_demo;
+    ScopedScriptedUi m_ui;
+};
+
+TEST_F(ServerResources, ASessionWithoutAThreadIsRefusedAndTheServerGoesOn) {
+    const auto failing = std::make_shared<std::atomic<bool>>(false);
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.threadStarter = failingWhile(failing);
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const int served = loggedIn(server.server().port());
+    ASSERT_GE(served, 0);
+
+    *failing = true;
+    const int refused = tds::test::connectTo(server.server().port());
+    ASSERT_GE(refused, 0);
+    const tds::test::Reply reply = readReply(refused, 5000);
+    EXPECT_TRUE(reply.complete);
+    EXPECT_EQ(firstError(reply.tokens).number, 17300u);
+    EXPECT_EQ(firstError(reply.tokens).text, "The server could not start a thread for this session: "
+                                             "pthread_create: Resource temporarily unavailable.");
+    EXPECT_TRUE(tds::test::endedByServer(refused, 5000));
+    ::close(refused);
+    EXPECT_EQ(server.server().sessionCount(), 1);
+
+    *failing = false;
+    QString error;
+    EXPECT_TRUE(server.servesAClient(&error)) << error.toStdString();
+    // The session that had its thread was never disturbed.
+    ASSERT_TRUE(sendMessage(served, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
+    EXPECT_EQ(tds::test::lastDoneCount(readReply(served, 5000).tokens), 1u);
+    ::close(served);
+}
+
+TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
+    const auto failing = std::make_shared<std::atomic<bool>>(false);
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.threadStarter = failingWhile(failing);
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    QString error;
+    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                                OdbcBackend::odbcConnectionText(server.dataSource(), 10),
+                                                OdbcBackend::connectOptions(10), false, &error);
+    ASSERT_NE(connection, nullptr) << error.toStdString();
+    const auto name = [this] {
+        return m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();
+    };
+    const QString before = name();
+
+    *failing = true;
+    EXPECT_FALSE(
+        connection->execute(QStringLiteral("UPDATE Pilotos SET Nombre = 'UNO' WHERE IdPiloto = 3"), &error)
+            .ok());
+    EXPECT_TRUE(error.contains(QLatin1String("The server could not start a thread for this statement: "
+                                             "pthread_create: Resource temporarily unavailable.")))
+        << error.toStdString();
+    EXPECT_EQ(name(), before); // not run
+
+    *failing = false;
+    RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error);
+    EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
+}
+
+// despachos-db serve as a user of its own under a limit of three threads (its own, the one that
+// accepts, one session): the session's statement and a second session are refused, and the
+// server serves on. The limit binds only a user with no privilege over it, so it needs root to
+// run the server as such a user.
+TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "RLIMIT_NPROC counts every process of the user: only root can run the server as "
+                        "a user of its own, whose count the test knows";
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
+        GTEST_SKIP() << "setpriv and prlimit (util-linux) are not at hand";
+    // A user no other process has, owning its copy of the database.
+    const uid_t user = 47000 + uid_t(::getpid() % 1000);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString database = dir.filePath(QStringLiteral("demo.sqlite"));
+    ASSERT_TRUE(QFile::copy(m_demo.databasePath(), database));
+    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), user, user), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(database).constData(), user, user), 0);
+
+    QProcess serve;
+    serve.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
+                 QStringLiteral("--clear-groups"), QStringLiteral("prlimit"), QStringLiteral("--nproc=3"),
+                 QStringLiteral(DESPACHOS_DB_EXE), QStringLiteral("serve"), database,
+                 QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
+    ASSERT_TRUE(serve.waitForStarted());
+    QString line;
+    while (!line.endsWith(u'\n') && serve.waitForReadyRead(30000))
+        line += QString::fromUtf8(serve.readAllStandardOutput());
+    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
+    ASSERT_TRUE(listening.hasMatch()) << line.toStdString() << serve.readAllStandardError().toStdString();
+    const auto port = std::uint16_t(listening.captured(1).toUInt());
+
+    const auto statementRefused = [port] {
+        const int session = loggedIn(port);
+        EXPECT_GE(session, 0);
+        EXPECT_TRUE(
+            sendMessage(session, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
+        const tds::test::Reply reply = readReply(session, 5000);
+        EXPECT_TRUE(reply.complete);
+        EXPECT_EQ(firstError(reply.tokens).number, 17300u) << firstError(reply.tokens).text;
+        return session;
+    };
+    const int first = statementRefused();
+    // A second session at the same time has no thread either.
+    const int second = tds::test::connectTo(port);
+    const tds::test::Reply refused = readReply(second, 5000);
+    EXPECT_EQ(firstError(refused.tokens).number, 17300u);
+    EXPECT_EQ(
+        firstError(refused.tokens).text.rfind("The server could not start a thread for this session: ", 0),
+        0u)
+        << firstError(refused.tokens).text;
+    ::close(second);
+    ::close(first);
+    // Once the first has left, its thread is free for the next (its end takes a moment).
+    QThread::msleep(300);
+    ::close(statementRefused());
+    EXPECT_EQ(serve.state(), QProcess::Running);
+    serve.terminate();
+    EXPECT_TRUE(serve.waitForFinished(10000));
+    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(serve.exitCode(), 0);
+}
+
+TEST_F(ServerResources, OneHundredThousandRpcParametersCostLittle) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    constexpr int Count = 100000;
+    std::string statement = "SELECT COUNT(*) AS N FROM SYSDATA WHERE 99999 IN (";
+    std::string declaration;
+    for (int i = 0; i < Count; ++i) {
+        statement += (i == 0 ? "@p" : ", @p") + std::to_string(i);
+        declaration += (i == 0 ? "@p" : ", @p") + std::to_string(i) + " int";
+    }
+    statement += ")";
+    tds::test::RpcMessage call = tds::test::RpcMessage::executeSql();
+    call.text("", statement).text("", declaration);
+    for (int i = 0; i < Count; ++i)
+        call.integer("@p" + std::to_string(i), i);
+    const int socket = loggedIn(server.server().port());
+    ASSERT_GE(socket, 0);
+    const double before = cpuSeconds();
+    ASSERT_TRUE(sendMessage(socket, PacketType::Rpc, call.bytes()));
+    const tds::test::Reply reply = readReply(socket, 60000);
+    const double used = cpuSeconds() - before;
+    ::close(socket);
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(firstError(reply.tokens).number, 0u) << firstError(reply.tokens).text;
+    EXPECT_EQ(tds::test::lastDoneCount(reply.tokens), 1u); // the one row of COUNT(*)
+    std::cout << "[ figure ] " << Count << " parameters: " << used << " s of CPU\n";
+    EXPECT_LT(used, 10.0); // the linear search took 24 s
+}
+
+TEST_F(ServerResources, ALargeValueInTheSmallestPacketsCostsLittle) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    const int socket = loggedIn(server.server().port(), 512);
+    ASSERT_GE(socket, 0);
+    const double before = cpuSeconds();
+    ASSERT_TRUE(
+        sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT zeroblob(32000000) AS X"), 512));
+    const tds::test::Reply reply = readReply(socket, 60000, false);
+    const double used = cpuSeconds() - before;
+    ::close(socket);
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(reply.largestPacket, 512u);
+    EXPECT_EQ(reply.smallestPacket, 512u); // every packet but the last full
+    EXPECT_GT(reply.packets, 32000000u / 504);
+    EXPECT_EQ(tds::test::lastDoneCount(reply.tokens), 1u);
+    std::cout << "[ figure ] 32 MB value in " << reply.packets << " packets of 512 bytes: " << used
+              << " s of CPU\n";
+    EXPECT_LT(used, 10.0); // erasing each packet from the front took 49 s
+}
+
+TEST_F(ServerResources, LargeRowsPassUnderAFixedMemoryBudget) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    const int socket = loggedIn(server.server().port());
+    ASSERT_GE(socket, 0);
+    // The peak of this process's memory starts again from what it holds now.
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long startKiB = statusKiB("VmRSS");
+    ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch,
+                            tds::test::batch("SELECT zeroblob(30000000) AS X FROM Facturas LIMIT 32")));
+    const tds::test::Reply reply = readReply(socket, 60000, false);
+    const long peakKiB = statusKiB("VmHWM");
+    ::close(socket);
+    ASSERT_TRUE(reply.complete);
+    EXPECT_EQ(tds::test::lastDoneCount(reply.tokens), 32u);
+    ASSERT_GT(startKiB, 0);
+    const double grownMiB = double(peakKiB - startKiB) / 1024.0;
+    std::cout << "[ figure ] 32 rows of 30 MB: the peak grew by " << grownMiB << " MiB\n";
+    EXPECT_LT(grownMiB, 256.0); // holding the rows to type them took 1.1 GiB
+}
+
+} // namespace
+} // namespace despachos::test
