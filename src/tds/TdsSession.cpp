@@ -430,6 +430,30 @@ std::string withParameters(const std::string& statement, const std::vector<RpcPa
     return out;
 }
 
+// A name a command text may carry as it is: letters, digits and _ (a first character that is no
+// digit), after `prefix`.
+bool isIdentifier(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix))
+        return false;
+    name.remove_prefix(prefix.size());
+    const auto wordCharacter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    return !name.empty() && !std::isdigit(static_cast<unsigned char>(name.front())) &&
+           std::all_of(name.begin(), name.end(), wordCharacter);
+}
+
+// A procedure's name as a call may give it: one identifier, or several joined by dots (its
+// schema, its database).
+bool isProcedureName(std::string_view name) {
+    for (;;) {
+        const std::size_t dot = name.find('.');
+        if (!isIdentifier(name.substr(0, dot), ""))
+            return false;
+        if (dot == std::string_view::npos)
+            return true;
+        name.remove_prefix(dot + 1);
+    }
+}
+
 // One conversation: the client's channel, the session's own database connection and state.
 class Conversation {
 public:
@@ -494,11 +518,17 @@ public:
                 return refuse("sp_executesql expects its statement first.");
             text = withParameters(unquoted(call->parameters.front().literal), call->parameters);
         } else {
+            // The names go into the command text as they are: only plain names are taken, never
+            // text that would read as more of the command.
+            if (!isProcedureName(call->procedure))
+                return refuse("Incorrect procedure name '" + call->procedure + "'.");
             text = "Exec " + call->procedure;
             const char* separator = " ";
             for (const RpcParameter& parameter : call->parameters) {
                 if (parameter.name.empty())
                     return refuse("Procedure parameters are taken by name only.");
+                if (!isIdentifier(parameter.name, "@"))
+                    return refuse("Incorrect parameter name '" + parameter.name + "'.");
                 text += separator + parameter.name + "=" + parameter.literal;
                 separator = ", ";
             }
@@ -532,7 +562,7 @@ public:
         return stream.finish();
     }
 
-    // A message of a type the server does not take.
+    // A message of a type the server does not take, or a call it will not make.
     bool refuse(std::string_view text) {
         ReplyStream stream(m_channel, m_state);
         stream.out().error(RefusalNumber, 1, RefusalSeverity, text, m_shared.settings.serverName, "", 1);

@@ -2,7 +2,7 @@
 // that gets no thread is refused with SQL Server's error 17300 and the server goes on (through
 // the thread seam, and for real under a process limit); a call of 100,000 parameters and a value
 // of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass under a fixed memory
-// budget.
+// budget; a parameter or procedure name that is no plain name is refused, never run.
 
 #include "DemoDatabase.h"
 #include "RawTdsClient.h"
@@ -263,6 +263,51 @@ TEST_F(ServerResources, LargeRowsPassUnderAFixedMemoryBudget) {
     std::cout << "[ figure ] 32 rows of 30 MB: the peak grew by " << grownMiB << " MiB\n";
     EXPECT_LT(grownMiB, 256.0); // holding the rows to type them took 1.1 GiB
 }
+
+// A call whose names would read as more of the command text: refused, nothing run.
+struct NameCase {
+    const char* name;
+    const char* procedure;
+    const char* parameter;
+    const char* error;
+};
+
+class RpcNames : public ServerResources, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(RpcNames, ThatAreNoPlainNamesAreRefused) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    const int socket = loggedIn(server.server().port());
+    ASSERT_GE(socket, 0);
+    const auto call = [socket](const tds::test::RpcMessage& message) {
+        EXPECT_TRUE(sendMessage(socket, PacketType::Rpc, message.bytes()));
+        return readReply(socket, 10000);
+    };
+    // Spliced into the command text, the first would run as "... @IdCD=1, @OPCION='C'".
+    tds::test::RpcMessage hostile(GetParam().procedure);
+    hostile.text(GetParam().parameter, "C");
+    const tds::test::Reply refused = call(hostile);
+    ASSERT_TRUE(refused.complete);
+    EXPECT_EQ(firstError(refused.tokens).number, 50000u);
+    EXPECT_EQ(firstError(refused.tokens).text, GetParam().error);
+    // The same call with plain names runs.
+    tds::test::RpcMessage plain("nuvGetDespachos");
+    plain.text("@OPCION", "C").integer("@IdCD", 1);
+    const tds::test::Reply ran = call(plain);
+    ASSERT_TRUE(ran.complete);
+    EXPECT_EQ(firstError(ran.tokens).number, 0u) << firstError(ran.tokens).text;
+    ::close(socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RpcNames,
+    ::testing::Values(NameCase{"ParameterWithAnother", "nuvGetDespachos", "@IdCD=1, @OPCION",
+                               "Incorrect parameter name '@IdCD=1, @OPCION'."},
+                      NameCase{"ParameterWithoutAt", "nuvGetDespachos", "OPCION",
+                               "Incorrect parameter name 'OPCION'."},
+                      NameCase{"ProcedureWithAStatement", "nuvGetDespachos; DELETE FROM Pilotos", "@OPCION",
+                               "Incorrect procedure name 'nuvGetDespachos; DELETE FROM Pilotos'."}),
+    [](const ::testing::TestParamInfo<NameCase>& tested) { return std::string(tested.param.name); });
 
 } // namespace
 } // namespace despachos::test
