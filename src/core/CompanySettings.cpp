@@ -39,7 +39,8 @@ bool LoadCompanySettings() {
     DbScope scope(DbScope::Cursor::Unchanged);
     if (!scope || !ReadCompanyRow(scope))
         return false;
-    if (runContext().ClientId != 23 && EnsureRegionalSettings(regionalSettings())) {
+    if (runContext().ClientId != 23 &&
+        CheckRegionalSettings(regionalSettings()) == RegionalCheck::Reconfigured) {
         ui().message(
             QStringLiteral("Se ha reconfigurado las opciones de fecha e idioma, debe ingresar nuevamente"),
             QStringLiteral("Internacional"), MessageIcon::Information, MessageButtons::Ok);

@@ -13,7 +13,8 @@ class DbScope;
 bool ReadCompanyRow(DbScope& scope);
 
 // True when the login may go on. False when it must stop: a database failure (already shown),
-// or the regional settings had to be changed (the user was told, and the program is ending).
+// or regional settings set before had been changed and were put back (the user was told, and
+// the program is ending). A user's first values are set without a word.
 bool LoadCompanySettings();
 
 } // namespace despachos

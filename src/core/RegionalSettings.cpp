@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #ifdef Q_OS_WIN
 #include <QSettings>
@@ -53,6 +54,13 @@ void IniRegionalSettings::write(const QString& name, const QString& value) {
     WriteSetting(file, Section, name, value);
 }
 
+bool IniRegionalSettings::isNew() {
+    const IniFile ini = IniFile::load(filePath());
+    const auto& required = RequiredRegionalSettings();
+    return std::none_of(required.cbegin(), required.cend(),
+                        [&ini](const auto& value) { return ini.contains(Section, value.first); });
+}
+
 #ifdef Q_OS_WIN
 namespace {
 const QString RegistryKey = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\International");
@@ -99,6 +107,13 @@ bool EnsureRegionalSettings(RegionalSettingsStore& store) {
         }
     }
     return changed;
+}
+
+RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store) {
+    const bool firstStart = store.isNew();
+    if (!EnsureRegionalSettings(store))
+        return RegionalCheck::Unchanged;
+    return firstStart ? RegionalCheck::FirstSet : RegionalCheck::Reconfigured;
 }
 
 } // namespace despachos

@@ -16,6 +16,11 @@ public:
     // The stored text of a value; a missing value reads as empty text.
     virtual QString read(const QString& name) = 0;
     virtual void write(const QString& name, const QString& value) = 0;
+    // True when the store holds none of the values yet: this user has not started the program
+    // before (a new home folder, a new user of a shared workstation). The values are then set
+    // without ending the program; only a change behind its back ends it. The registry always
+    // holds the user's own values, so it is never new.
+    virtual bool isNew() { return false; }
 };
 
 // Section [International] of an INI file; the folder is created on the first write.
@@ -33,6 +38,8 @@ public:
 
     QString read(const QString& name) override;
     void write(const QString& name, const QString& value) override;
+    // No file yet, or a file whose [International] section holds none of the required values.
+    bool isNew() override;
 
 private:
     QString m_filePath; // empty: the current user's file
@@ -59,5 +66,16 @@ const QList<QPair<QString, QString>>& RequiredRegionalSettings();
 // Reads each required value in order and writes those that differ (exact, case-sensitive
 // comparison; a missing value reads as empty). True when anything was written.
 bool EnsureRegionalSettings(RegionalSettingsStore& store);
+
+// What the login's check did to the regional values.
+enum class RegionalCheck {
+    Unchanged,   // every value was right
+    FirstSet,    // a new store was given its values: the login goes on
+    Reconfigured // values set before were changed back: the user must log in again
+};
+
+// EnsureRegionalSettings, telling a user's first values apart from values changed behind the
+// program's back.
+RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store);
 
 } // namespace despachos

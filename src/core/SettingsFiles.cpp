@@ -3,7 +3,6 @@
 #include "core/BusyCursor.h"
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
-#include "core/RegionalSettings.h"
 #include "core/SqliteBackend.h"
 #include "suitedb/SuiteDb.h"
 
@@ -163,13 +162,6 @@ FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFo
         result.error = QStringLiteral("No se pudo escribir %1.").arg(QDir::toNativeSeparators(settings));
         return result;
     }
-#ifndef Q_OS_WIN
-    // The regional values the login requires live in a file of the program's own here, not in
-    // settings the user shares with other programs: a new user gets them right away, and the
-    // first login goes through instead of ending to take them in.
-    IniRegionalSettings regional(IniRegionalSettings::filePathIn(places.userFolder));
-    EnsureRegionalSettings(regional);
-#endif
     result.notice =
         QStringLiteral("Primer inicio: se creó la base de datos de demostración %1 y el archivo de "
                        "configuración %2, con la empresa DEMOSTRACION (usuario demo, contraseña demo).")

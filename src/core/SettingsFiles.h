@@ -69,8 +69,8 @@ struct FirstStart {
 
 // When no settings file exists anywhere: creates the demo database in `dataFolder` (kept when
 // it is already there) and, in the user's config folder, a settings file whose one connection
-// names it and (where they are a file of the program's own, not on Windows) the regional values
-// the login requires. Does nothing when a settings file exists or one is configured.
+// names it. Does nothing when a settings file exists or one is configured. (The regional values
+// the login requires are set by the login itself, silently for a user who has none yet.)
 FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFolder);
 
 } // namespace despachos

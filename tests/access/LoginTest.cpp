@@ -3,6 +3,7 @@
 #include "access/frmCat_Conexiones.h"
 #include "access/frmMenu.h"
 #include "core/DbGateway.h"
+#include "core/RegionalSettings.h"
 #include "core/RunContext.h"
 #include "core/StartUp.h"
 #include "widgets/DropDown.h"
@@ -307,7 +308,8 @@ TEST_F(LoginTest, ResetPasswordUserReachesTheMenuWithTheFlagSet) {
 }
 
 TEST_F(LoginTest, ChangedRegionalSettingsEndTheProgramBeforeTheStamp) {
-    QFile::remove(demo.regionalSettingsPath());
+    // Set by an earlier login, then changed behind the program's back.
+    IniRegionalSettings(demo.regionalSettingsPath()).write(QStringLiteral("sDate"), QStringLiteral("/"));
     fLogin& login = showLogin();
     typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
     pressIngresar(login);
@@ -381,6 +383,28 @@ TEST_F(AutoLoginTest, CommandLineLogsInWithoutTyping) {
     EXPECT_FALSE(login.isVisible());
     ASSERT_NE(findMenu(), nullptr);
     EXPECT_TRUE(findMenu()->isVisible());
+}
+
+// A user who never started the program (a new home folder; a new user of a workstation whose
+// administrator keeps the connections in a file of the system): the first login sets the
+// regional values without a word and opens the menu.
+TEST_F(AutoLoginTest, NewUsersFirstLoginReachesTheMenu) {
+    const QString regional = demo.regionalSettingsPath();
+    QFile::remove(regional);
+    autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("0"));
+    showLoginThatLogsIn();
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'|').toStdString();
+    EXPECT_FALSE(ui.programEnded());
+    ASSERT_NE(findMenu(), nullptr);
+    EXPECT_TRUE(findMenu()->isVisible());
+    EXPECT_EQ(commands(),
+              QStringList({LoginDemo, QStringLiteral("SELECT * FROM SYSDATA"),
+                           QStringLiteral("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'"),
+                           QStringLiteral("SELECT IDVER FROM SYSDATA"), MenuFolders}));
+    IniRegionalSettings written(regional);
+    for (const auto& [name, value] : RequiredRegionalSettings())
+        EXPECT_EQ(written.read(name), value) << qPrintable(name);
 }
 
 TEST_F(AutoLoginTest, PositionOutsideTheListKeepsTheFirstEntry) {

@@ -144,3 +144,48 @@ TEST(RegionalSettings, InstalledStoreIsTheOneInUse) {
     setRegionalSettings(nullptr);
     EXPECT_NE(&regionalSettings(), &store);
 }
+
+TEST(RegionalSettings, FirstValuesOfAUserAreToldApartFromValuesChangedBehindTheProgramsBack) {
+    const QByteArray allRight = "[International]\nLocale=0000409\nLocaleName=en-US\nsShortDate=dd-MMM-yyyy\n"
+                                "sDate=-\nsCountry=United States\nsLanguage=ENU\n";
+    const struct {
+        const char* name;
+        QByteArray before; // the file before the check; null: no file
+        RegionalCheck expected;
+    } cases[] = {
+        {"no file", QByteArray(), RegionalCheck::FirstSet},
+        {"empty file", QByteArray(""), RegionalCheck::FirstSet},
+        {"other values only", QByteArray("[International]\niCountry=1\n"), RegionalCheck::FirstSet},
+        {"the values in another section", QByteArray("[Otra]\nLocale=0000409\n"), RegionalCheck::FirstSet},
+        {"all right", allRight, RegionalCheck::Unchanged},
+        {"one changed", QByteArray(allRight).replace("sDate=-", "sDate=/"), RegionalCheck::Reconfigured},
+        {"one left", QByteArray("[International]\nsDate=-\n"), RegionalCheck::Reconfigured},
+        {"one emptied", QByteArray(allRight).replace("sLanguage=ENU", "sLanguage="),
+         RegionalCheck::Reconfigured},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        const QString path = config.filePath("despachos/International.ini");
+        if (!c.before.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(config.filePath("despachos")));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.before);
+        }
+        IniRegionalSettings store(path);
+        EXPECT_EQ(store.isNew(), c.expected == RegionalCheck::FirstSet);
+        EXPECT_EQ(CheckRegionalSettings(store), c.expected);
+        for (const auto& [name, value] : RequiredRegionalSettings())
+            EXPECT_EQ(store.read(name), value) << qPrintable(name);
+        EXPECT_FALSE(store.isNew());
+        EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Unchanged); // the next login passes
+    }
+}
+
+TEST(RegionalSettings, AStoreThatIsNeverNewAlwaysEndsTheLoginOnAChange) {
+    MemoryStore store; // as the registry: the user's own values are always there
+    EXPECT_FALSE(store.isNew());
+    EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Reconfigured);
+    EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Unchanged);
+}

@@ -193,9 +193,10 @@ TEST_F(SettingsPlacesTest, FirstStartMakesTheDemoOnceInTheUsersFolders) {
     auto opened = suitedb::Database::open(QFile::encodeName(database).toStdString());
     EXPECT_EQ(suitedb::toText(opened->execute("SELECT IDVER FROM SYSDATA").rows.at(0).at(0)), "1.0.0.250");
     EXPECT_TRUE(QDir(places.programFolder).isEmpty());
-    // The first login finds the regional values it requires and goes on to the menu.
+    // The first login sets the regional values it requires and goes on to the menu.
     IniRegionalSettings regional(places.userFolder + "/International.ini");
-    EXPECT_FALSE(EnsureRegionalSettings(regional));
+    EXPECT_EQ(CheckRegionalSettings(regional), RegionalCheck::FirstSet);
+    EXPECT_EQ(CheckRegionalSettings(regional), RegionalCheck::Unchanged);
 
     // Said once: the next start finds the settings.
     const FirstStart second = PrepareFirstStart(places, data);
