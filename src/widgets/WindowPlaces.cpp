@@ -14,6 +14,7 @@
 #include <QTreeView>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
 namespace despachos {
 
@@ -23,14 +24,26 @@ QString windowKey(const QWidget* window) {
     return window->objectName().isEmpty() ? QString() : QStringLiteral("windows/") + window->objectName();
 }
 
-// Enough of the window's title bar shows on one of the screens for the user to take hold of it.
-bool reachableOnAScreen(const QRect& frame) {
-    const QRect titleBar(frame.topLeft(), QSize(frame.width(), 24));
-    const auto screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
-        const QRect seen = screen->availableGeometry().intersected(titleBar);
-        return seen.width() >= std::min(80, frame.width()) && seen.height() > 0;
-    });
+// The saved place moved, as little as it takes, onto the screen that shows most of the window:
+// a window never comes back partly off the screen (its title bar above the top, an edge past
+// a screen that was unplugged). Empty when no screen shows any of it any more.
+std::optional<QPoint> placeOnAScreen(const QRect& frame) {
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(frame);
+        const qint64 area = qint64{seen.width()} * seen.height();
+        if (!seen.isEmpty() && area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    const QRect room = best->availableGeometry();
+    // A window larger than the screen shows its top left corner (its title bar).
+    return QPoint(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())),
+                  std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
 }
 
 QHeaderView* columnHeaderOf(QAbstractItemView* view) {
@@ -161,10 +174,12 @@ bool RestoreWindowPlace(QWidget* window, bool placedByProgram) {
     if (placedByProgram)
         return false;
     bool placed = false;
-    const QVariant place = settings.value(key + QStringLiteral("/pos"));
-    if (place.isValid() && reachableOnAScreen(QRect(place.toPoint(), window->frameSize()))) {
-        window->move(place.toPoint());
-        placed = true;
+    const QVariant saved = settings.value(key + QStringLiteral("/pos"));
+    if (saved.isValid()) {
+        if (const auto place = placeOnAScreen(QRect(saved.toPoint(), window->frameSize()))) {
+            window->move(*place);
+            placed = true;
+        }
     }
     if (settings.value(key + QStringLiteral("/maximized")).toBool()) {
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
@@ -175,7 +190,9 @@ bool RestoreWindowPlace(QWidget* window, bool placedByProgram) {
 
 void RememberWindowPlace(const QWidget* window) {
     const QString key = windowKey(window);
-    if (key.isEmpty() || window->isMinimized())
+    // A hidden window's place is not where the user saw it: the window system no longer frames
+    // it, and its position without the frame would bring it back a title bar away.
+    if (key.isEmpty() || window->isMinimized() || !window->isVisible())
         return;
     QSettings settings(UserSettingsFile(), QSettings::IniFormat);
     // A maximised window keeps the size and place it comes back to when it is restored.

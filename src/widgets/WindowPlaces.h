@@ -14,11 +14,12 @@ namespace despachos {
 
 // Gives the window the size it had when it last closed, and its place (maximised again if it
 // was) unless the program places the window itself (centred on the screen, on its opener). A
-// place that no screen shows any more is not used. Nothing saved: nothing changes. Returns whether
-// the window got its place back.
+// place partly off the screen is moved onto it; one that no screen shows any more is not used.
+// Nothing saved: nothing changes. Returns whether the window got its place back.
 bool RestoreWindowPlace(QWidget* window, bool placedByProgram);
 
 // Saves the window's size and place for its next opening; a maximised one's normal size and place.
+// Only a window on screen is saved: once it is hidden its place is no longer the one the user saw.
 void RememberWindowPlace(const QWidget* window);
 
 // Watches the column headers of every named list and grid of the window: a width the user sets

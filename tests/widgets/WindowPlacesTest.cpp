@@ -4,9 +4,12 @@
 #include "core/SettingsFiles.h"
 #include "widgets/AppWindow.h"
 #include "widgets/ReportList.h"
+#include "widgets/WidgetUi.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -143,6 +146,88 @@ TEST(WindowPlaces, AWindowWithoutANameKeepsNothing) {
     again.show();
     settle();
     EXPECT_EQ(again.size(), QSize(360, 240));
+}
+
+// A window whose closing ends the program, as the main menu's does: the program's end closes
+// every window, this one again from inside its own close.
+class EndingWindow : public PlacedWindow {
+public:
+    using PlacedWindow::PlacedWindow;
+
+protected:
+    bool onClosing() override {
+        ui().endProgram();
+        return true;
+    }
+};
+
+TEST(WindowPlaces, TenStartsAndClosesOfAWindowThatEndsTheProgramLeaveItsPlace) {
+    WidgetUi widgetUi;
+    setUi(&widgetUi);
+    QPoint first;
+    for (int start = 0; start < 10; ++start) {
+        SCOPED_TRACE(start);
+        setProgramEnding(false);
+        EndingWindow window(QStringLiteral("frmMenuFin"));
+        window.show();
+        settle();
+        if (start == 0) {
+            window.move(140, 110);
+            settle();
+            first = window.pos();
+        }
+        EXPECT_EQ(window.pos(), first);
+        EXPECT_EQ(window.size(), QSize(360, 240));
+        window.close();
+        settle();
+        EXPECT_FALSE(window.isVisible());
+        const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("windows/frmMenuFin/pos")).toPoint(), first);
+    }
+    setProgramEnding(false);
+    setUi(nullptr);
+}
+
+TEST(WindowPlaces, AHiddenWindowKeepsThePlaceItHadOnScreen) {
+    PlacedWindow window(QStringLiteral("frmOculta"));
+    window.show();
+    settle();
+    window.move(150, 120);
+    settle();
+    const QPoint shown = window.pos();
+    RememberWindowPlace(&window);
+    window.hide();
+    window.move(300, 260); // what a hidden window reports is not where the user saw it
+    RememberWindowPlace(&window);
+    const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("windows/frmOculta/pos")).toPoint(), shown);
+}
+
+TEST(WindowPlaces, APlacePartlyOffTheScreenComesBackWhollyOnIt) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        QPoint saved;
+        QPoint expected;
+    } cases[] = {
+        {"title bar above the top", room.topLeft() + QPoint(100, -60), room.topLeft() + QPoint(100, 0)},
+        {"past the left edge", room.topLeft() + QPoint(-200, 50), room.topLeft() + QPoint(0, 50)},
+        {"past the bottom right corner", room.bottomRight() - QPoint(100, 80),
+         room.bottomRight() + QPoint(1, 1) - QPoint(380, 260)},
+        {"wholly on the screen", room.topLeft() + QPoint(30, 40), room.topLeft() + QPoint(30, 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QSettings settings(UserSettingsFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("windows/frmAlBorde/pos"), c.saved);
+            settings.setValue(QStringLiteral("windows/frmAlBorde/size"), QSize(380, 260));
+        }
+        PlacedWindow window(QStringLiteral("frmAlBorde"));
+        EXPECT_TRUE(RestoreWindowPlace(&window, false));
+        EXPECT_EQ(window.pos(), c.expected);
+        EXPECT_TRUE(room.contains(QRect(window.pos(), window.frameSize())));
+    }
 }
 
 } // namespace
