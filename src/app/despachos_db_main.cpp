@@ -2,6 +2,7 @@
 // exactly as the client sends them, printing the rows as tab-separated text; `serve` answers
 // them over SQL Server's wire protocol, a test double of the central server.
 
+#include "app/ProgramInfo.h"
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsChannels.h"
 #include "tds/TdsServer.h"
@@ -34,6 +35,8 @@ constexpr const char* kUsageText =
     "                                       atiende la base de datos con el protocolo de SQL Server\n"
     "                                       (TDS 7.1 a 7.4); PUERTO 0 toma uno libre, 1433 por\n"
     "                                       omisión\n"
+    "  despachos-db --help | -h             muestra esta ayuda y termina\n"
+    "  despachos-db --version               muestra la versión y termina\n"
     "\n"
     "exec escribe una línea con los nombres de las columnas y una línea por fila, campos separados\n"
     "por tabulador; NULL se escribe \\N, y tabulador, salto de línea y barra invertida dentro de un\n"
@@ -325,15 +328,14 @@ int serve(const std::vector<std::string_view>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto answered = despachos::AnswerInfoOption(argc, argv, "despachos-db", kUsageText, true)) {
+        return *answered;
+    }
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (arguments.empty()) {
         return usage();
     }
     const std::string_view command = arguments.front();
-    if (command == "--help" || command == "-h") {
-        std::cout << kUsageText;
-        return 0;
-    }
     if (command == "init") {
         return init({arguments.begin() + 1, arguments.end()});
     }

@@ -3,6 +3,7 @@
 
 #include "access/fLogin.h"
 #include "app/MenuWindowList.h"
+#include "app/ProgramInfo.h"
 #include "core/RunContext.h"
 #include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
@@ -17,6 +18,53 @@
 #include <QScreen>
 
 namespace {
+
+constexpr const char* HelpText =
+    "Uso: despachos [-u USUARIO -p CONTRASEÑA -c CONEXIÓN]\n"
+    "     despachos --help | --version\n"
+    "\n"
+    "Cliente de escritorio de la oficina de despachos: arma los despachos con las facturas\n"
+    "pendientes, imprime la hoja de despacho, recibe y liquida los despachos, entrega las facturas\n"
+    "que recoge el cliente, verifica los vehículos, mantiene los catálogos e imprime los reportes.\n"
+    "Empieza con la ventana de inicio de sesión; el menú principal abre lo demás.\n"
+    "\n"
+    "  -u USUARIO      código de usuario\n"
+    "  -p CONTRASEÑA   contraseña\n"
+    "  -c CONEXIÓN     posición de la conexión en la lista del inicio de sesión (0 la primera)\n"
+    "  --help          muestra esta ayuda y termina\n"
+    "  --version       muestra la versión y termina\n"
+    "\n"
+    "Las opciones -u, -p y -c se escriben también con barra (/u, /p, /c) y en mayúsculas; con las\n"
+    "tres, el inicio de sesión se hace sin escribir. Cualquier otra palabra se pasa por alto.\n"
+    "\n"
+    "Archivos:\n"
+    "  Orbe.ini        la lista de conexiones; se lee el primero que existe de: $DESPACHOS_INI,\n"
+    "                  Orbe.ini junto al programa, $XDG_CONFIG_HOME/despachos/Orbe.ini (el del\n"
+    "                  usuario) y /etc/despachos/Orbe.ini (el del equipo). Sus secciones [ODBC]\n"
+    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout) y [PLANNER] (URL,\n"
+    "                  AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor y Beetrack.\n"
+    "  International.ini\n"
+    "                  $XDG_CONFIG_HOME/despachos/International.ini, los valores regionales que\n"
+    "                  el inicio de sesión exige.\n"
+    "  despachos.conf  $XDG_CONFIG_HOME/despachos/despachos.conf, tamaño y lugar de las ventanas\n"
+    "                  y ancho de las columnas.\n"
+    "  demo.sqlite     $XDG_DATA_HOME/despachos/demo.sqlite, la base de demostración que crea el\n"
+    "                  primer inicio cuando no hay ningún Orbe.ini.\n"
+    "\n"
+    "Variables de entorno:\n"
+    "  DESPACHOS_INI              el archivo de conexiones, en lugar de buscarlo\n"
+    "  DESPACHOS_SQL_TRACE        archivo al que se agrega cada comando enviado a la base de datos\n"
+    "  DESPACHOS_ODBC_DRIVER      nombre del controlador ODBC (FreeTDS si no se indica)\n"
+    "  DESPACHOS_PLANNER_URL      la dirección de Beetrack; reemplaza URL de [PLANNER]\n"
+    "  DESPACHOS_PLANNER_AUTH     el valor de Authorization; reemplaza AUTHORIZATION\n"
+    "  DESPACHOS_PLANNER_CAFILE   certificados de confianza de Beetrack; reemplaza CAFILE\n"
+    "  DESPACHOS_PLANNER_TIMEOUT  segundos del intercambio con Beetrack; reemplaza TIMEOUT\n"
+    "  DESPACHOS_QUIT_AT_LOGIN    termina en cuanto se dibuja la ventana de inicio de sesión\n"
+    "                             (para medir el arranque)\n"
+    "  XDG_CONFIG_HOME            carpeta de configuración del usuario (~/.config)\n"
+    "  XDG_DATA_HOME              carpeta de datos del usuario (~/.local/share)\n"
+    "\n"
+    "Código de salida: 0.\n";
 
 // For start-up measurements (benchmarks/compare.py): with DESPACHOS_QUIT_AT_LOGIN set, the program
 // ends as soon as the login window has been painted.
@@ -37,6 +85,9 @@ protected:
 int main(int argc, char** argv) {
     using namespace despachos;
 
+    // Answered before the application object exists: no display is needed.
+    if (const auto answered = AnswerInfoOption(argc, argv, "despachos", HelpText, false))
+        return *answered;
     PinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("despachos"));

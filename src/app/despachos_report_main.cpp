@@ -3,6 +3,7 @@
 // pickup handover sheet, the delivery status report and the delivery times report (also as a
 // spreadsheet). The company name and logo come from SYSDATA, the user code goes in the footer.
 
+#include "app/ProgramInfo.h"
 #include "core/CompanySettings.h"
 #include "core/DbGateway.h"
 #include "core/DbScope.h"
@@ -47,6 +48,8 @@ constexpr const char* UsageText =
     "  despachos-report recogen     --source S --user U --serie X --numero N --pdf ARCHIVO\n"
     "  despachos-report estado      --source S --user U --tipo 1|2|3|4 --from D --to D --pdf ARCHIVO\n"
     "  despachos-report tiempos     --source S --user U --from D --to D (--pdf ARCHIVO | --xls ARCHIVO)\n"
+    "  despachos-report --help | -h\n"
+    "  despachos-report --version\n"
     "\n"
     "  despachos    hoja de despacho de un despacho (como una reimpresión: el usuario necesita DI0)\n"
     "  recepciones  recepción de documentos de un despacho\n"
@@ -57,7 +60,16 @@ constexpr const char* UsageText =
     "\n"
     "S es la fuente de datos: sqlite:RUTA (relativa a la carpeta actual) o el nombre de un servidor.\n"
     "U es el código de usuario que se imprime al pie. Las fechas se escriben dd-MMM-yyyy\n"
-    "(por ejemplo 05-Mar-2024). Las opciones admiten también la forma --opcion=valor.\n"
+    "(por ejemplo 05-Mar-2024). Las opciones admiten también la forma --source=S.\n"
+    "\n"
+    "--help muestra esta ayuda y --version la versión, y terminan.\n"
+    "\n"
+    "Archivos: Orbe.ini, el que leería el cliente ($DESPACHOS_INI, Orbe.ini en la carpeta actual,\n"
+    "$XDG_CONFIG_HOME/despachos/Orbe.ini o /etc/despachos/Orbe.ini): de su sección [ODBC] toma\n"
+    "ENCRYPTION, CAFILE, ConnectTimeout y QueryTimeout para un servidor.\n"
+    "Variables de entorno: DESPACHOS_INI (el archivo de conexiones), DESPACHOS_SQL_TRACE (archivo al\n"
+    "que se agrega cada comando enviado), DESPACHOS_ODBC_DRIVER (el controlador ODBC, FreeTDS si no\n"
+    "se indica), XDG_CONFIG_HOME.\n"
     "\n"
     "Códigos de salida: 0 archivo escrito, 1 error de la base de datos, 64 uso incorrecto,\n"
     "65 el despacho o la factura no tiene datos que imprimir, 73 no se pudo escribir el archivo,\n"
@@ -210,10 +222,6 @@ int writePdf(const Report& report, const QString& path) {
 int run(const QStringList& arguments) {
     if (arguments.isEmpty())
         return fail(Usage, QStringLiteral("falta el documento"));
-    if (arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
-        std::fputs(UsageText, stdout);
-        return Written;
-    }
     const Document* document = findDocument(arguments.first());
     if (!document)
         return fail(Usage, QStringLiteral("documento desconocido: %1").arg(arguments.first()));
@@ -328,6 +336,9 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before the application object exists: no display and no platform plugin needed.
+    if (const auto answered = AnswerInfoOption(argc, argv, "despachos-report", UsageText, true))
+        return *answered;
     // Fonts and pictures need a display platform; without a display, the offscreen one serves.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
