@@ -132,7 +132,8 @@ void fLogin::CargarConexiones() {
     IdConexion->clear();
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
-    for (const ConnectionEntry& entry : LoadConnectionEntries(context.SettingsFilePath))
+    const SettingsPlaces places = SettingsPlaces::forProgram(context.ProgramFolder);
+    for (const ConnectionEntry& entry : LoadConnectionList(context.SettingsFilePath, places))
         IdConexion->addEntry(
             {entry.NOMBRE, entry.SERVER, entry.DATABASE, entry.WS1, entry.WS2, entry.WEBSERVICE});
     IdConexion->setCurrentIndex(IdConexion->count() > 0 ? 0 : -1);

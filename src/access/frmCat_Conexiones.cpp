@@ -97,8 +97,8 @@ void frmCat_Conexiones::cargar() {
     m_changed = false;
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
-    const QList<ConnectionEntry> entries =
-        LoadConnectionEntries(context.SettingsFilePath, QStringLiteral("0"));
+    const QList<ConnectionEntry> entries = LoadConnectionList(
+        context.SettingsFilePath, SettingsPlaces::forProgram(context.ProgramFolder), QStringLiteral("0"));
     mostrarArchivo();
     vsData->setRowCount(0);
     for (const ConnectionEntry& entry : entries) {
@@ -265,12 +265,15 @@ bool frmCat_Conexiones::onClosing() {
         RunContext& context = runContext();
         const SettingsPlaces places = SettingsPlaces::forProgram(context.ProgramFolder);
         const SettingsSave saved = SaveConnectionList(context.SettingsFilePath, places, entries);
-        if (saved.file.isEmpty() || saved.elsewhere)
+        if (saved.file.isEmpty()) {
             ShowError(SettingsSaveNotice(context.SettingsFilePath, saved, places));
-        if (!saved.file.isEmpty()) {
-            context.SettingsFilePath = saved.file;
+        } else {
+            // Saved, only elsewhere: news, not an error. The list is still the file read, with
+            // the user's changes applied.
+            if (saved.elsewhere)
+                ui().message(SettingsSaveNotice(context.SettingsFilePath, saved, places), windowTitle(),
+                             MessageIcon::Information, MessageButtons::Ok);
             m_changed = false;
-            mostrarArchivo();
         }
     }
     if (auto* login = qobject_cast<fLogin*>(opener()))

@@ -34,7 +34,10 @@ int entryCount(const QString& text) {
 } // namespace
 
 QList<ConnectionEntry> LoadConnectionEntries(const QString& file, const QString& webServiceDefault) {
-    const IniFile ini = IniFile::load(file);
+    return ConnectionEntriesOf(IniFile::load(file), webServiceDefault);
+}
+
+QList<ConnectionEntry> ConnectionEntriesOf(const IniFile& ini, const QString& webServiceDefault) {
     const int count = entryCount(ini.value(General, Count, QStringLiteral("0")));
     QList<ConnectionEntry> entries;
     entries.reserve(count);

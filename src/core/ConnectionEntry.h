@@ -29,6 +29,9 @@ constexpr int MaxConnectionEntries = 10000;
 QList<ConnectionEntry> LoadConnectionEntries(const QString& file,
                                              const QString& webServiceDefault = QString());
 
+// The same entries of a document held in memory.
+QList<ConnectionEntry> ConnectionEntriesOf(const IniFile& ini, const QString& webServiceDefault = QString());
+
 // Writes the entries in list order, numbered from 1, then the count, in one atomic replace of
 // the file. Sections numbered above the new count stay in the file untouched. False when the
 // file could not be written (the caller may ignore it: the old file is then left whole).

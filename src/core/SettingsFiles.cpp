@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace despachos {
 
@@ -40,17 +41,54 @@ QList<ConnectionEntry> anchored(QList<ConnectionEntry> entries, const QString& r
     return entries;
 }
 
-// Writes the list into `file`, making its folder when missing. A file that does not exist yet
-// starts from `startFrom` when given.
-bool writeList(const QString& file, const QList<ConnectionEntry>& entries,
-               const QByteArray* startFrom = nullptr) {
+// Writes the list into `file`, making its folder when missing.
+bool writeList(const QString& file, const QList<ConnectionEntry>& entries) {
     if (!QDir().mkpath(QFileInfo(file).absolutePath()))
         return false;
-    if (!startFrom || QFileInfo::exists(file))
-        return SaveConnectionEntries(file, entries);
-    IniFile ini(*startFrom);
-    SetConnectionEntries(ini, entries);
-    return ini.save(file);
+    return SaveConnectionEntries(file, entries);
+}
+
+// The user's own changes to a list the user cannot write (Orbe.ini of /etc/despachos, a
+// read-only copy) live in the user's file as changes, not as a copy of the list: the list's
+// later changes by its administrator still reach the user. [GENERAL] BASE names the list they
+// change; its CONEXION sections are the entries the user added or changed (by name), and
+// [QUITADAS] the names of the entries the user removed.
+const QString General = QStringLiteral("GENERAL");
+const QString BaseKey = QStringLiteral("BASE");
+const QString Removed = QStringLiteral("QUITADAS");
+const QString RemovedCount = QStringLiteral("CANTIDAD");
+
+QString absolute(const QString& file) {
+    return QFileInfo(file).absoluteFilePath();
+}
+
+bool sameFile(const QString& one, const QString& other) {
+    return !one.isEmpty() && !other.isEmpty() && absolute(one) == absolute(other);
+}
+
+bool sameEntry(const ConnectionEntry& one, const ConnectionEntry& other) {
+    return one.NOMBRE == other.NOMBRE && one.SERVER == other.SERVER && one.WS1 == other.WS1 &&
+           one.WS2 == other.WS2 && (one.WEBSERVICE.trimmed() == u"1") == (other.WEBSERVICE.trimmed() == u"1");
+}
+
+// The list a user's changes apply to, when the user's file holds changes and not a list.
+QString changedList(const IniFile& user) {
+    return user.value(General, BaseKey);
+}
+
+QStringList removedNames(const IniFile& user) {
+    QStringList names;
+    const int count =
+        std::clamp(user.value(Removed, RemovedCount, QStringLiteral("0")).toInt(), 0, MaxConnectionEntries);
+    for (int number = 1; number <= count; ++number)
+        names.append(user.value(Removed, QStringLiteral("NOMBRE") + QString::number(number)));
+    return names;
+}
+
+const ConnectionEntry* named(const QList<ConnectionEntry>& entries, const QString& name) {
+    const auto found = std::find_if(entries.cbegin(), entries.cend(),
+                                    [&name](const ConnectionEntry& entry) { return entry.NOMBRE == name; });
+    return found == entries.cend() ? nullptr : &*found;
 }
 
 } // namespace
@@ -83,11 +121,44 @@ QString SettingsPlaces::userFile() const {
 QString SettingsPlaces::find() const {
     if (!configured.isEmpty())
         return configured;
-    for (const QString& file : {fileIn(programFolder), userFile(), fileIn(systemFolder)}) {
-        if (exists(file))
-            return file;
+    QString user = userFile();
+    // A user's file that holds changes to another list is read with that list, never alone.
+    QString changed = exists(user) ? changedList(IniFile::load(user)) : QString();
+    for (const QString& file : {fileIn(programFolder), user, fileIn(systemFolder)}) {
+        if (!exists(file))
+            continue;
+        if (file == user && exists(changed))
+            return changed;
+        return file;
     }
-    return userFile();
+    return user;
+}
+
+QList<ConnectionEntry> LoadConnectionList(const QString& file, const SettingsPlaces& places,
+                                          const QString& webServiceDefault) {
+    QList<ConnectionEntry> entries = LoadConnectionEntries(file, webServiceDefault);
+    const QString user = places.userFile();
+    if (sameFile(file, user) || !exists(user))
+        return entries;
+    const IniFile userIni = IniFile::load(user);
+    if (!sameFile(changedList(userIni), file))
+        return entries;
+    const QList<ConnectionEntry> changes = ConnectionEntriesOf(userIni, webServiceDefault);
+    const QStringList removed = removedNames(userIni);
+    QList<ConnectionEntry> list;
+    for (const ConnectionEntry& entry : entries) {
+        if (removed.contains(entry.NOMBRE))
+            continue;
+        const ConnectionEntry* changed = named(changes, entry.NOMBRE);
+        list.append(changed ? *changed : entry);
+    }
+    for (const ConnectionEntry& change : changes) {
+        if (!named(entries, change.NOMBRE))
+            list.append(change);
+    }
+    for (int position = 0; position < list.size(); ++position)
+        list[position].Number = position + 1;
+    return list;
 }
 
 bool SettingsPlaces::noneExists() const {
@@ -110,13 +181,40 @@ SettingsSave SaveConnectionList(const QString& read, const SettingsPlaces& place
     if (writeList(read, entries))
         return {read, false};
     const QString user = places.userFile();
-    if (user.isEmpty() || QFileInfo(user).absoluteFilePath() == QFileInfo(read).absoluteFilePath())
+    if (user.isEmpty() || sameFile(user, read))
         return {};
-    // A new user file carries over what else the old one held ([PLANNER], [ODBC] ...).
-    const QByteArray base = IniFile::load(read).bytes();
-    if (!writeList(user, anchored(entries, read), &base))
+    // The rest of the list's file ([PLANNER], [ODBC] ...) is still read from the file itself.
+    if (!SaveConnectionChanges(user, read, entries))
         return {};
     return {user, true};
+}
+
+bool SaveConnectionChanges(const QString& userFile, const QString& read,
+                           const QList<ConnectionEntry>& entries) {
+    if (!QDir().mkpath(QFileInfo(userFile).absolutePath()))
+        return false;
+    bool readable = false;
+    IniFile ini = IniFile::load(userFile, &readable);
+    if (!readable)
+        return false;
+    const QList<ConnectionEntry> base = LoadConnectionEntries(read);
+    QList<ConnectionEntry> changes;
+    for (const ConnectionEntry& entry : entries) {
+        const ConnectionEntry* original = named(base, entry.NOMBRE);
+        if (!original || !sameEntry(*original, entry))
+            changes.append(entry);
+    }
+    QStringList removed;
+    for (const ConnectionEntry& entry : base) {
+        if (!named(entries, entry.NOMBRE))
+            removed.append(entry.NOMBRE);
+    }
+    ini.setValue(General, BaseKey, absolute(read));
+    SetConnectionEntries(ini, anchored(changes, read));
+    ini.setValue(Removed, RemovedCount, QString::number(removed.size()));
+    for (int number = 1; number <= removed.size(); ++number)
+        ini.setValue(Removed, QStringLiteral("NOMBRE") + QString::number(number), removed.at(number - 1));
+    return ini.save(userFile);
 }
 
 QString SettingsSaveNotice(const QString& read, const SettingsSave& save, const SettingsPlaces& places) {
@@ -126,11 +224,14 @@ QString SettingsSaveNotice(const QString& read, const SettingsSave& save, const 
             .arg(readName, QDir::toNativeSeparators(places.userFile()));
     if (!save.elsewhere)
         return QStringLiteral("Las conexiones se guardaron en %1.").arg(readName);
-    QString notice = QStringLiteral("No se puede escribir en %1; las conexiones se guardaron en %2.")
-                         .arg(readName, QDir::toNativeSeparators(save.file));
+    QString notice =
+        QStringLiteral("No se puede escribir en %1; sus cambios a las conexiones se guardaron en "
+                       "%2. Al iniciar, el programa lee %1 y les aplica sus cambios.")
+            .arg(readName, QDir::toNativeSeparators(save.file));
     const QString next = places.find();
-    if (QFileInfo(next).absoluteFilePath() != QFileInfo(save.file).absoluteFilePath())
-        notice += QStringLiteral(" El programa lee ese archivo solo cuando %1 no existe.")
+    // Another list read first (a copy beside the program) hides the changes while it is there.
+    if (!sameFile(next, read) && !sameFile(next, save.file))
+        notice += QStringLiteral(" Mientras exista %1, el programa lee ese archivo en su lugar.")
                       .arg(QDir::toNativeSeparators(next));
     return notice;
 }

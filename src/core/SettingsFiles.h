@@ -36,11 +36,20 @@ struct SettingsPlaces {
     // program writes a list it cannot write where it read it.
     QString userFile() const;
     // The settings file to read: the first in the order above that exists, else userFile(),
-    // where a new list will be written.
+    // where a new list will be written. A user's file that holds changes to another list stands
+    // for that list.
     QString find() const;
     // No file is configured and none of the places holds one.
     bool noneExists() const;
 };
+
+// The connection list of the settings file `file` as this user sees it. When the user could not
+// write that file and saved changes to it in the user's own file (SaveConnectionList), they are
+// applied: an entry the user changed in place of the file's entry of that name, the entries the
+// user removed left out, the user's new ones after the others. Later changes of the file itself
+// (its administrator's) still show. Numbers are the positions in the list.
+QList<ConnectionEntry> LoadConnectionList(const QString& file, const SettingsPlaces& places,
+                                          const QString& webServiceDefault = QString());
 
 // A connection's data source as the settings file `settingsFile` names it: a relative
 // "sqlite:PATH" is made absolute against the file's folder; anything else comes back unchanged.
@@ -52,12 +61,18 @@ struct SettingsSave {
 };
 
 // Writes the connection list to the file it was read from; when that cannot be written (a
-// folder of the system, a read-only copy), to the user's own file instead, whose folder is made
-// when missing. The user's file then starts from its own contents, or from those of `read` when
-// it does not exist yet, and relative sqlite: paths are made absolute so that they still name
-// the same databases.
+// folder of the system, a read-only copy), the user's changes to it go to the user's own file
+// instead, whose folder is made when missing: the entries added or changed (relative sqlite:
+// paths made absolute, so that they still name the same databases) and the names removed. Later
+// starts read `read` first and apply them (LoadConnectionList).
 SettingsSave SaveConnectionList(const QString& read, const SettingsPlaces& places,
                                 const QList<ConnectionEntry>& entries);
+
+// What SaveConnectionList writes into the user's file `userFile` when `read` cannot be written:
+// in [GENERAL] BASE the list `read`, as CONEXION sections the entries of `entries` that are not
+// `read`'s own unchanged (by name), and in [QUITADAS] the names of `read` that `entries` lacks.
+bool SaveConnectionChanges(const QString& userFile, const QString& read,
+                           const QList<ConnectionEntry>& entries);
 
 // The words telling the user where the list went, or why it went nowhere.
 QString SettingsSaveNotice(const QString& read, const SettingsSave& save, const SettingsPlaces& places);

@@ -321,8 +321,13 @@ TEST_F(CatalogueTest, ShowsTheFileItEditsAndSavesToTheUsersFileWhenThatCannotBeW
 
     const QString user = UserConfigFolder() + "/Orbe.ini";
     ASSERT_EQ(ui.messageTexts(),
-              QStringList{"No se puede escribir en " + read + "; las conexiones se guardaron en " + user +
-                          ". El programa lee ese archivo solo cuando " + read + " no existe."});
+              QStringList{"No se puede escribir en " + read +
+                          "; sus cambios a las conexiones se guardaron en " + user +
+                          ". Al iniciar, el programa lee " + read + " y les aplica sus cambios."});
+    // The save worked: news in an information box, not an error.
+    EXPECT_EQ(ui.messages().first().title, catalogue.windowTitle());
+    EXPECT_NE(ui.messages().first().title, QStringLiteral("Error"));
+    EXPECT_EQ(ui.messages().first().icon, MessageIcon::Information);
     const QList<ConnectionEntry> saved = LoadConnectionEntries(user);
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.at(0).NOMBRE, QStringLiteral("DEMOSTRACION"));
@@ -330,6 +335,12 @@ TEST_F(CatalogueTest, ShowsTheFileItEditsAndSavesToTheUsersFileWhenThatCannotBeW
     EXPECT_EQ(saved.at(0).SERVER, "sqlite:" + demo.folder() + "/bloqueo/demo.sqlite");
     EXPECT_EQ(fileBytes(demo.folder() + "/bloqueo"), "no es una carpeta");
     EXPECT_FALSE(catalogue.changed());
+
+    // Opened again: still the file read, with the user's changes.
+    frmCat_Conexiones& again = openCatalogue();
+    EXPECT_EQ(control<QLabel>(&again, QStringLiteral("lArchivo"))->text(), "Archivo: " + read);
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(cell(0, frmCat_Conexiones::Name), QStringLiteral("DEMOSTRACION"));
 }
 
 TEST_F(CatalogueTest, ModifyingKeepsTheNumberAndChangesTheTexts) {

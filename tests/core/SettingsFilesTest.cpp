@@ -137,32 +137,67 @@ TEST_F(SettingsPlacesTest, ListThatCannotBeWrittenWhereItWasReadGoesToTheUsersFi
     // Still the database beside the file it was read from.
     EXPECT_EQ(written[0].SERVER, "sqlite:" + m_dir.filePath("bloqueo/demo.sqlite"));
     EXPECT_EQ(written[1].SERVER, "SRV01");
-    EXPECT_EQ(SettingsSaveNotice(read, saved, places), "No se puede escribir en " + read +
-                                                           "; las conexiones se guardaron en " +
-                                                           places.userFile() + ".");
+    const QString said = "No se puede escribir en " + read +
+                         "; sus cambios a las conexiones se guardaron en " + places.userFile() +
+                         ". Al iniciar, el programa lee " + read + " y les aplica sus cambios.";
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places), said);
     EXPECT_EQ(fileBytes(m_dir.filePath("bloqueo")), "no es una carpeta");
 
-    // The file beside the program is read first: the user is told the saved list is not.
+    // The file beside the program is read first: the user is told the saved changes are not.
     put(places.programFolder);
-    EXPECT_EQ(SettingsSaveNotice(read, saved, places),
-              "No se puede escribir en " + read + "; las conexiones se guardaron en " + places.userFile() +
-                  ". El programa lee ese archivo solo cuando " + fileIn(places.programFolder) +
-                  " no existe.");
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places), said + " Mientras exista " +
+                                                           fileIn(places.programFolder) +
+                                                           ", el programa lee ese archivo en su lugar.");
 }
 
-TEST_F(SettingsPlacesTest, UsersNewFileKeepsTheOtherSectionsOfTheFileRead) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the superuser writes a read-only folder";
-    put(places.systemFolder);
+TEST_F(SettingsPlacesTest, TheUsersChangesApplyToTheAdministratorsListWhichIsReadFirst) {
+    const QByteArray administrators = "[GENERAL]\nCONEXIONES=3\n"
+                                      "[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV01\nWEBSERVICE=0\n"
+                                      "[CONEXION2]\nNOMBRE=PRUEBAS\nSERVER=SRV02\nWEBSERVICE=0\n"
+                                      "[CONEXION3]\nNOMBRE=DEMO\nSERVER=sqlite:demo.sqlite\nWEBSERVICE=0\n"
+                                      "[PLANNER]\nURL=https://planner.example.com/api\n";
     const QString read = fileIn(places.systemFolder);
-    ASSERT_TRUE(WriteSetting(read, "PLANNER", "URL", "https://planner.example.com/api"));
-    QFile::setPermissions(places.systemFolder, QFile::ReadOwner | QFile::ExeOwner);
-    const SettingsSave saved = SaveConnectionList(read, places, {entry("NUEVA", "SRV02")});
-    QFile::setPermissions(places.systemFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_TRUE(saved.elsewhere);
-    EXPECT_EQ(ReadSetting(places.userFile(), "PLANNER", "URL", QString()), "https://planner.example.com/api");
-    EXPECT_EQ(LoadConnectionEntries(places.userFile()).value(0).NOMBRE, "NUEVA");
-    EXPECT_EQ(fileBytes(read), OneEntry + "[PLANNER]\nURL=https://planner.example.com/api\n");
+    writeFile(read, administrators);
+    // The user keeps CENTRAL, points PRUEBAS elsewhere, drops DEMO and adds LOCAL.
+    ASSERT_TRUE(SaveConnectionChanges(
+        places.userFile(), read,
+        {entry("CENTRAL", "SRV01"), entry("LOCAL", "sqlite:local.sqlite"), entry("PRUEBAS", "SRV09")}));
+    EXPECT_EQ(fileBytes(read), administrators);
+    const IniFile user = IniFile::load(places.userFile());
+    EXPECT_EQ(user.value("GENERAL", "BASE"), read);
+    EXPECT_EQ(user.value("QUITADAS", "NOMBRE1"), "DEMO");
+    EXPECT_FALSE(user.contains("PLANNER", "URL")); // read from the administrator's file itself
+
+    // Later starts read the administrator's file, with the user's changes.
+    EXPECT_EQ(places.find(), read);
+    const auto names = [](const QList<ConnectionEntry>& entries) {
+        QStringList shown;
+        for (const ConnectionEntry& e : entries)
+            shown << QString::number(e.Number) + " " + e.NOMBRE + " " + e.SERVER;
+        return shown;
+    };
+    const QString local = "sqlite:" + places.systemFolder + "/local.sqlite";
+    EXPECT_EQ(names(LoadConnectionList(read, places)),
+              QStringList({"1 CENTRAL SRV01", "2 PRUEBAS SRV09", "3 LOCAL " + local}));
+
+    // The administrator's later changes reach the user; the user's own stay.
+    writeFile(read, "[GENERAL]\nCONEXIONES=4\n[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV11\n"
+                    "[CONEXION2]\nNOMBRE=NORTE\nSERVER=SRV03\n[CONEXION3]\nNOMBRE=PRUEBAS\nSERVER=SRV02\n"
+                    "[CONEXION4]\nNOMBRE=DEMO\nSERVER=sqlite:demo.sqlite\n");
+    EXPECT_EQ(names(LoadConnectionList(read, places)),
+              QStringList({"1 CENTRAL SRV11", "2 NORTE SRV03", "3 PRUEBAS SRV09", "4 LOCAL " + local}));
+    // Another list is not changed by them; the user's file alone reads as its own entries.
+    put(places.programFolder);
+    EXPECT_EQ(names(LoadConnectionList(fileIn(places.programFolder), places)),
+              QStringList({"1 CENTRAL SRV01"}));
+    EXPECT_EQ(places.find(), fileIn(places.programFolder));
+
+    // Saved again over the changed list: only what still differs is kept.
+    ASSERT_TRUE(SaveConnectionChanges(places.userFile(), read, LoadConnectionList(read, places)));
+    EXPECT_EQ(names(LoadConnectionEntries(places.userFile())),
+              QStringList({"1 PRUEBAS SRV09", "2 LOCAL " + local}));
+    EXPECT_EQ(names(LoadConnectionList(read, places)),
+              QStringList({"1 CENTRAL SRV11", "2 NORTE SRV03", "3 PRUEBAS SRV09", "4 LOCAL " + local}));
 }
 
 TEST_F(SettingsPlacesTest, NothingWritableIsSaid) {
