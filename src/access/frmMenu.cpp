@@ -12,6 +12,7 @@
 #include "core/SuiteCalls.h"
 #include "core/UiSeam.h"
 #include "widgets/ControlNames.h"
+#include "widgets/DoubleClickGuard.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/ReportList.h"
 #include "widgets/WindowParts.h"
@@ -247,27 +248,31 @@ void frmMenu::buscar() {
     m_listedFolder.clear();
 }
 
-void frmMenu::abrirOpcion(int row) {
+AppWindow* frmMenu::abrirOpcion(int row) {
     if (lvOpciones->rowCount() == 0 || row < 0 || row >= lvOpciones->rowCount())
-        return;
+        return nullptr;
     const QString code = lvOpciones->text(row, OptionCode);
     if (code != PasswordCode && !CheckPermission(code, runContext().UserCode))
-        return;
+        return nullptr;
     AppWindow* window = menuWindow(code);
     if (!window) {
         // Nothing to open: the menu goes away and comes back at once.
         hide();
         reactivate();
-        return;
+        return nullptr;
     }
     openChild(window, ChildMode::HideOpener);
+    return window;
 }
 
 void frmMenu::opcionClicked(int row, Qt::MouseButton button, const QPoint& pressPosition) {
     if (lvOpciones->rowCount() == 0)
         return;
     if (button == Qt::LeftButton) {
-        abrirOpcion(row);
+        // The option opens on the first click of a double-click; its second click must not
+        // reach the window that has just opened under the pointer.
+        if (AppWindow* opened = abrirOpcion(row))
+            SwallowRestOfDoubleClick(opened, lvOpciones->mapToGlobal(pressPosition));
         return;
     }
     if (button != Qt::RightButton)

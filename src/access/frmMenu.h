@@ -35,7 +35,8 @@ public:
 
     // The option's window in front (after the permission check); an option without a window
     // shows the menu again at once. What a left click on an option row does.
-    void abrirOpcion(int row);
+    // Returns the window opened, if any.
+    AppWindow* abrirOpcion(int row);
 
 protected:
     void onActivated() override;

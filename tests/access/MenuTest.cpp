@@ -10,10 +10,14 @@
 
 #include <QAction>
 #include <QDate>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleHints>
+#include <QVBoxLayout>
 
 namespace despachos::test {
 namespace {
@@ -36,6 +40,7 @@ class MenuTest : public AccessTest {
 protected:
     void TearDown() override {
         registerMenuWindow(QStringLiteral("DR2"), {});
+        registerMenuWindow(QStringLiteral("DC0"), {});
         AccessTest::TearDown();
     }
 
@@ -235,6 +240,90 @@ TEST_F(MenuTest, StatisticsViewOpensInPlaceOfTheMenuAndGivesItBack) {
     // Lists keep their contents between hides and shows.
     EXPECT_EQ(optionCodes(),
               QStringList({QStringLiteral("DR0"), QStringLiteral("DR1"), QStringLiteral("DR2")}));
+}
+
+// The window of an option as the consoles are: a list whose double-click opens a record.
+class RecordListWindow : public AppWindow {
+public:
+    RecordListWindow() {
+        setObjectName(QStringLiteral("frmRegistros"));
+        lvData = new ReportList(this);
+        lvData->setObjectName(QStringLiteral("lvData"));
+        lvData->setAccessibleName(QStringLiteral("Registros"));
+        lvData->setColumns({QStringLiteral("Codigo"), QStringLiteral("Nombre")});
+        for (int row = 0; row < 20; ++row)
+            lvData->addRow({QString::number(row), QStringLiteral("Registro")});
+        (new QVBoxLayout(this))->addWidget(lvData);
+        connect(lvData, &ReportList::rowActivated, this, [this] { ++recordsOpened; });
+    }
+    ReportList* lvData;
+    int recordsOpened = 0;
+};
+
+// A double-click on the row of the list at `point` of its viewport, as the window system
+// delivers it: press, double-click, release.
+void secondClickAt(ReportList* list, const QPoint& point) {
+    QWidget* viewport = list->viewport();
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, point);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, point, viewport->mapToGlobal(point), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &doubleClick);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, point);
+}
+
+TEST_F(MenuTest, AnOptionOpensOnOneClickAndTheSecondClickOfADoubleClickStaysOut) {
+    RecordListWindow records;
+    ASSERT_TRUE(registerMenuWindow(QStringLiteral("DC0"), [&records] { return &records; }));
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DC"));
+    const int row = findRow(options, 1, QStringLiteral("DC0"));
+    ASSERT_GE(row, 0);
+
+    // The first click opens the option; its window comes up with a record under the pointer.
+    const QPoint clicked = options->visualItemRect(options->topLevelItem(row)).center();
+    const QPoint pointer = options->viewport()->mapToGlobal(clicked);
+    records.move(pointer - QPoint(80, 120));
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, Qt::NoModifier, clicked);
+    ASSERT_TRUE(records.isVisible());
+    EXPECT_FALSE(menu.isVisible());
+    records.move(pointer - QPoint(80, 120));
+    const QPoint underPointer = records.lvData->viewport()->mapFromGlobal(pointer);
+    ASSERT_TRUE(records.lvData->indexAt(underPointer).isValid());
+
+    // The second click of the double-click opens nothing there.
+    secondClickAt(records.lvData, underPointer);
+    settle();
+    EXPECT_EQ(records.recordsOpened, 0);
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    // A double-click of the user's own, later, opens its record as usual.
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    secondClickAt(records.lvData, underPointer);
+    EXPECT_EQ(records.recordsOpened, 1);
+    records.close();
+    settle();
+}
+
+TEST_F(MenuTest, AClickElsewhereRightAfterAnOptionOpenedReachesItsTarget) {
+    RecordListWindow records;
+    ASSERT_TRUE(registerMenuWindow(QStringLiteral("DC0"), [&records] { return &records; }));
+    showMenu();
+    openFolder(QStringLiteral("DC"));
+    const int row = findRow(options, 1, QStringLiteral("DC0"));
+    ASSERT_GE(row, 0);
+    const QPoint clicked = options->visualItemRect(options->topLevelItem(row)).center();
+    const QPoint pointer = options->viewport()->mapToGlobal(clicked);
+    QTest::mouseClick(options->viewport(), Qt::LeftButton, Qt::NoModifier, clicked);
+    ASSERT_TRUE(records.isVisible());
+    records.move(pointer - QPoint(80, 120));
+
+    // Within the double-click interval, but on another record: a click of its own.
+    const QPoint elsewhere = records.lvData->viewport()->mapFromGlobal(pointer) + QPoint(0, 40);
+    ASSERT_TRUE(records.lvData->indexAt(elsewhere).isValid());
+    secondClickAt(records.lvData, elsewhere);
+    EXPECT_EQ(records.recordsOpened, 1);
+    records.close();
+    settle();
 }
 
 TEST_F(MenuTest, PasswordOptionOpensWithoutAskingPermission) {
