@@ -11,6 +11,11 @@ over the rounds):
                 on both sides: despachos-report reading the rows from the database against
                 LibreOffice converting the same rows, on the same paper and orientation, to PDF;
                 with both page counts, both files' sizes and each process's own peak memory
+  pdfmem        the delivery times list at scale 100 to PDF on three font setups (the declared
+                faces, with the URW and Chinese faces, the machine's own): despachos-report reading
+                the rows from the database against a Pango + Cairo program writing the same pages
+                from the same rows (benchmarks/anchors/pdf_anchor.c, built where libpango1.0-dev
+                is installed); peak memory and processor time of each whole process
   preview       the delivery status report's preview over a month, first page painted
   init          despachos-db init --scale 30 and 100, and the exponent between them
   startup       despachos from its start to the login window painted, against a ten-line Qt
@@ -38,7 +43,7 @@ import tempfile
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-AIMS = ["gateway", "assignment", "pdf", "preview", "init", "startup"]
+AIMS = ["gateway", "assignment", "pdf", "pdfmem", "preview", "init", "startup"]
 
 
 def install():
@@ -49,6 +54,8 @@ def install():
         wanted.append("sqlite3")
     if not (shutil.which("soffice") or shutil.which("libreoffice")):
         wanted.append("libreoffice-calc-nogui")
+    if subprocess.run(["pkg-config", "--exists", "pangocairo"]).returncode != 0:
+        wanted.append("libpango1.0-dev")  # pangocairo, for the pdfmem aim's anchor (build it again afterwards)
     if not wanted:
         return
     sudo = [] if os.geteuid() == 0 else ["sudo"]
@@ -319,6 +326,57 @@ def aim_pdf(tools, work, rounds, table, office):
         table.add("  peak memory, whole processes", memory, loMemory, "MB")
 
 
+def timed_cpu(command, env=None):
+    """Processor time (user and system, seconds) and peak memory (MB) of a whole process."""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".peak") as peak:
+        process = subprocess.Popen([GNU_TIME, "-f", "%M", "-o", peak.name, *command],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        _, status, usage = os.wait4(process.pid, 0)
+        error = process.stderr.read().decode(errors="replace")
+        process.stderr.close()
+        if os.waitstatus_to_exitcode(status) != 0:
+            raise RuntimeError(f"{command[0]} failed: {error.strip()[-400:]}")
+        return usage.ru_utime + usage.ru_stime, int(peak.read().split()[-1]) / 1024.0
+
+
+FONT_SETUPS = [("declared", os.path.join(ROOT, "tests", "fonts", "declared.conf")),
+               ("with-urw", os.path.join(ROOT, "tests", "fonts", "with-urw.conf")),
+               ("machine", "/etc/fonts/fonts.conf")]
+
+
+def aim_pdfmem(tools, work, rounds, table):
+    if not os.access(tools["pdf_anchor"], os.X_OK):
+        raise RuntimeError(f"{tools['pdf_anchor']} is missing: install libpango1.0-dev (--install) "
+                           "and build the pdf_anchor target")
+    db = database(tools, work, "scale100.sqlite", 100)
+    name, arguments, call = PDF_PAIRS[0]
+    rows_file = os.path.join(work, "tiempos.tsv")
+    count = write_rows(tools, db, call, rows_file)
+    ours_pdf = os.path.join(work, "ours.pdf")
+    anchor_pdf = os.path.join(work, "anchor.pdf")
+    command = [tools["report"], *arguments[:1], "--source", f"sqlite:{db}", "--user", "demo",
+               *arguments[1:], "--pdf", ours_pdf]
+    anchor = [tools["pdf_anchor"], rows_file, anchor_pdf]
+    for setup, config in FONT_SETUPS:
+        env = dict(os.environ, FONTCONFIG_FILE=config)
+        timed_cpu(command, env)  # once first: warm file and font caches on both sides
+        timed_cpu(anchor, env)
+        cpu, anchorCpu, memory, anchorMemory = [], [], [], []
+        for _ in range(rounds):
+            seconds, peak = timed_cpu(command, env)
+            cpu.append(seconds * 1000)
+            memory.append(peak)
+            seconds, peak = timed_cpu(anchor, env)
+            anchorCpu.append(seconds * 1000)
+            anchorMemory.append(peak)
+        pages, _, _ = pdf_pages(ours_pdf)
+        anchor_pages, _, _ = pdf_pages(anchor_pdf)
+        table.add(f"{name} ({count} rows) PDF, {setup}: peak memory vs Pango+Cairo", memory, anchorMemory,
+                  "MB", note=f"{pages} vs {anchor_pages} pages, PDF {os.path.getsize(ours_pdf) / 2**20:.1f} MB "
+                             f"vs {os.path.getsize(anchor_pdf) / 2**20:.1f} MB")
+        table.add(f"  processor time, {setup}", cpu, anchorCpu, "ms cpu")
+
+
 def aim_preview(tools, work, rounds, table):
     db = database(tools, work, "scale100.sqlite", 100)
     env = dict(os.environ, DESPACHOS_BENCH_DB=db)
@@ -389,10 +447,13 @@ def main():
     binaries = os.path.join(arguments.build, "bin")
     tools = {name: os.path.join(binaries, name) for name in
              ["bench_gateway", "bench_assignment", "bench_report", "bench_documents", "despachos",
-              "startup_anchor"]}
+              "startup_anchor", "pdf_anchor"]}
     tools["db"] = os.path.join(binaries, "despachos-db")
     tools["report"] = os.path.join(binaries, "despachos-report")
-    for path in tools.values():
+    for name, path in tools.items():
+        # The Pango + Cairo anchor is built only where its development files are installed.
+        if name == "pdf_anchor" and "pdfmem" not in aims:
+            continue
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first")
     if not os.access(GNU_TIME, os.X_OK):
@@ -415,6 +476,8 @@ def main():
                 aim_assignment(tools, work, arguments.rounds, table, office)
             elif aim == "pdf":
                 aim_pdf(tools, work, arguments.rounds, table, office)
+            elif aim == "pdfmem":
+                aim_pdfmem(tools, work, arguments.rounds, table)
             elif aim == "preview":
                 aim_preview(tools, work, arguments.rounds, table)
             elif aim == "init":
