@@ -17,7 +17,7 @@
 #include "documents/arRep_FacturasRecogen2.h"
 #include "documents/arRep_Recepciones.h"
 #include "documents/arRep_TiemposEntrega.h"
-#include "printing/ReportRenderer.h"
+#include "printing/ReportPdfRun.h"
 #include "printing/ReportXlsExport.h"
 
 #include <QDir>
@@ -212,9 +212,10 @@ QDate dateArgument(const QString& text) {
     return ParseDate(text);
 }
 
-int writePdf(const Report& report, const QString& path) {
+// The pages go to the file as they are laid out: a long list needs no more memory than a short one.
+int writePdf(Report& report, const QString& path) {
     QString error;
-    if (!ReportRenderer::savePdf(report.document(), path, report.title(), &error))
+    if (!WritePdfAsLaidOut(report, path, &error))
         return fail(NotWritten, error);
     return Written;
 }
@@ -323,9 +324,9 @@ int run(const QStringList& arguments) {
         report->cancel();
         return fail(NothingToPrint, nothing);
     }
-    while (report->layoutNextPage()) {
-    }
     if (!xls.isEmpty()) {
+        while (report->layoutNextPage()) {
+        }
         if (!ReportXlsExport::save(report->document(), xls, &error))
             return fail(NotWritten, error);
         return Written;

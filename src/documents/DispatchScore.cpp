@@ -5,6 +5,7 @@
 #include "core/Routines.h"
 #include "core/RunContext.h"
 #include "core/UiSeam.h"
+#include "printing/SheetCells.h"
 #include "printing/XlsWriter.h"
 
 #include <QHash>
@@ -372,10 +373,8 @@ std::vector<XlsWriter> DispatchScore::sheets() const {
     int row = 1;
     for (const ScoreFigure& figure : figures()) {
         figuresSheet.setText(row, 0, figure.label);
-        if (figure.number)
-            figuresSheet.setNumber(row, 1, *figure.number);
-        else
-            figuresSheet.setText(row, 1, figure.text);
+        // The figure as the view and the report show it, rounded as shown.
+        WriteShownCell(figuresSheet, row, 1, figure.text, figure.number ? CellKind::Number : CellKind::Text);
         if (!figure.detail.isEmpty())
             figuresSheet.setText(row, 2, figure.detail);
         ++row;
@@ -385,7 +384,8 @@ std::vector<XlsWriter> DispatchScore::sheets() const {
     headings(daysSheet, {QStringLiteral("FECHA"), QStringLiteral("FACTURAS"), QStringLiteral("PESO Kg.")});
     row = 1;
     for (const DayTotal& day : perDay) {
-        daysSheet.setText(row, 0, Format(day.day, QStringLiteral("dd-MMM-yyyy")));
+        if (!WriteShownDate(daysSheet, row, 0, QDateTime(day.day, QTime(0, 0)), false))
+            daysSheet.setText(row, 0, Format(day.day, QStringLiteral("dd-MMM-yyyy")));
         daysSheet.setNumber(row, 1, day.invoices);
         daysSheet.setNumber(row, 2, cents(day.weight));
         ++row;
@@ -416,7 +416,8 @@ std::vector<XlsWriter> DispatchScore::sheets() const {
         slowSheet.setText(row, 0, customer.code);
         slowSheet.setText(row, 1, customer.name);
         slowSheet.setNumber(row, 2, customer.invoices);
-        slowSheet.setNumber(row, 3, customer.averageDays);
+        WriteShownCell(slowSheet, row, 3, Format(customer.averageDays, QStringLiteral("#,##0.00")),
+                       CellKind::Number);
         ++row;
     }
     return book;

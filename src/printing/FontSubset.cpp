@@ -137,7 +137,10 @@ QByteArray FontSubset::subset(const std::vector<quint32>& glyphs) const {
     hb_set_t* kept = hb_subset_input_glyph_set(input.get());
     for (const quint32 glyph : glyphs)
         hb_set_add(kept, glyph);
-    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    // Glyph 0 keeps its shape, the face's box for a missing character: a character no face has
+    // is then seen to be missing, on paper as on the screen, instead of leaving a blank.
+    hb_subset_input_set_flags(input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING |
+                                               HB_SUBSET_FLAGS_NOTDEF_OUTLINE);
     const Face cut(hb_subset_or_fail(face.get(), input.get()));
     if (!cut)
         return QByteArray();

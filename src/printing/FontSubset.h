@@ -39,7 +39,8 @@ public:
     bool isBold() const { return m_bold; }
     bool isItalic() const { return m_italic; }
 
-    // A font program holding the given glyphs under their own numbers (every other glyph empty),
+    // A font program holding the given glyphs under their own numbers and glyph 0 with its shape,
+    // the face's box for a missing character (every other glyph empty),
     // with the glyphs composite ones are built from, and without hinting: the instructions go
     // with the tables they refer to. Empty when the face cannot be embedded or cut.
     QByteArray subset(const std::vector<quint32>& glyphs) const;

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/UiSeam.h"
+#include "printing/WholeLines.h"
 
 #include <QFontMetricsF>
 #include <algorithm>
@@ -120,7 +121,7 @@ bool Report::start() {
     cancel();
     onReportStart();
     m_document.reset(m_paper, m_orientation);
-    m_rows.clear();
+    m_data = RowSet();
 
     QStringList columns;
     if (m_useDataSource) {
@@ -140,13 +141,16 @@ bool Report::start() {
                                       : error);
             return false;
         }
-        columns = rows.columns();
-        m_rows = rows.rows();
-        if (!rows.ok()) // rows that failed half-way; the failure has been shown
+        // Read to the end (a server-side cursor too): rows that fail half-way have been shown.
+        rows.rowCount();
+        if (!rows.ok())
             return false;
+        columns = rows.columns();
+        // The rows stay as the connection read them; each value is made when a band reads it.
+        m_data = std::move(rows);
     } else {
         columns = m_givenColumns;
-        m_rows = m_givenRows;
+        m_data = RowSet(m_givenColumns, m_givenRows);
     }
     prepareRun(columns);
     m_running = true;
@@ -194,7 +198,7 @@ void Report::prepareRun(const QStringList& columns) {
     m_band.clear();
     m_pageOpen = false;
     m_pageNumber = 0;
-    m_lastRow = m_rows.isEmpty() ? -1 : 0;
+    m_lastRow = m_data.rowCount() == 0 ? -1 : 0;
     m_rowsDone = 0;
 }
 
@@ -212,13 +216,13 @@ void Report::cancel() {
     if (m_pageOpen)
         closePage();
     m_running = false;
-    m_rows.clear();
+    m_data = RowSet();
 }
 
 ReportRow Report::rowAt(int index) const {
-    if (index < 0 || index >= m_rows.size())
+    if (index < 0 || index >= m_data.rowCount())
         return ReportRow(&m_columns, nullptr, -1);
-    return ReportRow(&m_columns, &m_rows.at(index), index);
+    return ReportRow(&m_columns, &m_data, index);
 }
 
 int Report::changedLevel(int row) const {
@@ -232,7 +236,7 @@ int Report::changedLevel(int row) const {
 
 bool Report::nextRequest(BandRequest* request) {
     if (m_queue.empty()) {
-        const int rows = int(m_rows.size());
+        const int rows = int(m_data.rowCount());
         if (m_nextRow < rows) {
             const int row = m_nextRow++;
             const int level = row == 0 ? 0 : changedLevel(row);
@@ -288,13 +292,14 @@ bool Report::layoutNextPage() {
         if (m_request.section->kind() == ReportSectionKind::GroupHeader &&
             m_request.section->keepTogether() && m_detail->isVisible())
             needed += m_detail->height();
-        if (m_bodyBands > 0 && m_y + needed > m_bodyBottom) {
+        if (m_bodyBands > 0 && (m_y + needed > m_bodyBottom || keepsLastRowWithFooter())) {
             closePage();
             return true;
         }
         placeBand(m_y);
         m_y += m_bandHeight;
         ++m_bodyBands;
+        m_detailPlacedLast = m_request.section == m_detail.get();
         if (m_request.row >= 0)
             m_lastRow = m_request.row;
         m_haveRequest = false;
@@ -302,8 +307,26 @@ bool Report::layoutNextPage() {
     return false;
 }
 
+bool Report::keepsLastRowWithFooter() const {
+    // Only the last detail band, following another one on this page (so that the page keeps
+    // rows of its own and no group header is left without its first row).
+    if (m_request.section != m_detail.get() || !m_detailPlacedLast || m_nextRow < m_data.rowCount() ||
+        !m_queue.empty())
+        return false;
+    int trailing = 0;
+    for (const Group& group : m_groups)
+        trailing += group.footer->isVisible() ? group.footer->height() : 0;
+    trailing += m_reportFooter->isVisible() ? m_reportFooter->height() : 0;
+    if (trailing == 0 || m_y + m_bandHeight + trailing <= m_bodyBottom)
+        return false;
+    // Where the row and what ends the report fit on a page of their own.
+    const int freshTop = m_margins.top() + (m_pageHeader->isVisible() ? m_pageHeader->height() : 0);
+    return freshTop + m_bandHeight + trailing <= m_bodyBottom;
+}
+
 void Report::openPage(int row) {
     m_pageOpen = true;
+    m_detailPlacedLast = false;
     ++m_pageNumber;
     m_document.beginPage();
     onPageStart(m_pageNumber);
@@ -349,9 +372,18 @@ void Report::closePage() {
     m_pageOpen = false;
 }
 
+void Report::releasePagesBefore(int page) {
+    m_document.releasePagesBefore(page, m_band);
+    // The texts the controls gave last moved or went: each stores its next text afresh.
+    for (ReportSection* each : sections()) {
+        for (const auto& control : each->controls())
+            control->m_lastTextAt = -1;
+    }
+}
+
 void Report::finishRun() {
     m_running = false;
-    m_rows.clear();
+    m_data = RowSet();
     m_document.setComplete(true);
     onRunEnd();
 }
@@ -412,8 +444,9 @@ void Report::formatBand(const BandRequest& request) {
         switch (control.kind()) {
         case ReportControlKind::Field: {
             quint16 flags = 0;
-            const QString text = fieldText(control, row, &flags);
-            addTextItem(control, text, flags, left);
+            QDateTime date;
+            const QString text = fieldText(control, row, &flags, &date);
+            addTextItem(control, text, flags, left, date);
             break;
         }
         case ReportControlKind::Label:
@@ -468,8 +501,14 @@ void Report::formatBand(const BandRequest& request) {
         m_band[index].height = std::max(m_band[index].height, m_bandHeight - m_band[index].y);
 }
 
-void Report::addTextItem(ReportControl& control, const QString& text, quint16 flags, int left) {
+void Report::addTextItem(ReportControl& control, const QString& value, quint16 flags, int left,
+                         const QDateTime& date) {
     const QRect r = control.rect();
+    // A wrapped text in a box that cannot grow keeps the lines the box shows whole: the document
+    // holds what the paper shows.
+    const QString text = control.wordWrap() && !control.canGrow() && !value.isEmpty()
+                             ? WholeLines(m_document.font(fontIndex(control)), r.width(), r.height(), value)
+                             : value;
     if (paints(control.backColor())) {
         ReportDrawItem fill;
         fill.kind = ReportDrawItem::Fill;
@@ -508,27 +547,40 @@ void Report::addTextItem(ReportControl& control, const QString& text, quint16 fl
             m_bandHeight = std::max(m_bandHeight, r.y() + needed);
         }
     }
-    if (control.m_lastTextAt >= 0 && control.m_lastText == text) {
+    if (control.m_lastTextAt >= 0 && control.m_lastText == text &&
+        (control.m_lastTextFlags & ReportDrawItem::Date) == (flags & ReportDrawItem::Date)) {
         item.data = quint32(control.m_lastTextAt);
         item.length = control.m_lastTextLength;
     } else {
-        m_document.setText(item, text);
+        if (flags & ReportDrawItem::Date)
+            m_document.setDateText(item, text, date);
+        else
+            m_document.setText(item, text);
         control.m_lastText = text;
+        control.m_lastTextFlags = flags;
         control.m_lastTextAt = item.data;
         control.m_lastTextLength = item.length;
     }
     m_band.push_back(item);
 }
 
-QString Report::fieldText(ReportControl& control, const ReportRow& row, quint16* flags) {
+QString Report::fieldText(ReportControl& control, const ReportRow& row, quint16* flags, QDateTime* date) {
     if (control.column().isEmpty())
         return control.text();
     if (control.m_columnIndex == -1)
         control.m_columnIndex = m_columns.value(control.column().toCaseFolded(), -2);
     const QVariant value = row.value(control.m_columnIndex);
-    if (IsNumberType(value.typeId()))
+    const QString text = Format(value, control.format());
+    if (IsNumberType(value.typeId())) {
         *flags |= ReportDrawItem::Numeric;
-    return Format(value, control.format());
+    } else if (!text.isEmpty() &&
+               (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)) {
+        // The date itself goes with its text: a short form ("06-Nov-26") does not say it whole.
+        *flags |= ReportDrawItem::Date;
+        *date =
+            value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
+    }
+    return text;
 }
 
 QString Report::summaryText(const ReportControl& control) const {

@@ -24,11 +24,13 @@
 // preview lays out the first page, shows it and goes on page by page; printing and PDF
 // use the complete document. Positions and sizes are in twips (1440 to the inch).
 
+#include "core/DbGateway.h"
 #include "printing/ReportDocument.h"
 #include "printing/ReportRow.h"
 #include "printing/ReportSection.h"
 #include "printing/ReportToolbar.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMargins>
 #include <QPageLayout>
@@ -96,7 +98,7 @@ public:
     // Rows given directly (fixtures, tests); replaces the data source.
     void setRows(const QStringList& columns, const QList<QVariantList>& rows);
     // Rows of the current run, and how many of them have been laid out.
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return int(m_data.rowCount()); }
     int rowsDone() const { return m_rowsDone; }
 
     ReportToolbar& toolbar() { return m_toolbar; }
@@ -116,6 +118,9 @@ public:
     bool isRunning() const { return m_running; }
     bool isComplete() const { return m_document.isComplete(); }
     const ReportDocument& document() const { return m_document; }
+    // Lets go the laid-out pages before `page` once they are written (ReportDocument::
+    // releasePagesBefore); the run goes on as before.
+    void releasePagesBefore(int page);
 
     // ---- End: the report object is done with (its preview closed). Runs the layout's report end
     // and then the end handler, once, however often it is called.
@@ -159,14 +164,18 @@ private:
     bool nextRequest(BandRequest* request);
     int changedLevel(int row) const;
     void formatBand(const BandRequest& request);
-    void addTextItem(ReportControl& control, const QString& text, quint16 flags, int left);
-    QString fieldText(ReportControl& control, const ReportRow& row, quint16* flags);
+    void addTextItem(ReportControl& control, const QString& value, quint16 flags, int left,
+                     const QDateTime& date = QDateTime());
+    QString fieldText(ReportControl& control, const ReportRow& row, quint16* flags, QDateTime* date);
     QString summaryText(const ReportControl& control) const;
     void accumulate(const ReportRow& row);
     void restartSummaries(int level);
     int fontIndex(ReportControl& control);
     quint16 sourceIndex(ReportControl& control);
     quint16 sourceIndex(ReportSection& section);
+    // The report's last row goes to the next page with the footers that end the report, rather
+    // than leave them alone on a page of their own, where they fit there together.
+    bool keepsLastRowWithFooter() const;
     void placeBand(int top);
     void openPage(int row);
     void closePage();
@@ -192,7 +201,7 @@ private:
     ReportDocument m_document;
 
     // The run in progress.
-    QList<QVariantList> m_rows;
+    RowSet m_data;
     QHash<QString, int> m_columns;
     std::vector<int> m_groupKeys;
     std::vector<ReportControl*> m_summaries;
@@ -211,6 +220,7 @@ private:
     int m_y = 0;
     int m_bodyBottom = 0;
     int m_bodyBands = 0;
+    bool m_detailPlacedLast = false; // the last band placed on the page is a detail band
     int m_lastRow = -1;
     int m_rowsDone = 0;
 

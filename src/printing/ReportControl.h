@@ -113,6 +113,7 @@ private:
     QString m_lastText;
     qint64 m_lastTextAt = -1;
     quint32 m_lastTextLength = 0;
+    quint16 m_lastTextFlags = 0;
     int m_summaryLevel = -1; // group level whose header restarts the summary; -1 for none
     double m_sum = 0;
     double m_min = 0;

@@ -1,10 +1,14 @@
 #include "printing/ReportDocument.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace despachos {
 
 namespace {
 
 constexpr int TwipsPerPoint = 20;
+constexpr qint64 MillisecondsPerDay = 86400000;
 
 } // namespace
 
@@ -82,7 +86,7 @@ const QImage& ReportDocument::image(int index) const {
 }
 
 void ReportDocument::beginPage() {
-    const size_t typical = m_pages.empty() ? 64 : m_pages.back().size();
+    const size_t typical = m_pages.empty() || m_pages.back().empty() ? 64 : m_pages.back().size();
     m_pages.emplace_back();
     m_pages.back().reserve(typical);
 }
@@ -92,6 +96,52 @@ void ReportDocument::setText(ReportDrawItem& item, const QString& text) {
     item.data = quint32(m_texts.size());
     item.length = quint32(bytes.size());
     m_texts.append(bytes);
+}
+
+// The value follows the text's bytes: its day and its milliseconds into the day, eight bytes
+// that the text's length leaves out. Neither time zone nor daylight saving time touches it.
+void ReportDocument::setDateText(ReportDrawItem& item, const QString& text, const QDateTime& value) {
+    setText(item, text);
+    item.flags |= ReportDrawItem::Date;
+    const qint64 packed = value.isValid() ? value.date().toJulianDay() * MillisecondsPerDay +
+                                                value.time().msecsSinceStartOfDay()
+                                          : -1;
+    m_texts.append(reinterpret_cast<const char*>(&packed), sizeof packed);
+}
+
+QDateTime ReportDocument::dateValue(const ReportDrawItem& item) const {
+    if (item.kind != ReportDrawItem::Text || !(item.flags & ReportDrawItem::Date))
+        return QDateTime();
+    const qsizetype at = qsizetype(item.data) + item.length;
+    qint64 packed = -1;
+    if (at + qsizetype(sizeof packed) <= m_texts.size())
+        std::memcpy(&packed, m_texts.constData() + at, sizeof packed);
+    if (packed < 0)
+        return QDateTime();
+    return QDateTime(QDate::fromJulianDay(packed / MillisecondsPerDay),
+                     QTime::fromMSecsSinceStartOfDay(int(packed % MillisecondsPerDay)));
+}
+
+void ReportDocument::releasePagesBefore(int page, std::span<ReportDrawItem> pending) {
+    page = std::clamp(page, 0, pageCount());
+    for (int released = 0; released < page; ++released)
+        std::vector<ReportDrawItem>().swap(m_pages[size_t(released)]);
+    QByteArray kept;
+    const auto keep = [&](ReportDrawItem& item) {
+        if (item.kind != ReportDrawItem::Text)
+            return;
+        const qsizetype size = qsizetype(item.length) + ((item.flags & ReportDrawItem::Date) ? 8 : 0);
+        const quint32 at = quint32(kept.size());
+        kept.append(m_texts.constData() + item.data, size);
+        item.data = at;
+    };
+    for (size_t held = size_t(page); held < m_pages.size(); ++held) {
+        for (ReportDrawItem& item : m_pages[held])
+            keep(item);
+    }
+    for (ReportDrawItem& item : pending)
+        keep(item);
+    m_texts = kept;
 }
 
 int ReportDocument::fontIndex(const QFont& twipFont) {

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QDateTime>
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -26,6 +27,7 @@ struct ReportDrawItem {
         WordWrap = 0x1,
         PageCount = 0x2, // the text is the run's page count, known once the run is complete
         Numeric = 0x4,   // the text shows a number (the spreadsheet export writes it as one)
+        Date = 0x8,      // the text shows a date, kept beside it (the spreadsheet export writes it)
     };
 
     quint8 kind = Text;
@@ -81,9 +83,19 @@ public:
     void add(const ReportDrawItem& item) { m_pages.back().push_back(item); }
     // Stores a text and sets the item's offset and length.
     void setText(ReportDrawItem& item, const QString& text);
+    // Stores the text that shows a date with the date's value beside it, and marks the item Date.
+    void setDateText(ReportDrawItem& item, const QString& text, const QDateTime& value);
+    // The value a Date item shows; invalid for other items.
+    QDateTime dateValue(const ReportDrawItem& item) const;
     int fontIndex(const QFont& twipFont);
     int imageIndex(const QImage& image);
     quint16 nameIndex(const QString& name);
+
+    // Lets go the items of the pages before `page`, once they have been written: the document
+    // still counts them, but has nothing of them to draw. The texts of the pages kept and of the
+    // `pending` items (a band waiting for the next page) move to a buffer of their own, so that
+    // a long run written page by page holds a few pages at a time.
+    void releasePagesBefore(int page, std::span<ReportDrawItem> pending);
 
     // Bytes held by items and texts, for the benchmarks.
     qsizetype memoryUse() const;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ namespace {
 
 constexpr int TwipsPerPoint = 20;
 constexpr qsizetype FlushAt = 1 << 20;
+constexpr qsizetype ShapedTextsKept = 4096; // for each font
 
 // ---- Bytes
 
@@ -288,11 +290,13 @@ struct Face {
 private:
     quint32 lookUp(char32_t character) const {
         const QString text = QString::fromUcs4(&character, 1);
-        quint32 glyph = 0;
-        int count = 1;
-        if (!raw.glyphIndexesForChars(text.constData(), int(text.size()), &glyph, &count) || count < 1)
+        // Room for one glyph per UTF-16 unit: Qt refuses fewer, even for a surrogate pair that
+        // makes one glyph.
+        quint32 glyphs[2] = {0, 0};
+        int count = int(text.size());
+        if (!raw.glyphIndexesForChars(text.constData(), int(text.size()), glyphs, &count) || count < 1)
             return 0;
-        return glyph;
+        return glyphs[0];
     }
 };
 
@@ -346,21 +350,16 @@ struct FontUse {
     bool italic = false;
 };
 
-std::vector<FontUse> fontUses(const ReportDocument& document) {
-    std::vector<FontUse> uses;
-    for (int index = 0; index < document.fontCount(); ++index) {
-        const QFont& font = document.font(index);
-        FontUse use;
-        use.size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TwipsPerPoint;
-        const QFontMetricsF metrics(font);
-        use.ascent = metrics.ascent();
-        use.descent = metrics.descent();
-        use.leading = metrics.leading();
-        use.bold = font.weight() >= QFont::DemiBold;
-        use.italic = font.style() != QFont::StyleNormal;
-        uses.push_back(use);
-    }
-    return uses;
+FontUse fontUseOf(const QFont& font) {
+    FontUse use;
+    use.size = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * TwipsPerPoint;
+    const QFontMetricsF metrics(font);
+    use.ascent = metrics.ascent();
+    use.descent = metrics.descent();
+    use.leading = metrics.leading();
+    use.bold = font.weight() >= QFont::DemiBold;
+    use.italic = font.style() != QFont::StyleNormal;
+    return use;
 }
 
 // Six capital letters naming a subset, different for different glyph sets.
@@ -550,9 +549,8 @@ struct GraphicsState {
 
 class PageWriter {
 public:
-    PageWriter(const ReportDocument& document, FaceSet& faces, const std::vector<FontUse>& uses,
-               PdfFile& file)
-        : m_document(document), m_faces(faces), m_uses(uses), m_file(file) {}
+    PageWriter(const ReportDocument& document, FaceSet& faces, PdfFile& file)
+        : m_document(document), m_faces(faces), m_file(file) {}
 
     QByteArray content(int page) {
         m_out.clear();
@@ -566,9 +564,20 @@ public:
         return m_out;
     }
 
-    // Resource names given to pictures and translucent colours, by their objects.
+    // The drawing of a page count written before the run knew it: a form of its own, drawn in the
+    // pages' units, once the count is known.
+    QByteArray pageCountContent(const ReportDrawItem& item) {
+        m_out.clear();
+        m_state = GraphicsState();
+        m_out.append("0 J 0 j\n");
+        add(item);
+        return m_out;
+    }
+
+    // Resource names given to pictures, translucent colours and page counts, by their objects.
     const QHash<int, int>& images() const { return m_images; }
     const QHash<int, int>& alphas() const { return m_alphaStates; }
+    const std::vector<std::pair<ReportDrawItem, int>>& pageCounts() const { return m_pageCounts; }
 
 private:
     void add(const ReportDrawItem& item) {
@@ -604,10 +613,39 @@ private:
             picture(item);
             break;
         case ReportDrawItem::Text:
+            if ((item.flags & ReportDrawItem::PageCount) && !m_document.isComplete()) {
+                pageCountLater(item);
+                break;
+            }
             setAlpha(alpha);
             text(item);
             break;
         }
+    }
+
+    // The pages written while the run goes on do not know their count yet: each draws the form
+    // that will show it, one form for each place and look the count is shown in.
+    void pageCountLater(const ReportDrawItem& item) {
+        const auto same = [&item](const std::pair<ReportDrawItem, int>& known) {
+            const ReportDrawItem& a = known.first;
+            return a.x == item.x && a.y == item.y && a.width == item.width && a.height == item.height &&
+                   a.font == item.font && a.alignment == item.alignment && a.color == item.color &&
+                   a.flags == item.flags;
+        };
+        auto found = std::find_if(m_pageCounts.begin(), m_pageCounts.end(), same);
+        if (found == m_pageCounts.end()) {
+            m_pageCounts.emplace_back(item, m_file.reserve());
+            found = m_pageCounts.end() - 1;
+        }
+        m_out.append("/P");
+        appendInt(m_out, found->second);
+        m_out.append(" Do\n");
+    }
+
+    const FontUse& fontUse(int font) {
+        while (int(m_uses.size()) <= font)
+            m_uses.push_back(fontUseOf(m_document.font(int(m_uses.size()))));
+        return m_uses[size_t(font)];
     }
 
     void rect(const ReportDrawItem& item) {
@@ -718,7 +756,9 @@ private:
         const auto found = known.constFind(key);
         if (found != known.constEnd())
             return found.value();
-        if (known.size() > 20000)
+        // Bounded, so that a list of a hundred thousand different invoice numbers does not keep
+        // them all: the texts that repeat (names, dates) come back soon after they are let go.
+        if (known.size() > ShapedTextsKept)
             known.clear();
         return known.insert(key, shape(item, text, use, wrapped)).value();
     }
@@ -857,14 +897,15 @@ private:
         // The runs come by face; the file gets the glyphs in the order they stand on the line.
         std::stable_sort(glyphs.begin() + qsizetype(first), glyphs.end(),
                          [](const Glyph& a, const Glyph& b) { return a.x < b.x; });
-        mapCharacters(layout, line.textStart(), length, glyphs, first);
+        mapCharacters(layout, line.textStart(), length, line.x(), glyphs, first);
     }
 
     // Tells each glyph's face which characters the glyph stands for, for the map back to the
     // text. Mostly one glyph is one character of the face's own character map, in order; where
     // that is not so (ligatures, characters drawn by another glyph), the layout is asked for the
     // glyphs of each character.
-    void mapCharacters(QTextLayout& layout, int start, int length, std::vector<Glyph>& glyphs, size_t first) {
+    void mapCharacters(QTextLayout& layout, int start, int length, double lineX, std::vector<Glyph>& glyphs,
+                       size_t first) {
         const QString& text = layout.text();
         const int end = start + length;
         int at = start;
@@ -895,7 +936,10 @@ private:
             }
             return;
         }
-        QHash<QString, QString> textOfPlace; // face, glyph and place -> characters
+        // The layout tells which glyphs draw each character; each glyph is found again among
+        // the line's by its face, number and place, and gets the characters in their order: a
+        // character without a glyph of any face gets a code of its own, the same in every run.
+        std::vector<QString> textOfGlyph(glyphs.size() - first);
         for (int position = start; position < end;) {
             const int size = text.at(position).isHighSurrogate() && position + 1 < end ? 2 : 1;
             for (const QGlyphRun& run : layout.glyphRuns(position, size)) {
@@ -903,28 +947,39 @@ private:
                 const QList<quint32> indexes = run.glyphIndexes();
                 const QList<QPointF> positions = run.positions();
                 for (qsizetype i = 0; i < indexes.size(); ++i) {
-                    const QString place = QString::number(face) + QLatin1Char('|') +
-                                          QString::number(indexes[i]) + QLatin1Char('|') +
-                                          QString::number(qRound(positions[i].x() * 8));
-                    textOfPlace[place] += text.mid(position, size);
+                    // The nearest: a part of a line is placed as if the soft hyphens before it
+                    // took room, which they do not on the whole line.
+                    const float x = float(positions[i].x() - lineX);
+                    size_t nearest = glyphs.size();
+                    for (size_t g = first; g < glyphs.size(); ++g) {
+                        if (glyphs[g].face == face && glyphs[g].glyph == indexes[i] &&
+                            (nearest == glyphs.size() ||
+                             std::abs(glyphs[g].x - x) < std::abs(glyphs[nearest].x - x)))
+                            nearest = g;
+                    }
+                    if (nearest < glyphs.size())
+                        textOfGlyph[nearest - first] += text.mid(position, size);
                 }
             }
             position += size;
         }
-        for (auto it = textOfPlace.constBegin(); it != textOfPlace.constEnd(); ++it) {
-            const QStringList parts = it.key().split(QLatin1Char('|'));
-            Face& face = m_faces.face(parts[0].toInt());
-            const quint32 glyph = parts[1].toUInt();
-            if (!face.textOf.contains(glyph))
-                face.textOf.insert(glyph, it.value());
+        for (size_t g = first; g < glyphs.size(); ++g) {
+            const QString& characters = textOfGlyph[g - first];
+            if (characters.isEmpty())
+                continue;
+            Face& face = m_faces.face(glyphs[g].face);
+            if (glyphs[g].glyph == 0)
+                glyphs[g].glyph = face.missingCode(characters);
+            if (!face.textOf.contains(glyphs[g].glyph))
+                face.textOf.insert(glyphs[g].glyph, characters);
         }
     }
 
     void text(const ReportDrawItem& item) {
         const QString text = m_document.text(item);
-        if (text.isEmpty() || item.font >= m_uses.size())
+        if (text.isEmpty() || item.font >= m_document.fontCount())
             return;
-        const FontUse& use = m_uses[item.font];
+        const FontUse& use = fontUse(item.font);
         const Shaped& shaped = this->shaped(item, text, use);
         const Qt::Alignment alignment = Qt::Alignment(item.alignment);
         double top = item.y;
@@ -940,11 +995,16 @@ private:
         const QRectF page(QPointF(0, 0), QSizeF(m_document.pageSize()));
         const QRectF shown = box.intersected(page);
         bool clipped = false;
+        const bool wrapped = item.flags & ReportDrawItem::WordWrap;
         m_placed.clear();
-        for (const Line& line : shaped.lines) {
+        for (size_t index = 0; index < shaped.lines.size(); ++index) {
+            const Line& line = shaped.lines[index];
             const double lineTop = top + line.top;
             const double lineBottom = lineTop + use.ascent + use.descent;
             if (line.count == 0 || lineTop >= shown.bottom() || lineBottom <= shown.top())
+                continue;
+            // A wrapped box shows the lines it holds whole (WholeLines), its first line at least.
+            if (wrapped && index > 0 && (lineTop < box.top() - 0.5 || lineBottom > box.bottom() + 0.5))
                 continue;
             clipped = clipped || lineTop < box.top() || lineBottom > box.bottom();
             double left = item.x;
@@ -1087,7 +1147,8 @@ private:
 
     const ReportDocument& m_document;
     FaceSet& m_faces;
-    const std::vector<FontUse>& m_uses;
+    std::deque<FontUse> m_uses; // by font of the document; references to them stay valid
+    std::vector<std::pair<ReportDrawItem, int>> m_pageCounts; // the item and its form's object
     PdfFile& m_file;
     QByteArray m_out;
     GraphicsState m_state;
@@ -1117,83 +1178,139 @@ QByteArray dateString(const QDateTime& when) {
 
 } // namespace
 
-bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const QString& title,
-                      QString* error) {
-    if (!device || !device->isWritable()) {
+struct ReportPdf::Writing {
+    Writing(const ReportDocument& document, QIODevice* device)
+        : document(document), file(device), pages(document, faces, file) {}
+
+    const ReportDocument& document;
+    PdfFile file;
+    FaceSet faces;
+    PageWriter pages;
+    int catalog = 0;
+    int pageTree = 0;
+    int resources = 0;
+    int info = 0;
+    QByteArray mediaBox;
+    QByteArray kids;
+    int pageCount = 0;
+    bool usable = true;
+};
+
+ReportPdf::ReportPdf(const ReportDocument& document, QIODevice* device, const QString& title)
+    : m_title(title) {
+    if (!device || !device->isWritable())
+        return;
+    m_writing = std::make_unique<Writing>(document, device);
+    Writing& w = *m_writing;
+    w.catalog = w.file.reserve();
+    w.pageTree = w.file.reserve();
+    w.resources = w.file.reserve();
+    w.info = w.file.reserve();
+    const QSize pageSize = document.pageSize();
+    w.mediaBox = "/MediaBox [0 0 ";
+    appendReal(w.mediaBox, pageSize.width() / double(TwipsPerPoint));
+    w.mediaBox.append(' ');
+    appendReal(w.mediaBox, pageSize.height() / double(TwipsPerPoint));
+    w.mediaBox.append(']');
+}
+
+ReportPdf::~ReportPdf() = default;
+
+void ReportPdf::addPage(int page) {
+    if (!m_writing || !m_writing->file.ok())
+        return;
+    Writing& w = *m_writing;
+    const int pageObject = w.file.reserve();
+    const int contents = w.file.reserve();
+    w.file.stream(contents, QByteArray(), w.pages.content(page));
+    w.file.object(pageObject, "<</Type /Page /Parent " + ref(w.pageTree) + ' ' + w.mediaBox + " /Resources " +
+                                  ref(w.resources) + " /Contents " + ref(contents) + ">>");
+    w.kids += ref(pageObject) + ' ';
+    ++w.pageCount;
+}
+
+bool ReportPdf::finish(QString* error) {
+    const auto failed = [error] {
         if (error)
             *error = QStringLiteral("No se pudo escribir el archivo PDF.");
         return false;
+    };
+    if (!m_writing)
+        return failed();
+    Writing& w = *m_writing;
+    // A document without pages is one blank page.
+    if (w.pageCount == 0) {
+        const int pageObject = w.file.reserve();
+        w.file.object(pageObject, "<</Type /Page /Parent " + ref(w.pageTree) + ' ' + w.mediaBox +
+                                      " /Resources " + ref(w.resources) + ">>");
+        w.kids += ref(pageObject) + ' ';
+        w.pageCount = 1;
     }
-    PdfFile file(device);
-    const int catalog = file.reserve();
-    const int pageTree = file.reserve();
-    const int resources = file.reserve();
-    const int info = file.reserve();
 
-    const QSize pageSize = document.pageSize();
-    QByteArray mediaBox("/MediaBox [0 0 ");
-    appendReal(mediaBox, pageSize.width() / double(TwipsPerPoint));
-    mediaBox.append(' ');
-    appendReal(mediaBox, pageSize.height() / double(TwipsPerPoint));
-    mediaBox.append(']');
-
-    FaceSet faces;
-    const std::vector<FontUse> uses = fontUses(document);
-    PageWriter pages(document, faces, uses, file);
-    QByteArray kids;
-    const int pageCount = std::max(1, document.pageCount());
-    for (int page = 0; page < pageCount && file.ok(); ++page) {
-        const int pageObject = file.reserve();
-        const int contents = file.reserve();
-        file.stream(contents, QByteArray(), pages.content(page));
-        file.object(pageObject, "<</Type /Page /Parent " + ref(pageTree) + ' ' + mediaBox + " /Resources " +
-                                    ref(resources) + " /Contents " + ref(contents) + ">>");
-        kids += ref(pageObject) + ' ';
+    // The page counts, now that the run knows its pages, before the faces are cut to what they drew.
+    QByteArray formEntries;
+    const QSize pageSize = w.document.pageSize();
+    QByteArray bounds("[0 0 ");
+    appendInt(bounds, pageSize.width());
+    bounds.append(' ');
+    appendInt(bounds, pageSize.height());
+    bounds.append(']');
+    for (const auto& [item, object] : w.pages.pageCounts()) {
+        w.file.stream(object,
+                      "/Type /XObject /Subtype /Form /BBox " + bounds + " /Resources " + ref(w.resources),
+                      w.pages.pageCountContent(item));
+        formEntries += "/P" + QByteArray::number(object) + ' ' + ref(object) + ' ';
     }
 
     QByteArray fontEntries;
     bool facesWritten = true;
-    for (int face = 0; face < faces.count(); ++face) {
-        Face& used = faces.face(face);
+    for (int face = 0; face < w.faces.count(); ++face) {
+        Face& used = w.faces.face(face);
         if (used.object == 0)
             continue;
-        facesWritten = writeFace(file, used) && facesWritten;
+        facesWritten = writeFace(w.file, used) && facesWritten;
         fontEntries += '/' + used.name + ' ' + ref(used.object) + ' ';
     }
     QByteArray imageEntries;
-    for (auto it = pages.images().constBegin(); it != pages.images().constEnd(); ++it) {
-        writeImage(file, it.value(), document.image(it.key()));
+    for (auto it = w.pages.images().constBegin(); it != w.pages.images().constEnd(); ++it) {
+        writeImage(w.file, it.value(), w.document.image(it.key()));
         imageEntries += "/I" + QByteArray::number(it.value()) + ' ' + ref(it.value()) + ' ';
     }
     QByteArray alphaEntries;
-    for (auto it = pages.alphas().constBegin(); it != pages.alphas().constEnd(); ++it) {
+    for (auto it = w.pages.alphas().constBegin(); it != w.pages.alphas().constEnd(); ++it) {
         QByteArray alpha;
         appendReal(alpha, it.key() / 255.0);
-        file.object(it.value(), "<</Type /ExtGState /ca " + alpha + " /CA " + alpha + ">>");
+        w.file.object(it.value(), "<</Type /ExtGState /ca " + alpha + " /CA " + alpha + ">>");
         alphaEntries += "/A" + QByteArray::number(it.value()) + ' ' + ref(it.value()) + ' ';
     }
-    file.object(resources, "<</ProcSet [/PDF /Text /ImageC] /Font <<" + fontEntries + ">> /XObject <<" +
-                               imageEntries + ">> /ExtGState <<" + alphaEntries + ">>>>");
+    w.file.object(w.resources, "<</ProcSet [/PDF /Text /ImageC] /Font <<" + fontEntries + ">> /XObject <<" +
+                                   imageEntries + formEntries + ">> /ExtGState <<" + alphaEntries + ">>>>");
     QByteArray count;
-    appendInt(count, pageCount);
-    file.object(pageTree, "<</Type /Pages /Kids [" + kids + "] /Count " + count + ">>");
-    file.object(catalog, "<</Type /Catalog /Pages " + ref(pageTree) + ">>");
+    appendInt(count, w.pageCount);
+    w.file.object(w.pageTree, "<</Type /Pages /Kids [" + w.kids + "] /Count " + count + ">>");
+    w.file.object(w.catalog, "<</Type /Catalog /Pages " + ref(w.pageTree) + ">>");
     const QDateTime now = QDateTime::currentDateTime();
-    file.object(info, "<</Title " + pdfTextString(title) + " /Creator " +
-                          pdfTextString(QStringLiteral("Despachos")) + " /Producer " +
-                          pdfTextString(QStringLiteral("Despachos")) + " /CreationDate " + dateString(now) +
-                          ">>");
+    w.file.object(w.info, "<</Title " + pdfTextString(m_title) + " /Creator " +
+                              pdfTextString(QStringLiteral("Despachos")) + " /Producer " +
+                              pdfTextString(QStringLiteral("Despachos")) + " /CreationDate " +
+                              dateString(now) + ">>");
     const QByteArray id =
-        QCryptographicHash::hash(QByteArray(title.toUtf8() + now.toString(Qt::ISODateWithMs).toUtf8() + kids),
-                                 QCryptographicHash::Md5)
+        QCryptographicHash::hash(
+            QByteArray(m_title.toUtf8() + now.toString(Qt::ISODateWithMs).toUtf8() + w.kids),
+            QCryptographicHash::Md5)
             .toHex()
             .toUpper();
-    if (!file.finish(catalog, info, id) || !facesWritten) {
-        if (error)
-            *error = QStringLiteral("No se pudo escribir el archivo PDF.");
-        return false;
-    }
-    return true;
+    const bool written = w.file.finish(w.catalog, w.info, id) && facesWritten;
+    m_writing.reset();
+    return written ? true : failed();
+}
+
+bool ReportPdf::write(const ReportDocument& document, QIODevice* device, const QString& title,
+                      QString* error) {
+    ReportPdf pdf(document, device, title);
+    for (int page = 0; page < document.pageCount(); ++page)
+        pdf.addPage(page);
+    return pdf.finish(error);
 }
 
 } // namespace despachos

@@ -10,6 +10,7 @@
 #include "printing/ReportDocument.h"
 
 #include <QString>
+#include <memory>
 
 class QIODevice;
 
@@ -17,11 +18,30 @@ namespace despachos {
 
 class ReportPdf {
 public:
+    // A file for the pages of `document`, begun on the device. The pages can be added while the
+    // run goes on, each as soon as it is laid out (the page count they show is written at the
+    // end); a page's items may be let go once it is added, so that a long run's memory stays flat.
+    ReportPdf(const ReportDocument& document, QIODevice* device, const QString& title);
+    ~ReportPdf();
+    ReportPdf(const ReportPdf&) = delete;
+    ReportPdf& operator=(const ReportPdf&) = delete;
+
+    // Writes one page, laid out whole.
+    void addPage(int page);
+    // Writes what the pages share (the faces cut to the glyphs drawn, pictures, the page count)
+    // and ends the file. False, with the reason in *error, when the device refused the bytes.
+    bool finish(QString* error);
+
     // Writes every page to the device. The glyphs of a face that cannot be embedded (its licence
     // forbids it, or it has no outlines to embed) are drawn as their shapes, and the log says so.
     // False, with the reason in *error, when the device refuses the bytes.
     static bool write(const ReportDocument& document, QIODevice* device, const QString& title,
                       QString* error);
+
+private:
+    struct Writing;
+    std::unique_ptr<Writing> m_writing;
+    QString m_title;
 };
 
 } // namespace despachos

@@ -2,6 +2,7 @@
 
 #include "printing/FileWriteError.h"
 #include "printing/ReportPdf.h"
+#include "printing/WholeLines.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -50,7 +51,7 @@ void ReportRenderer::paintPage(QPainter& painter, const ReportDocument& document
             break;
         }
         case ReportDrawItem::Text: {
-            const QString text = document.text(item);
+            QString text = document.text(item);
             if (text.isEmpty())
                 break;
             if (item.font != currentFont) {
@@ -59,8 +60,11 @@ void ReportRenderer::paintPage(QPainter& painter, const ReportDocument& document
             }
             painter.setPen(QColor::fromRgba(item.color));
             int flags = item.alignment;
-            if (item.flags & ReportDrawItem::WordWrap)
+            if (item.flags & ReportDrawItem::WordWrap) {
                 flags |= Qt::TextWordWrap;
+                // The lines the box holds whole, as on paper.
+                text = WholeLines(document.font(item.font), item.width, item.height, text);
+            }
             // Text wider than its control is cut at the control's edge, as on the designed layout.
             painter.drawText(item.rect(), flags, text);
             break;

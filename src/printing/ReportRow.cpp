@@ -1,11 +1,13 @@
 #include "printing/ReportRow.h"
 
+#include "core/DbGateway.h"
+
 namespace despachos {
 
 QVariant ReportRow::value(int position) const {
-    if (!m_values || position < 0 || position >= m_values->size())
+    if (!m_rows)
         return {};
-    return m_values->at(position);
+    return m_rows->valueAt(m_index, position);
 }
 
 QVariant ReportRow::value(const QString& column) const {

@@ -9,14 +9,17 @@
 
 namespace despachos {
 
+class RowSet;
+
 class ReportRow {
 public:
     ReportRow() = default;
-    // `columns` maps case-folded column names to their positions; both must outlive the row.
-    ReportRow(const QHash<QString, int>* columns, const QVariantList* values, int index)
-        : m_columns(columns), m_values(values), m_index(index) {}
+    // `columns` maps case-folded column names to their positions; both must outlive the row. The
+    // values are read from the rows as they were read (no copy of them is made).
+    ReportRow(const QHash<QString, int>* columns, const RowSet* rows, int index)
+        : m_columns(columns), m_rows(rows), m_index(index) {}
 
-    bool isValid() const { return m_values != nullptr; }
+    bool isValid() const { return m_rows != nullptr; }
     // Position of the row in the report's data, from 0; -1 without a row.
     int index() const { return m_index; }
 
@@ -27,7 +30,7 @@ public:
 
 private:
     const QHash<QString, int>* m_columns = nullptr;
-    const QVariantList* m_values = nullptr;
+    const RowSet* m_rows = nullptr;
     int m_index = -1;
 };
 

@@ -1,28 +1,13 @@
 #include "printing/ReportXlsExport.h"
 
-#include <QLocale>
+#include "printing/SheetCells.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
 #include <vector>
 
 namespace despachos {
-
-namespace {
-
-// A number as printed ("1,234.50", "-0.25") back to its value; the print uses a point and
-// thousands commas whatever the machine's locale.
-bool printedNumber(const QString& text, double* value) {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    if (plain.isEmpty())
-        return false;
-    bool ok = false;
-    *value = QLocale::c().toDouble(plain, &ok);
-    return ok;
-}
-
-} // namespace
 
 XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString& sheetName, int* lines,
                                    int* columns) {
@@ -49,12 +34,14 @@ XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString
         for (const auto& [top, cells] : pageLines) {
             Q_UNUSED(top);
             for (const auto& [column, items] : cells) {
-                if (items.size() == 1 && (items.front().flags & ReportDrawItem::Numeric)) {
-                    double value = 0;
-                    const QString text = document.text(items.front());
-                    if (printedNumber(text, &value))
-                        sheet.setNumber(row, column, value);
-                    else
+                const ReportDrawItem& only = items.front();
+                if (items.size() == 1 && (only.flags & ReportDrawItem::Numeric)) {
+                    WriteShownCell(sheet, row, column, document.text(only), CellKind::Number);
+                    continue;
+                }
+                if (items.size() == 1 && (only.flags & ReportDrawItem::Date)) {
+                    const QString text = document.text(only);
+                    if (!WriteShownDate(sheet, row, column, document.dateValue(only), ShowsTime(text)))
                         sheet.setText(row, column, text);
                     continue;
                 }

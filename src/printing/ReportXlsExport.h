@@ -3,8 +3,10 @@
 // The spreadsheet export of a laid-out report: the texts of its pages become cells. Every line
 // of text on a page (texts sharing a top edge) becomes a row, in page order; every distinct left
 // edge of a text across the document becomes a column, left to right. Texts that show a number
-// of the data become number cells; the rest stay text exactly as printed. Empty lines, rules,
-// frames, fills and pictures are left out.
+// of the data become number cells of the number printed (rounded as printed), texts that show a
+// date become date cells (with the time where the text shows one), through the cells every export
+// writes (SheetCells); the rest stay text exactly as printed. Empty lines, rules, frames, fills
+// and pictures are left out.
 
 #include "printing/ReportDocument.h"
 #include "printing/XlsWriter.h"

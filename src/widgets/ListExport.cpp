@@ -1,7 +1,7 @@
 #include "widgets/ListExport.h"
 
-#include "core/Format.h"
 #include "core/UiSeam.h"
+#include "printing/SheetCells.h"
 #include "printing/XlsWriter.h"
 #include "widgets/GridFilter.h"
 
@@ -11,11 +11,8 @@
 #include <QKeySequence>
 #include <QListView>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
-#include <algorithm>
-#include <optional>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,12 +24,6 @@ namespace {
 // Dynamic properties of a list: the export is offered, its right button is the window's.
 constexpr char Offered[] = "despachosListExport";
 constexpr char RightButtonLeft[] = "despachosRightButtonLeft";
-
-// The most digits a number cell keeps exactly; longer digit strings (codes, account numbers)
-// stay texts.
-constexpr int MaxNumberDigits = 15;
-
-enum class ColumnKind { Text, Number, Date };
 
 const QHeaderView* columnHeaderOf(const QAbstractItemView& list) {
     if (const auto* tree = qobject_cast<const QTreeView*>(&list))
@@ -89,54 +80,6 @@ QString shownText(const QModelIndex& cell) {
         return text;
     const QVariant check = cell.data(Qt::CheckStateRole);
     return check.isValid() && check.toInt() == Qt::Checked ? u"X"_s : text;
-}
-
-// A number as the lists write it: a point for decimals, commas between thousands.
-std::optional<double> shownNumber(const QString& text) {
-    static const QRegularExpression number(u"^-?(?:0|[1-9]\\d{0,2}(?:,\\d{3})+|[1-9]\\d*)(?:\\.\\d+)?$"_s);
-    const QString trimmed = text.trimmed();
-    if (!number.match(trimmed).hasMatch())
-        return std::nullopt;
-    const auto digits = std::count_if(trimmed.cbegin(), trimmed.cend(), [](QChar c) { return c.isDigit(); });
-    if (digits > MaxNumberDigits)
-        return std::nullopt;
-    return QString(trimmed).remove(u',').toDouble();
-}
-
-bool showsTime(const QString& text) {
-    return text.contains(u':');
-}
-
-ColumnKind kindOf(const std::vector<QString>& texts) {
-    bool numbers = true;
-    bool dates = true;
-    bool filled = false;
-    for (const QString& text : texts) {
-        if (text.trimmed().isEmpty())
-            continue;
-        filled = true;
-        numbers = numbers && shownNumber(text).has_value();
-        dates = dates && ParseDate(text).isValid();
-        if (!numbers && !dates)
-            return ColumnKind::Text;
-    }
-    if (!filled)
-        return ColumnKind::Text;
-    return numbers ? ColumnKind::Number : ColumnKind::Date;
-}
-
-void writeCell(XlsWriter& sheet, int row, int column, const QString& text, ColumnKind kind) {
-    if (text.trimmed().isEmpty())
-        return;
-    bool written = false;
-    if (kind == ColumnKind::Number)
-        written = sheet.setNumber(row, column, *shownNumber(text));
-    else if (kind == ColumnKind::Date)
-        written = showsTime(text) ? sheet.setDateTime(row, column, ParseDateTime(text))
-                                  : sheet.setDate(row, column, ParseDate(text));
-    // A date the workbook cannot hold as one keeps its text.
-    if (!written)
-        sheet.setText(row, column, text);
 }
 
 void offerExport(QAbstractItemView* list) {
@@ -214,9 +157,9 @@ XlsWriter ListSheet(const QAbstractItemView& list) {
         sheet.setText(0, int(at), heading);
         for (size_t row = 0; row < shown.rows.size(); ++row)
             texts[row] = shownText(model->index(shown.rows[row], column, root));
-        const ColumnKind kind = kindOf(texts);
+        const CellKind kind = ShownColumnKind(texts);
         for (size_t row = 0; row < texts.size(); ++row)
-            writeCell(sheet, int(row) + 1, int(at), texts[row], kind);
+            WriteShownCell(sheet, int(row) + 1, int(at), texts[row], kind);
     }
     return sheet;
 }

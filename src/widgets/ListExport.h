@@ -38,7 +38,7 @@ void ExportList(QAbstractItemView* list);
 // the lists show them ("1,360.80", "-3", "12313"; no leading zero, at most 15 digits) holds
 // numbers; one whose every filled cell reads as a date ("05-Mar-2021", "05-Mar-2021 10:15:00
 // AM") holds dates, with their time where the list shows one; any other column holds the texts
-// shown. A check-mark cell without text holds "X" when it is marked.
+// shown (SheetCells). A check-mark cell without text holds "X" when it is marked.
 XlsWriter ListSheet(const QAbstractItemView& list);
 
 } // namespace despachos

@@ -221,6 +221,65 @@ TEST(DispatchSheet, RowsThatCannotBeReadAreShownAndGiveBackAtOnce) {
     EXPECT_TRUE(test::openPreviews().isEmpty());
 }
 
+// A text of `length` characters as people type notes: words, commas and full stops.
+QString typedText(int length) {
+    const QString sentence =
+        QStringLiteral("ENTREGAR EN LA BODEGA TRASERA, LLAMAR AL ENCARGADO ANTES DE LLEGAR; "
+                       "NO RECIBEN DESPUES DE LAS CINCO DE LA TARDE. ");
+    return sentence.repeated(length / int(sentence.size()) + 1).left(length);
+}
+
+struct WrappedCase {
+    const char* control;
+    int length;
+    int linesShown;
+};
+
+class DispatchSheetWrapped : public ::testing::TestWithParam<WrappedCase> {};
+
+TEST_P(DispatchSheetWrapped, NoLineIsCutAndTheFileHoldsTheLinesDrawn) {
+    const WrappedCase c = GetParam();
+    const QString column = QString::fromLatin1(c.control);
+    const QString value = typedText(c.length);
+    QList<QVariantList> rows = sheetRows(15, 3, 2);
+    for (QVariantList& row : rows)
+        row[SheetColumns.indexOf(column)] = value;
+    test::ScopedScriptedUi ui;
+    test::ScopedRecordingGateway gateway;
+    ReportContextScope context;
+    gateway.answer(arRep_Despachos::DataCall(15), SheetColumns, rows);
+    auto report = arRep_Despachos::Prepare(15, false);
+    ASSERT_TRUE(report->run());
+    const ReportDocument& document = report->document();
+    int page = 0;
+    while (page < document.pageCount() && document.itemsOf(page, column).empty())
+        ++page;
+    ASSERT_LT(page, document.pageCount());
+    const ReportDrawItem item = document.itemsOf(page, column).front();
+    // The box keeps its designed height and shows the start of the text, up to a whole word.
+    const QString shown = document.text(item);
+    EXPECT_LT(shown.size(), value.size());
+    EXPECT_TRUE(value.startsWith(shown));
+    EXPECT_EQ(value.at(shown.size()), QLatin1Char(' '));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("despacho.pdf");
+    QString error;
+    ASSERT_TRUE(ReportRenderer::savePdf(document, path, report->title(), &error)) << error.toStdString();
+    const test::BoxOnPaper seen = test::boxOnPaper(path, page, item.rect(), dir.path());
+    EXPECT_FALSE(seen.inkOnBottomEdge);
+    EXPECT_EQ(seen.inkLines, c.linesShown);
+    EXPECT_EQ(seen.textLines.size(), c.linesShown) << seen.textLines.join('\n').toStdString();
+    EXPECT_EQ(seen.textLines.join(' '), shown.simplified());
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DispatchSheetWrapped,
+                         ::testing::Values(WrappedCase{"NOTAS", 309, 3}, WrappedCase{"NOTAS", 440, 3},
+                                           WrappedCase{"Instrucciones", 300, 2}),
+                         [](const ::testing::TestParamInfo<WrappedCase>& param) {
+                             return std::string(param.param.control) + std::to_string(param.param.length);
+                         });
+
 TEST(DispatchSheet, DemoTripPrintsEveryInvoiceOfItsTrip) {
     test::DemoDatabase demo;
     ASSERT_TRUE(demo.isValid());

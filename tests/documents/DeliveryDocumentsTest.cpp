@@ -219,6 +219,39 @@ TEST(HandoverSheet, ALongSheetRepeatsInvoiceAndHeadingsOnEveryPageAndEndsOnce) {
     }
 }
 
+TEST(HandoverSheet, LongNotesShowTheLinesTheirBoxHoldsWholeOnPaperAndInTheFile) {
+    const QString notes = QStringLiteral("RETIRA CON VEHICULO PROPIO, EL PILOTO PRESENTA DPI Y CARTA DE LA "
+                                         "EMPRESA; REVISAR LAS CAJAS UNA POR UNA ANTES DE FIRMAR. ")
+                              .repeated(6)
+                              .trimmed();
+    QList<QVariantList> rows = handoverRows(3);
+    for (QVariantList& row : rows)
+        row[HandoverColumns.indexOf("NOTAS")] = notes;
+    test::ScopedScriptedUi ui;
+    test::ScopedRecordingGateway gateway;
+    test::ReportContextScope context;
+    gateway.answer(arRep_FacturasRecogen::DataCall("O'X", 8288), HandoverColumns, rows);
+    auto report = arRep_FacturasRecogen::Prepare("O'X", 8288);
+    ASSERT_TRUE(report->run());
+    const ReportDocument& document = report->document();
+    ASSERT_EQ(document.pageCount(), 1);
+    ASSERT_EQ(document.itemsOf(0, "NOTAS").size(), 1u);
+    const ReportDrawItem item = document.itemsOf(0, "NOTAS").front();
+    const QString shown = document.text(item);
+    EXPECT_LT(shown.size(), notes.size());
+    EXPECT_TRUE(notes.startsWith(shown));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("entrega.pdf");
+    QString error;
+    ASSERT_TRUE(ReportRenderer::savePdf(document, path, report->title(), &error)) << error.toStdString();
+    const test::BoxOnPaper seen = test::boxOnPaper(path, 0, item.rect(), dir.path());
+    EXPECT_FALSE(seen.inkOnBottomEdge);
+    EXPECT_EQ(seen.inkLines, 4); // 900 twips hold four lines of 9 points
+    EXPECT_EQ(seen.textLines.size(), 4) << seen.textLines.join('\n').toStdString();
+    EXPECT_EQ(seen.textLines.join(' '), shown.simplified());
+}
+
 TEST(HandoverSheet, ShowGivesBackWhenThePreviewCloses) {
     HandoverFixture f(2);
     int closed = 0;

@@ -192,6 +192,49 @@ TEST(ReportEngine, KeptTogetherGroupHeaderDoesNotStayAloneAtThePageFoot) {
     }
 }
 
+TEST(ReportEngine, TheReportFooterTakesTheLastRowAlongRatherThanStandAlone) {
+    // One group whose rows and footer fill the first page so that the report footer, but not the
+    // last row with it, is left for a second page.
+    const int body = SampleReport().bodyBottom() - SampleReport::Top - SampleReport::ReportHeaderHeight -
+                     SampleReport::PageHeaderHeight;
+    const int rows = (body - SampleReport::GroupHeaderHeight - SampleReport::GroupFooterHeight) /
+                     SampleReport::DetailHeight;
+    struct Case {
+        bool footerShown;
+        int rowsOnFirstPage;
+        int pages;
+    };
+    for (const Case c : {Case{true, rows - 1, 2}, Case{false, rows, 1}}) {
+        SCOPED_TRACE(c.footerShown);
+        SampleReport report;
+        report.reportFooter().setVisible(c.footerShown);
+        report.setRows(test::sampleColumns(), test::manyRows(rows, rows));
+        ASSERT_TRUE(report.run());
+        const ReportDocument& document = report.document();
+        ASSERT_EQ(document.pageCount(), c.pages);
+        EXPECT_EQ(document.itemsOf(0, "NOMBRE").size(), size_t(c.rowsOnFirstPage));
+        if (c.pages == 1)
+            continue;
+        // The last row, the group's sum and the average end the report together.
+        EXPECT_EQ(countText(document, 1, QStringLiteral("Cliente %1").arg(rows - 1)), 1);
+        EXPECT_EQ(document.itemsOf(1, "NOMBRE").size(), 1u);
+        EXPECT_EQ(document.itemsOf(1, "sGrupo").size(), 1u);
+        EXPECT_EQ(countText(document, 1, "PROMEDIO:"), 1);
+    }
+}
+
+TEST(ReportEngine, AFooterTooTallForAPageWithTheLastRowStillFollowsIt) {
+    SampleReport report;
+    report.reportFooter().setHeight(report.bodyBottom() - SampleReport::Top - SampleReport::PageHeaderHeight -
+                                    SampleReport::GroupFooterHeight);
+    report.setRows(test::sampleColumns(), test::manyRows(3, 3));
+    ASSERT_TRUE(report.run());
+    const ReportDocument& document = report.document();
+    ASSERT_EQ(document.pageCount(), 2);
+    EXPECT_EQ(document.itemsOf(0, "NOMBRE").size(), 3u);
+    EXPECT_EQ(countText(document, 1, "PROMEDIO:"), 1);
+}
+
 TEST(ReportEngine, HiddenSectionsTakeNoRoom) {
     SampleReport report;
     report.pageHeader().setVisible(false);

@@ -563,7 +563,7 @@ TEST(ReportPdf, TextCutAtTheControlDoesNotRunPastThePage) {
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     const QList<Word> found = words(path);
-    ASSERT_EQ(found.size(), 2 + 4 * 4) << "two cut names and four lines of four words";
+    ASSERT_EQ(found.size(), 2 + 3 * 4) << "two cut names and the three lines of four words that fit";
     for (const Word& word : found) {
         SCOPED_TRACE(word.text.toStdString());
         EXPECT_LE(word.box.right(), 792.0);
@@ -577,9 +577,94 @@ TEST(ReportPdf, TextCutAtTheControlDoesNotRunPastThePage) {
     EXPECT_TRUE(name.endsWith(found[1].text));
     EXPECT_GE(found[1].box.left(), 36.0 - 10); // the first glyph may stand partly outside
     EXPECT_LE(found[1].box.right(), 236.0 + 0.5);
-    // The wrapped lines below the control's bottom (85 + 35 pt) are left out, the one it cuts kept.
-    for (const Word& word : found.mid(2))
-        EXPECT_LT(word.box.top(), 120.0);
+    // The wrapped lines are whole inside the control (85 to 120 pt): the one its bottom would
+    // cut is left out with those below it.
+    for (const Word& word : found.mid(2)) {
+        EXPECT_GE(word.box.top(), 85.0);
+        EXPECT_LE(word.box.bottom(), 120.0);
+    }
+}
+
+TEST(ReportPdf, AWrappedBoxShowsTheLinesItHoldsWholeOnPaperAndInItsText) {
+    // Four lines of words in a box that holds three and a half: three are drawn and read back.
+    PageBuilder page;
+    const QString words = QStringLiteral("PALABRA ").repeated(16).trimmed();
+    page.text({720, 720, 4000, 700}, Qt::AlignLeft, words, 180, false, ReportDrawItem::WordWrap);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lineas.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.filter("PALABRA").size(), 3) << lines.join('\n').toStdString();
+    // No ink on the box's bottom edge (720 + 700 twips = 98.6 px at 100 dpi) nor below it.
+    const QImage image = rendered(path, dir.filePath("lineas"));
+    ASSERT_FALSE(image.isNull());
+    for (int y = 97; y < 130; ++y) {
+        for (int x = 40; x < 340; ++x)
+            ASSERT_GE(qGray(image.pixel(x, y)), 128) << x << "," << y;
+    }
+}
+
+// Columns of ink in a band of rows, as runs of neighbouring columns: one run for each glyph that
+// stands apart from the next.
+int inkRuns(const QImage& image, int left, int right, int top, int bottom) {
+    int runs = 0;
+    bool inRun = false;
+    for (int x = left; x < right; ++x) {
+        bool ink = false;
+        for (int y = top; y < bottom && !ink; ++y)
+            ink = qGray(image.pixel(x, y)) < 128;
+        runs += ink && !inRun ? 1 : 0;
+        inRun = ink;
+    }
+    return runs;
+}
+
+TEST(ReportPdf, CharactersNoFaceHasAreDrawnAsTheMissingCharacterBoxOnPaperAndOnScreen) {
+    const QString text = QStringLiteral("A東京B");
+    PageBuilder page;
+    page.text({1440, 1440, 6000, 700}, Qt::AlignLeft, text, 600);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cajas.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    // Each character reads back as it was, drawn by a face or not.
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    EXPECT_TRUE(lines.contains(text)) << lines.join('\n').toStdString();
+    if (machineDraws(text))
+        GTEST_SKIP() << "a face on this machine draws the Chinese characters";
+    // Between the A and the B (100 px from the left at 100 dpi), the report face's box twice.
+    const QImage paper = rendered(path, dir.filePath("cajas"));
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_EQ(inkRuns(paper, 95, 500, 100, 150), 4) << "A, two boxes, B";
+    // The preview paints the same.
+    QImage screen(paper.size(), QImage::Format_Grayscale8);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    painter.scale(100.0 / 1440, 100.0 / 1440);
+    ReportRenderer::paintPage(painter, page.document(), 0);
+    painter.end();
+    EXPECT_EQ(inkRuns(screen, 95, 500, 100, 150), 4) << "A, two boxes, B";
+}
+
+TEST(ReportPdf, CharactersOfBothPlanesWithAndWithoutAFaceEachKeepTheirCode) {
+    // A character a face draws outside the first plane beside characters that may have none.
+    const QStringList texts = {QStringLiteral("東京 😀"), QStringLiteral("😀 東京 𝄞 京東"),
+                               QStringLiteral("Cliente 東京 😀 S.A.")};
+    PageBuilder page;
+    int y = 720;
+    for (const QString& text : texts) {
+        page.text({720, y, 9000, 300}, Qt::AlignLeft, text);
+        y += 400;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("planos.pdf");
+    const QString error = written(page.document(), path);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    for (const QString& text : texts)
+        EXPECT_TRUE(lines.contains(text)) << text.toStdString() << "\n" << lines.join('\n').toStdString();
 }
 
 } // namespace

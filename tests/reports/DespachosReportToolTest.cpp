@@ -2,12 +2,14 @@
 
 #include "DemoDatabase.h"
 #include "DocumentTestSupport.h"
+#include "XlrdTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace despachos {
@@ -240,6 +242,14 @@ INSTANTIATE_TEST_SUITE_P(
                                    "REPORTE DE TIEMPOS DE ENTREGA"}),
     [](const ::testing::TestParamInfo<DocumentCase>& param) { return std::string(param.param.what); });
 
+QString output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 TEST(ReportTool, TiemposAsSpreadsheet) {
     test::DemoDatabase demo;
     ASSERT_TRUE(demo.isValid());
@@ -262,14 +272,46 @@ TEST(ReportTool, TiemposAsSpreadsheet) {
     ASSERT_EQ(lines.size(), 2) << python.readAllStandardError().toStdString();
     EXPECT_EQ(lines[0].toInt(), delivered + 1);
     EXPECT_EQ(lines[1], "FACTURA|CLIENTE||FECHA|ENTREGA|DIAS|PESO EST. Kg.");
+    // Typed as the list export types its cells: both dates as dates, days and weights as numbers,
+    // the weights to the cent as printed.
+    const QJsonArray cells = test::readSheetWithXlrd(demo.folder() + "/tiempos.xls");
+    ASSERT_EQ(cells.size(), delivered + 1);
+    for (qsizetype row = 1; row < cells.size(); ++row) {
+        SCOPED_TRACE(row);
+        const QJsonArray cellsOfRow = cells[row].toArray();
+        ASSERT_EQ(cellsOfRow.size(), 7);
+        EXPECT_EQ(cellsOfRow[3].toArray()[0].toInt(), 3);
+        EXPECT_EQ(cellsOfRow[4].toArray()[0].toInt(), 3);
+        EXPECT_EQ(cellsOfRow[5].toArray()[0].toInt(), 2);
+        EXPECT_EQ(cellsOfRow[6].toArray()[0].toInt(), 2);
+        const double weight = cellsOfRow[6].toArray()[1].toDouble();
+        EXPECT_EQ(std::round(weight * 100) / 100, weight);
+        if (HasFailure())
+            break;
+    }
 }
 
-QString output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
+TEST(ReportTool, CharactersOfBothPlanesReadBackInEveryRun) {
+    // A customer whose name mixes characters the declared faces lack with one they draw outside
+    // the first plane: each run maps every character back to itself.
+    test::DemoDatabase demo;
+    ASSERT_TRUE(demo.isValid());
+    const QString trip = demo.sqlValue("SELECT MIN(Numero) FROM DespachosDetalle").toString();
+    const QString name = QStringLiteral("東京 😀");
+    ASSERT_TRUE(demo.sqlExec("UPDATE Clientes SET TNombre = ? WHERE IdCliente IN "
+                             "(SELECT f.IdCliente FROM Facturas f JOIN DespachosDetalle d "
+                             "ON d.Serie = f.Serie AND d.NumeroF = f.Numero WHERE d.Numero = ?)",
+                             {name, trip}));
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = runTool(
+            demo.folder(), QStringList{"despachos"} + Source + QStringList{"--trip", trip, "--pdf", "d.pdf"},
+            QStringLiteral(DESPACHOS_FONT_SETUPS "/declared.conf"));
+        ASSERT_EQ(outcome.code, 0) << outcome.err.toStdString();
+        const QStringList lines = output("pdftotext", {"-raw", demo.folder() + "/d.pdf", "-"}).split('\n');
+        ASSERT_TRUE(lines.filter(QRegularExpression("^CLIENTE:")).contains("CLIENTE: " + name))
+            << lines.join('\n').toStdString();
+    }
 }
 
 // The declared faces alone, those with the faces a desktop often has besides, and every face of

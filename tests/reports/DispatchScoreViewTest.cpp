@@ -275,6 +275,10 @@ TEST_F(DispatchScoreView, ExportWritesOneSheetPerTableThatXlrdReadsBack) {
     EXPECT_EQ(cifras[8].toArray()[0].toString(), "Peso entregado (Kg.)");
     // Sums to the cent, without the noise of adding binary fractions.
     EXPECT_EQ(cifras[8].toArray()[1].toDouble(), std::round(e.weight * 100) / 100);
+    // Rounded to the cent as the view shows it, not the quotient's binary noise.
+    EXPECT_EQ(cifras[9].toArray()[0].toString(), "Peso entregado por día (Kg.)");
+    const double perDay = e.weight / double(firstOfMonth.daysTo(today) + 1);
+    EXPECT_EQ(cifras[9].toArray()[1].toDouble(), std::round(perDay * 100) / 100);
     EXPECT_EQ(cifras[11].toArray()[0].toString(), "Pendientes de despacho");
     EXPECT_EQ(cifras[11].toArray()[1].toDouble(), e.backlog[0]);
 
@@ -284,15 +288,20 @@ TEST_F(DispatchScoreView, ExportWritesOneSheetPerTableThatXlrdReadsBack) {
     for (int i = 1; i < days.size(); ++i) {
         const QJsonArray row = days[i].toArray();
         const QDate day = firstOfMonth.addDays(i - 1);
-        EXPECT_EQ(row[0].toString(), Format(day, "dd-MMM-yyyy"));
+        // A date cell: the day's number as the workbook counts days.
+        EXPECT_EQ(row[0].toDouble(), QDate(1899, 12, 30).daysTo(day))
+            << Format(day, "dd-MMM-yyyy").toStdString();
         EXPECT_EQ(row[1].toDouble(), e.perDay.value(day).first);
         EXPECT_EQ(row[2].toDouble(), std::round(e.perDay.value(day).second * 100) / 100);
     }
 
     const QJsonArray slowest = sheets[4].toArray()[1].toArray();
     ASSERT_EQ(slowest.size(), e.slowest.size() + 1);
-    for (int i = 0; i < e.slowest.size(); ++i)
+    for (int i = 0; i < e.slowest.size(); ++i) {
         EXPECT_EQ(slowest[i + 1].toArray()[0].toString(), e.slowest[i]);
+        const double average = slowest[i + 1].toArray()[3].toDouble();
+        EXPECT_EQ(std::round(average * 100) / 100, average);
+    }
 }
 
 TEST_F(DispatchScoreView, DatesChangedSinceTheLoadAreLoadedBeforeExporting) {

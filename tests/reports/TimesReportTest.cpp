@@ -1,6 +1,7 @@
 #include "DocumentTestSupport.h"
 #include "RecordingBackend.h"
 #include "ScriptedUi.h"
+#include "XlrdTestSupport.h"
 #include "documents/arRep_TiemposEntrega.h"
 #include "reports/frmRep_TiemposEntrega.h"
 
@@ -174,8 +175,25 @@ TEST(TimesReportExport, ExcelWritesHeadingsAndEveryRowThenClosesThePreview) {
     const QStringList lines = readWorkbook(f.dir.filePath("tiempos.xls"), &error);
     ASSERT_EQ(lines.size(), 131) << error.toStdString();
     EXPECT_EQ(lines[0], "FACTURA | CLIENTE |  | FECHA | ENTREGA | DIAS | PESO EST. Kg.");
-    EXPECT_EQ(lines[1], "FQ-12000 | C00000 | CLIENTE 0 | 01-Mar-24 | 02-Mar-24 | 1.0 | 1234.5");
-    EXPECT_EQ(lines[130], "FQ-12129 | C00129 | CLIENTE 129 | 01-Mar-24 | 02-Mar-24 | 1.0 | 1363.5");
+    // Dates as dates (the day the report shows, without the time it hides), numbers as numbers.
+    const QJsonArray cells = test::readSheetWithXlrd(f.dir.filePath("tiempos.xls"));
+    ASSERT_EQ(cells.size(), 131);
+    const auto date = [](int day) { return QJsonArray{3, QJsonValue(), QJsonArray{2024, 3, day, 0, 0, 0}}; };
+    const auto withoutValue = [](QJsonArray cell) {
+        if (cell[0].toInt() == 3)
+            cell[1] = QJsonValue();
+        return cell;
+    };
+    for (const int row : {1, 130}) {
+        SCOPED_TRACE(row);
+        const QJsonArray cellsOfRow = cells[row].toArray();
+        EXPECT_EQ(cellsOfRow[0].toArray(), test::textCell(QStringLiteral("FQ-%1").arg(12000 + row - 1)));
+        EXPECT_EQ(cellsOfRow[2].toArray(), test::textCell(QStringLiteral("CLIENTE %1").arg(row - 1)));
+        EXPECT_EQ(withoutValue(cellsOfRow[3].toArray()), date(1));
+        EXPECT_EQ(withoutValue(cellsOfRow[4].toArray()), date(2));
+        EXPECT_EQ(cellsOfRow[5].toArray(), test::numberCell(1));
+        EXPECT_EQ(cellsOfRow[6].toArray(), test::numberCell(1234.5 + row - 1));
+    }
     for (const QString& line : lines) {
         EXPECT_FALSE(line.contains("PAGINA")) << line.toStdString();
         EXPECT_FALSE(line.contains("REPORTE")) << line.toStdString();

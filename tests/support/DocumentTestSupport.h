@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QProcess>
+#include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
@@ -117,6 +119,60 @@ inline QString pdfText(const QString& path) {
     if (!process.waitForFinished(60000))
         return QStringLiteral("<pdftotext did not finish>");
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// A wrapped box of a page as the PDF shows it: the lines of text pdftotext finds inside the box,
+// the lines of ink drawn there (runs of inked pixel rows at 100 dpi), and whether ink touches the
+// box's bottom edge (a line cut by it).
+struct BoxOnPaper {
+    QStringList textLines;
+    int inkLines = 0;
+    bool inkOnBottomEdge = false;
+};
+
+inline BoxOnPaper boxOnPaper(const QString& pdf, int page, const QRect& box, const QString& workFolder) {
+    BoxOnPaper seen;
+    // pdftotext takes the area in whole pixels, points at 72 dpi.
+    const auto points = [](int twips) { return QString::number(twips / 20); };
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page + 1), QStringLiteral("-l"),
+                QString::number(page + 1), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"),
+                points(box.x()), QStringLiteral("-y"), points(box.y()), QStringLiteral("-W"),
+                points(box.width() + 20), QStringLiteral("-H"), points(box.height() + 20), pdf,
+                QStringLiteral("-")});
+    text.waitForFinished(60000);
+    seen.textLines = QString::fromUtf8(text.readAllStandardOutput())
+                         .remove(QLatin1Char('\f'))
+                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString prefix = workFolder + QStringLiteral("/caja");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                  QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                  QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
+    render.waitForFinished(60000);
+    const QImage image(prefix + QStringLiteral(".png"));
+    const auto pixels = [](int twips) { return twips * 100 / 1440; };
+    const int left = pixels(box.left());
+    const int right = pixels(box.right());
+    const int top = pixels(box.top());
+    const int bottom = pixels(box.top() + box.height()) - 1; // the last row inside the box
+    const auto inkedRow = [&](int y) {
+        for (int x = left; x <= right; ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return true;
+        }
+        return false;
+    };
+    bool inLine = false;
+    for (int y = top; y <= bottom; ++y) {
+        const bool ink = inkedRow(y);
+        seen.inkLines += ink && !inLine ? 1 : 0;
+        inLine = ink;
+    }
+    seen.inkOnBottomEdge = inkedRow(bottom);
+    return seen;
 }
 
 } // namespace despachos::test

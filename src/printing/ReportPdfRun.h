@@ -1,0 +1,18 @@
+#pragma once
+
+// A report run written to PDF as it goes: each page goes to the file as soon as it is laid out
+// and its items are let go, so that a run of many pages holds a few of them at a time; the faces
+// are cut to the glyphs drawn and the page count is written once the run ends. Used by the batch
+// program, which has no preview to keep the pages for.
+
+#include <QString>
+
+namespace despachos {
+
+class Report;
+
+// Lays out the rest of the run begun (Report::start) and writes the file atomically, as
+// ReportRenderer::savePdf does. False with the reason in *error when the file cannot be written.
+bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error);
+
+} // namespace despachos

@@ -1,0 +1,18 @@
+#pragma once
+
+// What a box of fixed height shows of a wrapped text: the lines that fit in it whole. A line that
+// would stand partly below the box is not drawn at all, on the screen, on paper or in a PDF's
+// text, so that what a reader sees and what is copied from the file are the same lines.
+
+#include <QFont>
+#include <QString>
+
+namespace despachos {
+
+// The start of `text` that makes the lines fitting whole in `height`, broken at `width` as the
+// renderers break them (word wrap; every line starts on a whole unit after the font's leading).
+// The blanks or line end where the text is cut are left out. The whole text when it fits; its
+// first line at least, for a box lower than one line.
+QString WholeLines(const QFont& font, int width, int height, const QString& text);
+
+} // namespace despachos
