@@ -1,6 +1,7 @@
 #include "widgets/CheckGrid.h"
 
 #include "widgets/CheckGridModel.h"
+#include "widgets/CheckMarks.h"
 #include "widgets/ListExport.h"
 
 #include <QContextMenuEvent>
@@ -94,6 +95,7 @@ CheckGrid::CheckGrid(QWidget* parent) : QTableView(parent) {
     m_model = new CheckGridModel(this);
     m_visible = new VisibleRowsProxy(m_model, this);
     setModel(m_visible);
+    setItemDelegate(new CheckMarkDelegate(this));
 
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);

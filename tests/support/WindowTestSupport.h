@@ -136,27 +136,52 @@ private:
     int* m_count;
 };
 
-// A dark theme over the whole application while it lives: dark backgrounds with light text, as a
-// desktop's dark theme gives. The palette before it comes back when it goes.
-class DarkThemeScope {
+// A theme over the whole application while it lives; the palette before it comes back when it
+// goes.
+class ThemeScope {
 public:
-    DarkThemeScope() : m_saved(QApplication::palette()) {
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(53, 53, 53));
-        dark.setColor(QPalette::WindowText, Qt::white);
-        dark.setColor(QPalette::Base, QColor(35, 35, 35));
-        dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
-        dark.setColor(QPalette::Text, Qt::white);
-        dark.setColor(QPalette::Button, QColor(53, 53, 53));
-        dark.setColor(QPalette::ButtonText, Qt::white);
-        QApplication::setPalette(dark);
+    explicit ThemeScope(const QPalette& theme) : m_saved(QApplication::palette()) {
+        QApplication::setPalette(theme);
     }
-    ~DarkThemeScope() { QApplication::setPalette(m_saved); }
-    DarkThemeScope(const DarkThemeScope&) = delete;
-    DarkThemeScope& operator=(const DarkThemeScope&) = delete;
+    ~ThemeScope() { QApplication::setPalette(m_saved); }
+    ThemeScope(const ThemeScope&) = delete;
+    ThemeScope& operator=(const ThemeScope&) = delete;
 
 private:
     QPalette m_saved;
+};
+
+// Dark backgrounds with light text, as a desktop's dark theme gives.
+inline QPalette DarkPalette() {
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    dark.setColor(QPalette::AlternateBase, QColor(53, 53, 53));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
+// Black backgrounds, white text and frames, a yellow selection: a desktop's high-contrast theme.
+inline QPalette HighContrastPalette() {
+    QPalette high;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase,
+                                           QPalette::Button, QPalette::Dark, QPalette::Shadow})
+        high.setColor(role, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                           QPalette::Light, QPalette::Midlight, QPalette::Mid})
+        high.setColor(role, Qt::white);
+    high.setColor(QPalette::Highlight, QColor(255, 255, 0));
+    high.setColor(QPalette::HighlightedText, Qt::black);
+    return high;
+}
+
+// The dark theme above over the whole application while it lives.
+class DarkThemeScope : public ThemeScope {
+public:
+    DarkThemeScope() : ThemeScope(DarkPalette()) {}
 };
 
 // Every row of a report-style list, its columns joined with "|".

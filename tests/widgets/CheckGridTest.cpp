@@ -8,7 +8,9 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QImage>
 #include <QSignalSpy>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace despachos::test {
@@ -375,6 +377,59 @@ TEST_F(CheckGridTest, CellsOutsideTheGridReadAsEmpty) {
     model().setChecked(9, ColSeleccionar, true);
     model().setRowHidden(9, true);
     EXPECT_EQ(model().hiddenRowCount(), 0);
+}
+
+// The pixels of `image` that differ from those of `other` (or from `background`) by at least
+// 3:1, the contrast a control's outline needs.
+int pixelsApart(const QImage& image, const QImage& other) {
+    int apart = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (ContrastRatio(image.pixelColor(x, y), other.pixelColor(x, y)) >= 3.0)
+                ++apart;
+        }
+    }
+    return apart;
+}
+
+// A tick and its box are drawn from the cell's colour, not the theme's: on a coloured row, an
+// uncoloured one and a selected one, under a light, a dark and a high-contrast theme, the empty
+// box stands out from its cell and a ticked box from its unticked twin, pixel for pixel.
+TEST_F(CheckGridTest, TicksAndTheirBoxesReadOnEveryCellInEveryTheme) {
+    const struct {
+        const char* name;
+        QPalette palette;
+    } themes[] = {{"light", QApplication::style()->standardPalette()},
+                  {"dark", DarkPalette()},
+                  {"high contrast", HighContrastPalette()}};
+    for (const auto& theme : themes) {
+        const ThemeScope scope(theme.palette);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        for (const int row : {0, 1, 3}) {
+            for (const bool selected : {false, true}) {
+                const std::string where =
+                    std::string(theme.name) + " row " + std::to_string(row) + (selected ? " selected" : "");
+                grid.clearSelection();
+                if (selected)
+                    grid.setCurrentCell(row, ColSeleccionar);
+                const QRect cell = grid.cellRect(row, ColSeleccionar);
+                ASSERT_TRUE(cell.isValid()) << where;
+                const auto render = [&](bool ticked) {
+                    model().setChecked(row, ColSeleccionar, ticked);
+                    return grid.viewport()->grab(cell).toImage().convertToFormat(QImage::Format_RGB32);
+                };
+                const QImage unticked = render(false);
+                const QImage ticked = render(true);
+                QImage plain(unticked.size(), QImage::Format_RGB32);
+                // The cell's own colour, right of the box.
+                plain.fill(unticked.pixelColor(unticked.width() - 5, unticked.height() / 2));
+                EXPECT_GE(pixelsApart(unticked, plain), 20) << where;
+                EXPECT_GE(pixelsApart(ticked, unticked), 12) << where;
+            }
+        }
+        grid.hide();
+    }
 }
 
 } // namespace
