@@ -6,6 +6,7 @@
 #include "core/SettingsFiles.h"
 #include "core/SharedImageList.h"
 #include "core/UiSeam.h"
+#include "widgets/CheckMarks.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -53,6 +54,7 @@ frmCat_Conexiones::frmCat_Conexiones()
     vsData->setAlternatingRowColors(true);
     // Tab goes on to the toolbar instead of along the cells.
     vsData->setTabKeyNavigation(false);
+    vsData->setItemDelegate(new CheckMarkDelegate(vsData));
     vsData->horizontalHeader()->setStretchLastSection(false);
     vsData->horizontalHeader()->setSectionResizeMode(Marker, QHeaderView::Fixed);
     vsData->setColumnWidth(Marker, 18);
@@ -62,6 +64,8 @@ frmCat_Conexiones::frmCat_Conexiones()
     lArchivo->setObjectName(u"lArchivo"_s);
     lArchivo->setContentsMargins(6, 3, 6, 3);
     lArchivo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A path to read and copy, not a stop of the focus.
+    lArchivo->setFocusPolicy(Qt::NoFocus);
     addFooter(lArchivo);
 
     connect(vsData, &QTableWidget::currentCellChanged, this, [this] { marcarFilaActual(); });

@@ -5,12 +5,15 @@
 #include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "delivery/frmMov_VerificacionesCon.h"
+#include "widgets/CheckMarks.h"
 #include "widgets/DbColor.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/RecordGrid.h"
 #include "widgets/WindowParts.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -27,19 +30,44 @@ enum Column { ColId, ColEditable, ColNumero, ColPregunta, ColB, ColR, ColM, ColE
 
 const QColor TitleColour(255, 255, 192);
 
-// The explanation is typed upper-cased.
+// The explanation is typed upper-cased. Tab (or Shift+Tab) in it keeps what was typed and goes on
+// to the window's next (or previous) control, as Tab does from the grid: left to the grid's own
+// rules it would open the next cell instead, and Tab would never leave a grid of fifty questions.
 class ExplanationDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    explicit ExplanationDelegate(QAbstractItemView* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* box = qobject_cast<QLineEdit*>(editor)) {
             box->setObjectName(QStringLiteral("Explique"));
+            box->setAccessibleName(QStringLiteral("Explique"));
             installKeyRule(box, KeyRule::UpperCase);
         }
         return editor;
     }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(watched);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                // The grid has the focus back and passes the key on to the window.
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+                QCoreApplication::sendEvent(m_grid, &again);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractItemView* m_grid;
 };
 
 QTableWidgetItem* fixedItem(const QString& text) {
@@ -72,8 +100,11 @@ frmMov_VerificacionesData::frmMov_VerificacionesData(QWidget* parent) : AppWindo
     vsData->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     vsData->setSelectionMode(QAbstractItemView::SingleSelection);
     vsData->setSelectionBehavior(QAbstractItemView::SelectItems);
+    // The arrows move from cell to cell; Tab goes on to the buttons.
+    vsData->setTabKeyNavigation(false);
     vsData->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    vsData->setItemDelegate(new CheckMarkDelegate(vsData));
     vsData->setItemDelegateForColumn(ColExplique, new ExplanationDelegate(vsData));
 
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));

@@ -128,7 +128,8 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     gauge->setVisible(false);
     tEscanear = new QLineEdit(this);
     tEscanear->setObjectName(u"tEscanear"_s);
-    tEscanear->setMaximumWidth(160);
+    // Wide enough for a long series and number in any font and at any scale.
+    tEscanear->setMinimumWidth(tEscanear->fontMetrics().horizontalAdvance(u"WWW-00000000"_s) + 12);
     auto* scanCaption = new QLabel(u"Escanear factura:"_s, this);
     scanCaption->setBuddy(tEscanear);
     SBEstado = new QStatusBar(this);
@@ -463,8 +464,8 @@ void frmMov_DespachosAdd::escanear() {
     const std::optional<InvoiceCode> code = ReadInvoiceCode(typed);
     const int row = code ? rowOfInvoice(*code) : -1;
     if (row < 0) {
-        SBEstado->showMessage(code ? u"La factura %1 no está en la lista."_s.arg(code->text())
-                                   : u"\"%1\" no es una serie y número de factura."_s.arg(typed));
+        ShowStatus(SBEstado, code ? u"La factura %1 no está en la lista."_s.arg(code->text())
+                                  : u"\"%1\" no es una serie y número de factura."_s.arg(typed));
         ui().beep();
         // Selected, so that the next scan replaces it and a typing error can be mended.
         tEscanear->selectAll();
@@ -474,15 +475,17 @@ void frmMov_DespachosAdd::escanear() {
     CheckGridModel& model = grid();
     if (model.isChecked(row, ColSeleccionar)) {
         vsData->setCurrentCell(row, ColSeleccionar);
-        SBEstado->showMessage(u"La factura %1 ya está marcada."_s.arg(code->text()));
+        ShowStatus(SBEstado, u"La factura %1 ya está marcada."_s.arg(code->text()));
         return;
     }
     model.setChecked(row, ColSeleccionar, true);
+    // Said on the status line as well: the mark is out of sight while the focus stays in the box,
+    // and a screen reader would otherwise hear nothing of a scan that worked.
     if (vsData->setCurrentCell(row, ColSeleccionar))
-        SBEstado->clearMessage();
+        ShowStatus(SBEstado, u"La factura %1 quedó marcada."_s.arg(code->text()));
     else
-        SBEstado->showMessage(
-            u"La factura %1 quedó marcada; un filtro la oculta de la lista."_s.arg(code->text()));
+        ShowStatus(SBEstado,
+                   u"La factura %1 quedó marcada; un filtro la oculta de la lista."_s.arg(code->text()));
 }
 
 QList<MarkedInvoice> frmMov_DespachosAdd::MarkedInvoices() const {

@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -79,6 +80,11 @@ zFiltro::zFiltro(QWidget* parent) : AppWindow(parent) {
     SSTab1->addTab(datePage, QStringLiteral("Filtros"));
     SSTab1->addTab(textPage, QStringLiteral("Filtros"));
     SSTab1->addTab(checkPage, QStringLiteral("Filtros"));
+    // The three pages share their caption; a screen reader tells them apart by what they filter.
+    SSTab1->tabBar()->setAccessibleName(QStringLiteral("Filtros"));
+    SSTab1->tabBar()->setAccessibleTabName(0, QStringLiteral("Filtros: fechas"));
+    SSTab1->tabBar()->setAccessibleTabName(1, QStringLiteral("Filtros: texto"));
+    SSTab1->tabBar()->setAccessibleTabName(2, QStringLiteral("Filtros: verdadero o falso"));
 
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Filtrar"));
     btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));

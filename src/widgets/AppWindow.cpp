@@ -7,6 +7,8 @@
 #include "widgets/WindowToolbar.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -27,6 +29,24 @@ bool isProgramWindow(const QWidget* widget) {
         return false;
     const Qt::WindowType type = widget->windowType();
     return type == Qt::Window || type == Qt::Dialog;
+}
+
+// A window of the program is a window to a screen reader too: left to itself Qt exposes a plain
+// widget that is a window as a client area ("filler"), which is no window to move between. Its
+// name is its title, as a dialog's is.
+QAccessibleInterface* windowInterface(const QString& className, QObject* object) {
+    auto* window = qobject_cast<AppWindow*>(object);
+    if (!window || className != QLatin1String(AppWindow::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(window, QAccessible::Window);
+}
+
+void exposeAsWindows() {
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(windowInterface);
+    }
 }
 
 } // namespace
@@ -78,6 +98,7 @@ protected:
 
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ActivationTracker::ensureInstalled();
+    exposeAsWindows();
 }
 
 AppWindow::~AppWindow() {

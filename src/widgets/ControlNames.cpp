@@ -1,8 +1,11 @@
 #include "widgets/ControlNames.h"
 
+#include "widgets/KeyFilters.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QPushButton>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -48,18 +51,26 @@ QSet<QChar> lettersInUse(const QWidget* window) {
     return used;
 }
 
-void giveLetter(QLabel* caption, QSet<QChar>& used) {
-    const QString text = caption->text();
+// `text` with an underline mark before the first of its letters no other control of the window
+// uses yet; as it is when it has a mark (or a shown '&') already, or when every letter is taken.
+// The text a person reads does not change: the mark only underlines a letter that is there.
+QString withLetter(const QString& text, QSet<QChar>& used) {
     if (text.contains(u'&'))
-        return;
+        return text;
     for (qsizetype at = 0; at < text.size(); ++at) {
         const QChar letter = text[at].toLower();
         if (!text[at].isLetter() || used.contains(letter))
             continue;
         used.insert(letter);
-        caption->setText(text.left(at) + u'&' + text.mid(at));
-        return;
+        return text.left(at) + u'&' + text.mid(at);
     }
+    return text;
+}
+
+// A button a person can press from the keyboard; a picture button without a caption has no
+// letter to give.
+bool takesLetter(const QPushButton* button) {
+    return (button->focusPolicy() & Qt::TabFocus) && !button->text().isEmpty();
 }
 
 } // namespace
@@ -81,13 +92,26 @@ QString CaptionOf(const QWidget* control) {
 }
 
 void FinishControlNames(QWidget* window) {
+    installButtonLetterFocus();
     QSet<QChar> used = lettersInUse(window);
+    // Buttons choose first: the way out of a form ("Salir", "Salida") keeps its own first letter,
+    // and a caption has more letters to choose from than a one-word button.
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->window() == window && takesLetter(button))
+            button->setText(withLetter(button->text(), used));
+    }
     for (QLabel* label : window->findChildren<QLabel*>()) {
         QWidget* field = label->buddy();
-        // A value shown beside its caption is no field to move to; it is named by what it shows.
-        if (!field || field->focusPolicy() == Qt::NoFocus)
+        if (!field)
             continue;
-        giveLetter(label, used);
+        // A value shown beside its caption is no field to move to: its caption takes no letter
+        // and the value keeps its own text as its name, which the caption describes.
+        if (field->focusPolicy() == Qt::NoFocus) {
+            if (field->accessibleDescription().isEmpty())
+                field->setAccessibleDescription(withoutMark(label->text()).trimmed());
+            continue;
+        }
+        label->setText(withLetter(label->text(), used));
         // A check box without a text of its own, or a field whose caption lies in another box,
         // would otherwise go unnamed.
         if (field->accessibleName().isEmpty())

@@ -4,7 +4,8 @@
 //
 // A field's name is its caption: the caption is linked to the field as its buddy, which gives the
 // field its name and, with an underlined letter of the caption, an Alt key that moves the focus to
-// it. A list, grid or picture button without a caption is named for what it shows:
+// it. A button's Alt key is the underlined letter of its own caption. A list, grid or picture button without
+// a caption is named for what it shows:
 //
 //     fields->addWidget(Caption(this, u"Centro de Despacho:"_s, idCD), 0, 0);
 //     lvData->setAccessibleName(u"Facturas"_s);
@@ -25,10 +26,12 @@ QLabel* Caption(QWidget* parent, const QString& text, QWidget* field);
 // The text of the caption linked to `control` (its underline mark taken out); empty when none.
 QString CaptionOf(const QWidget* control);
 
-// Gives every caption of `window` linked to a field an underlined letter of its own, the first of
-// its letters that no other caption or button of the window uses yet (a caption that already has
-// one keeps it), and names the field by it. A list or grid still without a name takes the window's title: it
-// is what the window shows.
+// Gives every push button of `window` with a caption, then every caption of it linked to a field
+// a person can move to, an underlined letter of its own: the first of its letters that no other
+// caption or button of the window uses yet (one that already has one keeps it), and names the
+// field by its caption. A value shown beside a caption (a field that takes no focus) gets no
+// letter; it keeps its own text as its name and is described by the caption. A list or grid
+// still without a name takes the window's title: it is what the window shows.
 void FinishControlNames(QWidget* window);
 
 } // namespace despachos

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -84,6 +85,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Shortcut) {
+            focusPressedButton(watched, static_cast<QShortcutEvent*>(event));
+            return false;
+        }
         const bool release = event->type() == QEvent::KeyRelease;
         if ((event->type() != QEvent::KeyPress && !release) || !watched->isWidgetType())
             return false;
@@ -115,6 +120,18 @@ private:
             }
         }
         return false;
+    }
+
+    // Qt presses a button by its Alt letter without moving the focus; moved first, as a click
+    // moves it, the box being left sees where the focus goes, and a box that checks its content
+    // on leaving lets it go to a button that asks for no check. An ambiguous letter only moves
+    // the focus, as Qt does anyway.
+    static void focusPressedButton(QObject* watched, const QShortcutEvent* event) {
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (!button || event->isAmbiguous() || !(button->focusPolicy() & Qt::TabFocus) || button->hasFocus())
+            return;
+        if (QKeySequence::mnemonic(button->text()) == event->key())
+            button->setFocus(Qt::ShortcutFocusReason);
     }
 
     // Enter on a focused command button presses it, in a window without form navigation; with
@@ -288,6 +305,10 @@ void installFormNavigation(QWidget* window) {
         return;
     KeyDispatcher::ensureInstalled();
     window->window()->setProperty(NavigationProperty, true);
+}
+
+void installButtonLetterFocus() {
+    KeyDispatcher::ensureInstalled();
 }
 
 void setPressedByEnter(QAbstractButton* button) {

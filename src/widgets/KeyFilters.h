@@ -27,6 +27,12 @@ void installFormNavigation(QWidget* window);
 // every window); in a window with form navigation Enter moves the focus on.
 void setPressedByEnter(QAbstractButton* button);
 
+// A button's Alt letter moves the focus to the button before pressing it, as a click does (Qt
+// would press it and leave the focus where it was), so that the box being left sees where the
+// focus goes: a box that checks its content on leaving lets it go to a button that asks for no
+// check. Installed once for the whole program.
+void installButtonLetterFocus();
+
 // Lets `control` (and what is inside it) keep Enter and Esc for itself although its window uses
 // form navigation, e.g. a list that opens the selected row on Enter.
 void setFormNavigationExempt(QWidget* control, bool exempt = true);

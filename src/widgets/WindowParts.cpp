@@ -3,12 +3,14 @@
 #include "widgets/ControlNames.h"
 #include "widgets/KeyFilters.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace despachos {
@@ -37,6 +39,9 @@ QLabel* ValueLabel(QWidget* parent, const QString& name) {
     // Data from the database is shown as it is: markup in a description is text, not formatting.
     label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Selectable by the mouse but no stop of the focus: nothing in it can be changed, and a
+    // caption over it must not send an Alt key to it.
+    label->setFocusPolicy(Qt::NoFocus);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -92,6 +97,14 @@ void FormLayout(QWidget* window, QWidget* banner, QGridLayout* fields, QHBoxLayo
         layout->addWidget(banner);
     layout->addLayout(fields, 1);
     layout->addLayout(buttons);
+}
+
+void ShowStatus(QStatusBar* bar, const QString& text) {
+    bar->showMessage(text);
+    QAccessibleEvent named(bar, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&named);
+    QAccessibleEvent alert(bar, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void MakePasswordBox(QLineEdit* box) {

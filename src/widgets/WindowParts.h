@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QStatusBar;
 class QWidget;
 
 namespace despachos {
@@ -27,13 +28,18 @@ QPushButton* CommandButton(QWidget* parent, const QString& name, const QString& 
 QHBoxLayout* ButtonRow(const QList<QWidget*>& leading, const QList<QWidget*>& trailing);
 
 // A named label that shows a value (not a caption): bold, shown as plain text whatever it holds,
-// and its text can be selected and copied.
+// and its text can be selected and copied with the mouse; it takes no focus.
 QLabel* ValueLabel(QWidget* parent, const QString& name);
 
 // Twips (1/1440 inch) as pixels at `dotsPerInch`.
 constexpr int TwipsToPixels(int twips, int dotsPerInch = 96) {
     return twips * dotsPerInch / 1440;
 }
+
+// Shows `text` on the status line and tells a screen reader at once, as an alert: a status line
+// changes where the user is not looking, and a screen reader does not watch it by itself. Its
+// accessible name is the message shown.
+void ShowStatus(QStatusBar* bar, const QString& text);
 
 // Makes the box hide what is typed in it, showing one "*" per character.
 void MakePasswordBox(QLineEdit* box);

@@ -9,10 +9,27 @@ namespace despachos {
 
 namespace {
 
+// The button Qt adds when the toolbar is too narrow for its tools; it has no caption of its own.
+const QString ExtensionButton = QStringLiteral("qt_toolbar_ext_button");
+
 void takeTabFocus(QObject* child) {
-    if (auto* button = qobject_cast<QToolButton*>(child); button && button->focusPolicy() == Qt::NoFocus)
+    auto* button = qobject_cast<QToolButton*>(child);
+    if (!button)
+        return;
+    if (button->focusPolicy() == Qt::NoFocus)
         button->setFocusPolicy(Qt::TabFocus);
+    if (button->objectName() == ExtensionButton && button->accessibleName().isEmpty())
+        button->setAccessibleName(QStringLiteral("Más herramientas"));
 }
+
+// A tool without a tip of its own shows none: Qt would show its caption as its tip.
+class NoCaptionTip : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+};
 
 // A button joins the toolbar without focus and is polished before it is first shown.
 class TabReachesButtons : public QObject {
@@ -59,12 +76,15 @@ QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<Toolba
     } else {
         toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
+    auto* noTip = new NoCaptionTip(toolbar);
     for (const ToolbarTool& tool : tools) {
         QAction* action = toolbar->addAction(tool.icon, tool.caption);
         action->setObjectName(tool.name.isEmpty() ? tool.key : tool.name);
         action->setData(tool.key);
         if (!tool.tip.isEmpty())
             action->setToolTip(tool.tip);
+        else if (QWidget* button = toolbar->widgetForAction(action))
+            button->installEventFilter(noTip);
         if (tool.action)
             QObject::connect(action, &QAction::triggered, window, tool.action);
         else

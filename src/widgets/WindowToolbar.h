@@ -29,7 +29,8 @@ struct ToolbarTool {
 // How the tools show: text only, or a large icon over the caption and fixed in place.
 enum class ToolbarLook { TextOnly, IconsOverText };
 
-// A toolbar of `window` named `name` with one action per tool, in order. Tab reaches its tools.
+// A toolbar of `window` named `name` with one action per tool, in order. Tab reaches its tools. A
+// tool without a tip shows none (not its caption again).
 QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<ToolbarTool>& tools,
                         ToolbarLook look = ToolbarLook::TextOnly);
 

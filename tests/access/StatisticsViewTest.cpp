@@ -20,8 +20,9 @@ TEST_F(AccessTest, StatisticsViewOffersItsControlsAndOpensWithoutAskingTheDataba
         date->setDate(QDate(2021, 3, 5));
         EXPECT_EQ(date->text(), QStringLiteral("05-Mar-2021")) << name.toStdString();
     }
-    EXPECT_EQ(control<QPushButton>(&view, QStringLiteral("Cubo"))->text(), QStringLiteral("Cargar Cubo"));
-    EXPECT_EQ(control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->text(),
+    EXPECT_EQ(shownCaption(control<QPushButton>(&view, QStringLiteral("Cubo"))->text()),
+              QStringLiteral("Cargar Cubo"));
+    EXPECT_EQ(shownCaption(control<QPushButton>(&view, QStringLiteral("PrintPreviewButton"))->text()),
               QStringLiteral("Print Preview"));
     auto* exportButton = control<QToolButton>(&view, QStringLiteral("Exportar"));
     EXPECT_EQ(exportButton->toolTip(), QStringLiteral("Exportar a Excel"));

@@ -1,5 +1,7 @@
-// What a screen reader finds in the program's windows: every input, list, grid and picture button
-// has a name, and no drop-down is named by the entry it shows.
+// What a screen reader and the keyboard find in the program's windows: each window is a window
+// named by its title; every input, list, grid, picture button and stop of the focus has a name;
+// no drop-down is named by the entry it shows; nothing read-only stops the focus; no Alt letter
+// lands on two controls; Tab leaves every list and grid.
 
 #include "WindowTestSupport.h"
 #include "access/MenuWindows.h"
@@ -25,14 +27,20 @@
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "dispatch/frmMov_DespachosNew.h"
+#include "lookups/LookupBox.h"
 #include "lookups/zConsultas.h"
 #include "lookups/zFiltro.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
 #include "widgets/ReportList.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QComboBox>
+#include <QHash>
+#include <QKeySequence>
+#include <QLabel>
 #include <QSignalBlocker>
 #include <functional>
 
@@ -73,12 +81,34 @@ QString describe(QAccessibleInterface* control) {
            QStringLiteral(" (role ") + QString::number(int(control->role())) + u')';
 }
 
+// A control that takes the focus, by Tab, a click or its caption's Alt letter (not another
+// control it hands the focus to).
+bool isFocusStop(QAccessibleInterface* control) {
+    const auto* widget = qobject_cast<const QWidget*>(control->object());
+    return widget && widget->focusPolicy() != Qt::NoFocus && widget->isEnabled() && !widget->focusProxy();
+}
+
+// A stop of the focus where nothing can be changed: a label, a value shown, a box that takes no
+// typing. A box filled by its lookup (F1) is changed there, though it takes nothing typed.
+bool isReadOnlyStop(QAccessibleInterface* control) {
+    if (control->role() == QAccessible::StaticText)
+        return true;
+    return control->state().readOnly && !qobject_cast<const LookupBox*>(control->object());
+}
+
 // Returns the number of controls looked at.
 int findFaults(QAccessibleInterface* control, QStringList& faults) {
     if (!control || control->state().invisible)
         return 0;
     int looked = 0;
     const QAccessible::Role role = control->role();
+    if (isFocusStop(control)) {
+        ++looked;
+        if (control->text(QAccessible::Name).trimmed().isEmpty() && !needsName(role))
+            faults << QStringLiteral("unnamed focus stop: ") + describe(control);
+        if (isReadOnlyStop(control))
+            faults << QStringLiteral("read-only focus stop: ") + describe(control);
+    }
     if (needsName(role)) {
         ++looked;
         // A drop-down with nothing chosen yet is looked at showing its first entry, as it would once
@@ -97,6 +127,13 @@ int findFaults(QAccessibleInterface* control, QStringList& faults) {
         if (dropDown)
             dropDown->setCurrentIndex(chosen);
     }
+    if (role == QAccessible::PageTabList) {
+        QStringList tabs;
+        for (int at = 0; at < control->childCount(); ++at)
+            tabs << control->child(at)->text(QAccessible::Name);
+        if (tabs.removeDuplicates() > 0 || tabs.contains(QString()))
+            faults << QStringLiteral("tabs not told apart: ") + tabs.join(u'/') + u' ' + describe(control);
+    }
     if (hasParts(role))
         return looked;
     for (int at = 0; at < control->childCount(); ++at)
@@ -104,10 +141,47 @@ int findFaults(QAccessibleInterface* control, QStringList& faults) {
     return looked;
 }
 
+// The window's keyboard: no Alt letter on two controls nor on a caption over a value that cannot
+// be changed, and no list or grid that keeps Tab for its cells.
+void findKeyFaults(const QWidget* window, QStringList& faults) {
+    QHash<int, QString> letters;
+    const auto take = [&](const QString& text, const QString& owner) {
+        const QKeySequence letter = QKeySequence::mnemonic(text);
+        if (letter.isEmpty())
+            return;
+        const int key = letter[0].toCombined();
+        if (letters.contains(key))
+            faults << QStringLiteral("Alt letter on two controls: ") + letters[key] + u'/' + owner;
+        letters.insert(key, owner);
+    };
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->buddy())
+            continue;
+        take(label->text(), label->buddy()->objectName());
+        const QWidget* field = label->buddy();
+        const bool value = field->focusPolicy() == Qt::NoFocus || qobject_cast<const QLabel*>(field);
+        if (value && !QKeySequence::mnemonic(label->text()).isEmpty())
+            faults << QStringLiteral("Alt letter on a value: ") + field->objectName();
+    }
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        take(button->text(), button->objectName());
+    for (const QAbstractItemView* list : window->findChildren<QAbstractItemView*>()) {
+        if (list->window() == window && list->tabKeyNavigation())
+            faults << QStringLiteral("Tab kept by the cells of ") + list->objectName();
+    }
+}
+
 // The faults of the window, each with the window's name.
 QStringList faultsOf(QWidget* window) {
     QStringList faults;
-    if (findFaults(QAccessible::queryAccessibleInterface(window), faults) == 0)
+    QAccessibleInterface* exposed = QAccessible::queryAccessibleInterface(window);
+    if (exposed->role() != QAccessible::Window)
+        faults << QStringLiteral("role ") + QString::number(int(exposed->role())) +
+                      QStringLiteral(", not a window");
+    if (exposed->text(QAccessible::Name) != window->windowTitle())
+        faults << QStringLiteral("named \"") + exposed->text(QAccessible::Name) + QStringLiteral("\"");
+    findKeyFaults(window, faults);
+    if (findFaults(exposed, faults) == 0)
         faults << QStringLiteral("no control found");
     for (QString& fault : faults)
         fault.prepend(window->objectName() + QStringLiteral(": "));

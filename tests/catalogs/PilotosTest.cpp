@@ -8,6 +8,7 @@
 #include "widgets/Tag.h"
 
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,44 @@ TEST_F(DriversTest, DatesAreCheckedOnLeavingTheBirthDateAndBeforeTheSave) {
     EXPECT_EQ(ui.messageTexts(), QStringList{"Ingrese una fecha válida"});
     EXPECT_EQ(focusName(), "Vencimiento");
     EXPECT_TRUE(sent(SaveCall).isEmpty());
+}
+
+// The way out stays open from an empty birth date: a button's Alt letter goes to the button as a
+// click on it does, while every other way of leaving the box (Tab, Shift+Tab, Enter, Esc, a
+// caption's Alt letter) still keeps the focus there with the message.
+TEST_F(DriversTest, AnEmptyBirthDateKeepsTheFocusButAltSReachesSalir) {
+    openConsole<frmCat_PilotosCon>();
+    openNew();
+    auto* salir = control<QPushButton>(&data(), "btRegresar");
+    EXPECT_EQ(shownCaption(salir->text()), "Salir");
+    EXPECT_EQ(QKeySequence::mnemonic(salir->text()), QKeySequence(Qt::ALT | Qt::Key_S));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } leavings[] = {{Qt::Key_Tab, Qt::NoModifier},
+                    {Qt::Key_Backtab, Qt::ShiftModifier},
+                    {Qt::Key_Return, Qt::NoModifier},
+                    {Qt::Key_Escape, Qt::NoModifier},
+                    {Qt::Key_N, Qt::AltModifier}};
+    for (const auto& leaving : leavings) {
+        box("Nacimiento")->setFocus();
+        settle();
+        ui.clear();
+        QTest::keyClick(QApplication::focusWidget(), leaving.key, leaving.modifiers);
+        settle();
+        EXPECT_EQ(ui.messageTexts(), QStringList{"Ingrese una fecha válida"}) << int(leaving.key);
+        EXPECT_EQ(focusName(), "Nacimiento") << int(leaving.key);
+    }
+
+    ui.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    settle();
+    EXPECT_EQ(focusName(), "btRegresar");
+    EXPECT_TRUE(ui.messages().isEmpty());
+    // The letter presses the button too: the window closes without a word.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !data().isVisible(); }));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    expectConsoleBack("tConsulta");
 }
 
 TEST_F(DriversTest, ChangingADriverLoadsItShowsTheAuditAndSavesByItsCode) {

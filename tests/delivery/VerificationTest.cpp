@@ -5,6 +5,7 @@
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QPalette>
 #include <QTableWidget>
 
@@ -178,6 +179,52 @@ TEST_F(VerificationTest, AQuestionsThreeBoxesAreHeardAsOneChoice) {
     grid->item(row, ColR)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(heard(),
               QStringList({"B|" + choice + "ninguna", "R|" + choice + "ninguna", "M|" + choice + "ninguna"}));
+}
+
+// Arrows move inside the checklist, Tab leaves it for the buttons, from a cell or from an
+// explanation being typed (which is kept), and the buttons have Alt letters of their own.
+TEST_F(VerificationTest, TabLeavesTheChecklistAndItsButtonsHaveAltLetters) {
+    auto& console = openFromMenu<frmMov_VerificacionesCon>();
+    frmMov_VerificacionesData& survey = openSurvey(console, openTrip());
+    auto* grid = control<QTableWidget>(&survey, "vsData");
+    auto* grabar = control<QPushButton>(&survey, "btActualizar");
+    auto* salida = control<QPushButton>(&survey, "cSalida");
+    const int row = questionRows(grid).first();
+
+    grid->setFocus();
+    grid->setCurrentCell(row, ColB);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(grid->currentColumn(), ColR);
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grabar);
+    pressKey(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    pressKey(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), salida);
+
+    grid->setFocus();
+    grid->setCurrentCell(row, ColExplique);
+    typeText(grid, "f");
+    typeText(QApplication::focusWidget(), "reno");
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), grabar);
+    EXPECT_EQ(grid->item(row, ColExplique)->text(), "FRENO");
+
+    EXPECT_EQ(shownCaption(grabar->text()), "Grabar");
+    EXPECT_EQ(shownCaption(salida->text()), "Salida");
+    const QKeySequence grabarKey = QKeySequence::mnemonic(grabar->text());
+    const QKeySequence salidaKey = QKeySequence::mnemonic(salida->text());
+    EXPECT_FALSE(grabarKey.isEmpty());
+    EXPECT_FALSE(salidaKey.isEmpty());
+    EXPECT_NE(grabarKey, salidaKey);
+    // Alt and the letter presses "Grabar" from the grid: the checklist is not complete yet.
+    grid->setFocus();
+    settle();
+    ui.clear();
+    QTest::keyClick(grid, Qt::Key(grabarKey[0].key()), Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grabar);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !ui.messages().isEmpty(); }));
+    EXPECT_EQ(ui.messageTexts(), QStringList{"LA ENCUESTA DEBE COMPLETARSE EN SU TOTALIDAD"});
 }
 
 TEST_F(VerificationTest, LeavingAsksFirstAndNoKeepsEveryMark) {

@@ -8,6 +8,7 @@
 #include "widgets/CheckGridModel.h"
 #include "widgets/GridFilter.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -51,7 +52,7 @@ protected:
     QStringList said;
 };
 
-TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
+TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayEachOnTheStatusLine) {
     frmMov_DespachosAdd& add = openAssignment();
     CheckGridModel& model = *grid->gridModel();
     ASSERT_EQ(model.rowCount(), 300);
@@ -59,6 +60,12 @@ TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
     EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [this](const QLabel* label) {
         return shownCaption(label->text()) == "Escanear factura:" && label->buddy() == box;
     }));
+    // Its caption's own letter reaches it; the weights beside it are no stops of the focus.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_E, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    for (const char* weight : {"lPesoMaximo", "lPesoActual", "lPesoMarcadas"})
+        EXPECT_EQ(control<QLabel>(&add, weight)->focusPolicy(), Qt::NoFocus) << weight;
     // One invoice marked beforehand, with Space on its mark.
     const int before = 40;
     grid->setFocus();
@@ -77,8 +84,16 @@ TEST_F(ScannerBoxTest, FiveScansMarkFourAndSayTwoOnTheStatusLine) {
     scan(serie(299) + numero(299));
 
     EXPECT_EQ(model.checkedRows(ColSeleccionar), (QList<int>{before, 120, 250, 299}));
-    EXPECT_EQ(said, (QStringList{"La factura " + serie(before) + "-" + numero(before) + " ya está marcada.",
-                                 "La factura FQ-999999 no está en la lista."}));
+    const auto invoice = [this](int row) -> QString {
+        return "La factura " + serie(row) + "-" + numero(row);
+    };
+    EXPECT_EQ(said,
+              (QStringList{invoice(250) + " quedó marcada.", invoice(before) + " ya está marcada.",
+                           invoice(120) + " quedó marcada.", "La factura FQ-999999 no está en la lista.",
+                           invoice(299) + " quedó marcada."}));
+    // A screen reader finds the last word as the status line's name.
+    auto* status = control<QStatusBar>(&add, "SBEstado");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), said.last());
     EXPECT_EQ(ui.beeps(), 1);
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_TRUE(box->text().isEmpty());

@@ -176,8 +176,8 @@ TEST_F(EditorTest, OpensOnAnEmptyTripWithTheCentresAndTheServersTime) {
     EXPECT_EQ(editor->Piloto->toolTip(), "Presione Doble Click o F1 para selecionar un piloto.");
     EXPECT_EQ(editor->Vehiculo->toolTip(), "Presione Doble Click o F1 para selecionar un vehiculo.");
     EXPECT_EQ(editor->Descripcion->maxLength(), 100);
-    EXPECT_EQ(editor->btActualizar->text(), "Grabar");
-    EXPECT_EQ(editor->btRegresar->text(), "Salir");
+    EXPECT_EQ(shownCaption(editor->btActualizar->text()), "Grabar");
+    EXPECT_EQ(shownCaption(editor->btRegresar->text()), "Salir");
     EXPECT_FALSE(window.Saved());
     EXPECT_FALSE(console.isEnabled());
     EXPECT_EQ(focusName(), "Piloto");

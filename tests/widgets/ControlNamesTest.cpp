@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,6 +112,57 @@ TEST(ControlNames, ADropDownIsNamedByItsCaptionAndShowsItsEntryAsItsValue) {
     // Its entries are its one part.
     ASSERT_EQ(centre->childCount(), 1);
     EXPECT_EQ(centre->child(0)->object(), form.centre->view());
+}
+
+// Buttons take their letters before captions do, without a change to what they show; a value
+// shown beside its caption takes no letter and no focus, and is named by what it shows.
+TEST(ControlNames, ButtonsTakeTheirOwnLettersAndValuesNone) {
+    AppWindow window;
+    window.setWindowTitle(QStringLiteral("Pilotos"));
+    QLabel* code = ValueLabel(&window, QStringLiteral("IdPiloto"));
+    code->setText(QStringLiteral("Auto..."));
+    auto* series = new QLineEdit(&window);
+    auto* fields = new QGridLayout(&window);
+    AddFormRow(fields, QStringLiteral("CODIGO:"), code);
+    AddFormRow(fields, QStringLiteral("SERIE DE RECIBOS:"), series);
+    const struct {
+        QString caption;
+        QString shown;
+    } buttons[] = {{"Grabar", "&Grabar"},
+                   {"Salir", "&Salir"},
+                   {"Salida", "S&alida"},
+                   {"Pesos && Medidas", "Pesos && Medidas"},
+                   {"...", "..."}};
+    QList<QPushButton*> made;
+    for (const auto& button : buttons) {
+        made.append(CommandButton(&window, button.caption, button.caption));
+        fields->addWidget(made.last(), fields->rowCount(), 0);
+    }
+    auto* picture = CommandButton(&window, QStringLiteral("cFoto"), QString());
+    fields->addWidget(picture, fields->rowCount(), 0);
+    ASSERT_TRUE(showActive(&window));
+
+    for (qsizetype at = 0; at < made.size(); ++at)
+        EXPECT_EQ(made[at]->text(), buttons[at].shown);
+    EXPECT_TRUE(picture->text().isEmpty());
+    EXPECT_EQ(Form::accessibleName(made[1]), "Salir");
+    EXPECT_EQ(QKeySequence::mnemonic(made[1]->text()), QKeySequence(Qt::ALT | Qt::Key_S));
+
+    const auto captionOf = [&](QWidget* field) {
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->buddy() == field)
+                return label->text();
+        }
+        return QString();
+    };
+    EXPECT_EQ(captionOf(code), "CODIGO:");
+    EXPECT_EQ(captionOf(series), "S&ERIE DE RECIBOS:");
+    EXPECT_EQ(code->focusPolicy(), Qt::NoFocus);
+    QAccessibleInterface* value = QAccessible::queryAccessibleInterface(code);
+    EXPECT_EQ(value->text(QAccessible::Name), "Auto...");
+    EXPECT_EQ(value->text(QAccessible::Description), "CODIGO:");
+    code->setText(QStringLiteral("4"));
+    EXPECT_EQ(value->text(QAccessible::Name), "4");
 }
 
 TEST(ControlNames, TextOnAnyBackgroundReadsAtLeastFourAndAHalfToOne) {

@@ -2,9 +2,13 @@
 
 #include "WidgetsTestSupport.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/WindowToolbar.h"
 
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -45,6 +49,29 @@ TEST_P(CommandButtonTest, EnterPressesTheFocusedButtonOnlyWithoutFormNavigation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Navigation, CommandButtonTest, ::testing::Bool());
+
+// A tool shows the tip it was given, and one without a tip shows none: not its caption again.
+TEST(WindowToolbarTips, OnlyToolsGivenATipShowOne) {
+    QWidget window;
+    QToolBar* toolbar = WindowToolbar(
+        &window, QStringLiteral("Toolbar1"),
+        {{QStringLiteral("Nuevo"), QStringLiteral("N"), {}, [] {}},
+         {QStringLiteral("Cargar"), QStringLiteral("C"), QStringLiteral("Efectuar Carga"), [] {}}});
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(toolbar);
+    ASSERT_TRUE(showActive(&window));
+    const auto tipShown = [&](int tool) {
+        QToolTip::hideText();
+        QWidget* button = toolbar->widgetForAction(toolbar->actions().at(tool));
+        const QPoint inside = button->rect().center();
+        QHelpEvent help(QEvent::ToolTip, inside, button->mapToGlobal(inside));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(tipShown(0), QString());
+    EXPECT_EQ(tipShown(1), QStringLiteral("Efectuar Carga"));
+    QToolTip::hideText();
+}
 
 } // namespace
 } // namespace despachos::test
