@@ -33,8 +33,9 @@ int entryCount(const QString& text) {
 
 } // namespace
 
-QList<ConnectionEntry> LoadConnectionEntries(const QString& file, const QString& webServiceDefault) {
-    return ConnectionEntriesOf(IniFile::load(file), webServiceDefault);
+QList<ConnectionEntry> LoadConnectionEntries(const QString& file, const QString& webServiceDefault,
+                                             QString* problem) {
+    return ConnectionEntriesOf(IniFile::load(file, nullptr, problem), webServiceDefault);
 }
 
 QList<ConnectionEntry> ConnectionEntriesOf(const IniFile& ini, const QString& webServiceDefault) {
@@ -71,13 +72,13 @@ void SetConnectionEntries(IniFile& ini, const QList<ConnectionEntry>& entries) {
     ini.setValue(General, Count, QString::number(number));
 }
 
-bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries) {
+bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries, QString* error) {
     bool readable = false;
-    IniFile ini = IniFile::load(file, &readable);
+    IniFile ini = IniFile::load(file, &readable, error);
     if (!readable)
         return false;
     SetConnectionEntries(ini, entries);
-    return ini.save(file);
+    return ini.save(file, error);
 }
 
 QString SettingsFilePathFor(const QString& programFolder) {

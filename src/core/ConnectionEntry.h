@@ -25,17 +25,20 @@ constexpr int MaxConnectionEntries = 10000;
 
 // Entries 1 to the file's count. A missing file or a count that is not a whole number gives no
 // entries; an entry whose section is missing comes back with empty texts (WEBSERVICE with
-// `webServiceDefault`).
+// `webServiceDefault`). A file that exists but cannot be read gives no entries either, and
+// *problem says which file and why, for the user to be told.
 QList<ConnectionEntry> LoadConnectionEntries(const QString& file,
-                                             const QString& webServiceDefault = QString());
+                                             const QString& webServiceDefault = QString(),
+                                             QString* problem = nullptr);
 
 // The same entries of a document held in memory.
 QList<ConnectionEntry> ConnectionEntriesOf(const IniFile& ini, const QString& webServiceDefault = QString());
 
-// Writes the entries in list order, numbered from 1, then the count, in one atomic replace of
-// the file. Sections numbered above the new count stay in the file untouched. False when the
-// file could not be written (the caller may ignore it: the old file is then left whole).
-bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries);
+// Writes the entries in list order, numbered from 1, then the count, replacing the file whole
+// (WholeFile). Sections numbered above the new count stay in the file untouched. False, with the
+// reason in *error, when the file could not be read or written; the old file is then left whole.
+bool SaveConnectionEntries(const QString& file, const QList<ConnectionEntry>& entries,
+                           QString* error = nullptr);
 // The same writes into a document held in memory.
 void SetConnectionEntries(IniFile& ini, const QList<ConnectionEntry>& entries);
 

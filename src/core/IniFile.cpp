@@ -1,9 +1,10 @@
 #include "core/IniFile.h"
 
+#include "core/WholeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtGlobal>
 
 #ifdef Q_OS_UNIX
@@ -109,21 +110,30 @@ IniFile::IniFile(const QByteArray& bytes) {
 
 namespace {
 
-enum class Reading { Read, Missing, Unreadable, NotASettingsFile };
+enum class Reading { Read, Missing, NoPermission, NotAPlainFile, TooLarge, Failed };
 
 #ifdef Q_OS_UNIX
+Reading openFailure(int error) {
+    // A path through something that is no folder names no file: there is none to read.
+    if (error == ENOENT || error == ENOTDIR)
+        return Reading::Missing;
+    return error == EACCES || error == EPERM ? Reading::NoPermission : Reading::Failed;
+}
+
 // Opened without waiting (a named pipe would block the open until someone writes to it) and
 // checked on the open file itself, so that nothing can be swapped in between.
 Reading readSettingsFile(const QString& file, QByteArray* bytes) {
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return errno == ENOENT ? Reading::Missing : Reading::Unreadable;
+        return openFailure(errno);
     struct stat info {};
     Reading reading = Reading::Read;
     if (::fstat(fd, &info) != 0) {
-        reading = Reading::Unreadable;
-    } else if (!S_ISREG(info.st_mode) || info.st_size > IniFile::MaxFileSize) {
-        reading = Reading::NotASettingsFile;
+        reading = Reading::Failed;
+    } else if (!S_ISREG(info.st_mode)) {
+        reading = Reading::NotAPlainFile;
+    } else if (info.st_size > IniFile::MaxFileSize) {
+        reading = Reading::TooLarge;
     } else {
         bytes->resize(qsizetype(info.st_size));
         qsizetype done = 0;
@@ -131,7 +141,12 @@ Reading readSettingsFile(const QString& file, QByteArray* bytes) {
             const ssize_t count = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
             if (count < 0 && errno == EINTR)
                 continue;
-            if (count <= 0)
+            if (count < 0) {
+                // Half a file read as the whole would lose the other half at the next save.
+                reading = Reading::Failed;
+                break;
+            }
+            if (count == 0)
                 break;
             done += count;
         }
@@ -145,37 +160,55 @@ Reading readSettingsFile(const QString& file, QByteArray* bytes) {
     const QFileInfo info(file);
     if (!info.exists())
         return Reading::Missing;
-    if (!info.isFile() || info.size() > IniFile::MaxFileSize)
-        return Reading::NotASettingsFile;
+    if (!info.isFile())
+        return Reading::NotAPlainFile;
+    if (info.size() > IniFile::MaxFileSize)
+        return Reading::TooLarge;
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
-        return Reading::Unreadable;
+        return input.error() == QFileDevice::PermissionsError ? Reading::NoPermission : Reading::Failed;
     *bytes = input.read(IniFile::MaxFileSize);
     return Reading::Read;
 }
 #endif
 
+QString readingProblem(const QString& file, Reading reading) {
+    QString reason;
+    switch (reading) {
+    case Reading::NoPermission:
+        reason = QStringLiteral("no tiene permiso para leerlo");
+        break;
+    case Reading::NotAPlainFile:
+        reason = QStringLiteral("no es un archivo común (es una carpeta, un dispositivo o una tubería)");
+        break;
+    case Reading::TooLarge:
+        reason = QStringLiteral("pasa de %1 bytes").arg(IniFile::MaxFileSize);
+        break;
+    default:
+        reason = QStringLiteral("el sistema no permitió leerlo");
+        break;
+    }
+    return QStringLiteral("No se pudo leer el archivo de configuración %1: %2.")
+        .arg(QDir::toNativeSeparators(file), reason);
+}
+
 } // namespace
 
-IniFile IniFile::load(const QString& file, bool* ok) {
+IniFile IniFile::load(const QString& file, bool* ok, QString* problem) {
     if (ok)
         *ok = true;
     QByteArray bytes;
-    switch (readSettingsFile(file, &bytes)) {
-    case Reading::Read:
+    const Reading reading = readSettingsFile(file, &bytes);
+    if (reading == Reading::Read)
         return IniFile(bytes);
-    case Reading::Missing:
+    if (reading == Reading::Missing)
         return IniFile();
-    case Reading::NotASettingsFile:
-        qWarning("%s no es un archivo de configuración (no es un archivo común o pasa de %lld bytes); se "
-                 "sigue sin sus valores.",
-                 qPrintable(QDir::toNativeSeparators(file)), static_cast<long long>(MaxFileSize));
-        break;
-    case Reading::Unreadable:
-        break;
-    }
+    const QString text = readingProblem(file, reading);
+    qWarning("%s", qUtf8Printable(text));
     if (ok)
         *ok = false;
+    if (problem)
+        *problem = text;
     return IniFile();
 }
 
@@ -290,16 +323,8 @@ QByteArray IniFile::bytes() const {
     return out;
 }
 
-bool IniFile::save(const QString& file) const {
-    QSaveFile output(file);
-    if (!output.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray content = bytes();
-    if (output.write(content) != content.size()) {
-        output.cancelWriting();
-        return false;
-    }
-    return output.commit();
+bool IniFile::save(const QString& file, QString* error) const {
+    return WriteWholeFile(file, bytes(), error);
 }
 
 QString ReadSetting(const QString& file, const QString& section, const QString& key,
@@ -307,13 +332,14 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
     return IniFile::load(file).value(section, key, defaultValue);
 }
 
-bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value) {
+bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                  QString* error) {
     bool readable = false;
-    IniFile ini = IniFile::load(file, &readable);
+    IniFile ini = IniFile::load(file, &readable, error);
     if (!readable)
         return false;
     ini.setValue(section, key, value);
-    return ini.save(file);
+    return ini.save(file, error);
 }
 
 } // namespace despachos

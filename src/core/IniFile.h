@@ -27,9 +27,10 @@ public:
     explicit IniFile(const QByteArray& bytes);
 
     // The document of a file; a missing file gives an empty document. A file that exists but
-    // cannot be read, or is no plain file of a sane size (a warning says so), also gives an empty
-    // document, with *ok set to false so that a writer does not replace it.
-    static IniFile load(const QString& file, bool* ok = nullptr);
+    // cannot be read (no permission), or is no plain file of a sane size, also gives an empty
+    // document, with *ok set to false so that a writer does not replace it, and *problem saying
+    // which file and why (a warning says the same).
+    static IniFile load(const QString& file, bool* ok = nullptr, QString* problem = nullptr);
 
     // The value of the key's first occurrence, blanks around it removed and cut to 254
     // characters; `defaultValue` when the section or the key is missing.
@@ -42,9 +43,9 @@ public:
     void setValue(const QString& section, const QString& key, const QString& value);
 
     QByteArray bytes() const;
-    // Replaces the file in one atomic step (a temporary file beside it, then a rename), so a
-    // failed save leaves the old file whole. False when the file could not be written.
-    bool save(const QString& file) const;
+    // Replaces the file whole or not at all (WholeFile), so a failed save, a full disk included,
+    // leaves the old file as it was. False, with the reason in *error, when it could not be written.
+    bool save(const QString& file, QString* error = nullptr) const;
 
 private:
     struct Line {
@@ -82,7 +83,9 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
                     const QString& defaultValue);
 
 // Creates the file, the section or the key as needed and replaces the value. A failed write
-// (read-only folder) leaves the file as it was; callers that do not care may ignore the result.
-bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value);
+// (read-only folder, full disk) or a file that cannot be read leaves the file as it was and gives
+// false with the reason in *error; callers that do not care may ignore the result.
+bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value,
+                  QString* error = nullptr);
 
 } // namespace despachos

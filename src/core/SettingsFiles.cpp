@@ -2,6 +2,7 @@
 
 #include "core/BusyCursor.h"
 #include "core/ConnectionEntry.h"
+#include "core/FileWriteError.h"
 #include "core/IniFile.h"
 #include "core/SqliteBackend.h"
 #include "suitedb/SuiteDb.h"
@@ -41,11 +42,13 @@ QList<ConnectionEntry> anchored(QList<ConnectionEntry> entries, const QString& r
     return entries;
 }
 
-// Writes the list into `file`, making its folder when missing.
-bool writeList(const QString& file, const QList<ConnectionEntry>& entries) {
-    if (!QDir().mkpath(QFileInfo(file).absolutePath()))
+// Writes the list into `file`, making its folder when missing. False with the reason in *error.
+bool writeList(const QString& file, const QList<ConnectionEntry>& entries, QString* error) {
+    if (!QDir().mkpath(QFileInfo(file).absolutePath())) {
+        *error = FileWriteError(file, QFileDevice::OpenError);
         return false;
-    return SaveConnectionEntries(file, entries);
+    }
+    return SaveConnectionEntries(file, entries, error);
 }
 
 // The user's own changes to a list the user cannot write (Orbe.ini of /etc/despachos, a
@@ -89,6 +92,11 @@ const ConnectionEntry* named(const QList<ConnectionEntry>& entries, const QStrin
     const auto found = std::find_if(entries.cbegin(), entries.cend(),
                                     [&name](const ConnectionEntry& entry) { return entry.NOMBRE == name; });
     return found == entries.cend() ? nullptr : &*found;
+}
+
+QString firstStartFailure(const QString& reason) {
+    return QStringLiteral("Primer inicio: no se pudieron escribir los archivos de configuración. %1")
+        .arg(reason);
 }
 
 } // namespace
@@ -173,20 +181,28 @@ QString DataSourceFromSettings(const QString& server, const QString& settingsFil
     const QString path = source.mid(7).trimmed();
     if (path.isEmpty() || QDir::isAbsolutePath(path))
         return server;
-    return source.left(7) + QDir::cleanPath(QFileInfo(settingsFile).absoluteDir().absoluteFilePath(path));
+    // Beside the file itself: a settings file reached through a symbolic link names the
+    // databases beside the file the link points at, where they were put with it.
+    const QFileInfo settings(settingsFile);
+    const QString real = settings.canonicalFilePath();
+    const QDir folder = real.isEmpty() ? settings.absoluteDir() : QFileInfo(real).absoluteDir();
+    return source.left(7) + QDir::cleanPath(folder.absoluteFilePath(path));
 }
 
 SettingsSave SaveConnectionList(const QString& read, const SettingsPlaces& places,
                                 const QList<ConnectionEntry>& entries) {
-    if (writeList(read, entries))
-        return {read, false};
+    SettingsSave save;
+    if (writeList(read, entries, &save.reason))
+        return {read, false, {}};
     const QString user = places.userFile();
     if (user.isEmpty() || sameFile(user, read))
-        return {};
+        return save;
     // The rest of the list's file ([PLANNER], [ODBC] ...) is still read from the file itself.
     if (!SaveConnectionChanges(user, read, entries))
-        return {};
-    return {user, true};
+        return save;
+    save.file = user;
+    save.elsewhere = true;
+    return save;
 }
 
 bool SaveConnectionChanges(const QString& userFile, const QString& read,
@@ -220,8 +236,10 @@ bool SaveConnectionChanges(const QString& userFile, const QString& read,
 QString SettingsSaveNotice(const QString& read, const SettingsSave& save, const SettingsPlaces& places) {
     const QString readName = QDir::toNativeSeparators(read);
     if (save.file.isEmpty())
-        return QStringLiteral("No se pudieron guardar las conexiones: no se puede escribir en %1 ni en %2.")
-            .arg(readName, QDir::toNativeSeparators(places.userFile()));
+        return QStringLiteral(
+                   "No se pudieron guardar las conexiones: no se puede escribir en %1 ni en %2. %3")
+            .arg(readName, QDir::toNativeSeparators(places.userFile()), save.reason)
+            .trimmed();
     if (!save.elsewhere)
         return QStringLiteral("Las conexiones se guardaron en %1.").arg(readName);
     QString notice =
@@ -259,8 +277,9 @@ FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFo
     demo.NOMBRE = QStringLiteral("DEMOSTRACION");
     demo.SERVER = QStringLiteral("sqlite:") + database;
     const QString settings = places.userFile();
-    if (!writeList(settings, {demo})) {
-        result.error = QStringLiteral("No se pudo escribir %1.").arg(QDir::toNativeSeparators(settings));
+    QString failure;
+    if (!writeList(settings, {demo}, &failure)) {
+        result.error = firstStartFailure(failure);
         return result;
     }
     result.notice =

@@ -52,12 +52,14 @@ QList<ConnectionEntry> LoadConnectionList(const QString& file, const SettingsPla
                                           const QString& webServiceDefault = QString());
 
 // A connection's data source as the settings file `settingsFile` names it: a relative
-// "sqlite:PATH" is made absolute against the file's folder; anything else comes back unchanged.
+// "sqlite:PATH" is made absolute against the folder of the file itself (a symbolic link to it
+// followed); anything else comes back unchanged.
 QString DataSourceFromSettings(const QString& server, const QString& settingsFile);
 
 struct SettingsSave {
     QString file;           // where the list was written; empty when nothing could be written
     bool elsewhere = false; // written to the user's file, because `read` could not be written
+    QString reason;         // why `read` could not be written (FileWriteError); empty when it was
 };
 
 // Writes the connection list to the file it was read from; when that cannot be written (a
@@ -85,7 +87,9 @@ struct FirstStart {
 // When no settings file exists anywhere: creates the demo database in `dataFolder` (kept when
 // it is already there) and, in the user's config folder, a settings file whose one connection
 // names it. Does nothing when a settings file exists or one is configured. (The regional values
-// the login requires are set by the login itself, silently for a user who has none yet.)
+// the login requires are set by the login itself, silently for a user who has none yet.) When the
+// settings file cannot be written (a full disk), the error names it and says why; none is left
+// behind, so the next start is a first start again.
 FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFolder);
 
 } // namespace despachos

@@ -1,22 +1,20 @@
 #include "printing/ReportPdfRun.h"
 
-#include "printing/FileWriteError.h"
+#include "core/WholeFile.h"
 #include "printing/Report.h"
 #include "printing/ReportPdf.h"
-
-#include <QSaveFile>
 
 namespace despachos {
 
 bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFile file(path);
+    if (!file.open()) {
         if (error)
-            *error = FileWriteError(path, file);
+            *error = file.error();
         report.cancel();
         return false;
     }
-    ReportPdf pdf(report.document(), &file, report.title());
+    ReportPdf pdf(report.document(), file.device(), report.title());
     int written = 0;
     // Between two pages no page is open: every page laid out so far is whole.
     const auto writeLaidOut = [&] {
@@ -27,14 +25,12 @@ bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error) {
     while (report.layoutNextPage())
         writeLaidOut();
     writeLaidOut();
-    if (!pdf.finish(error))
-        return false;
-    if (!file.commit()) {
-        if (error)
-            *error = FileWriteError(path, file);
-        return false;
-    }
-    return true;
+    if (pdf.finish(error) && file.commit())
+        return true;
+    // A write the file refused says more than the PDF writer can: which file, and why.
+    if (error && !file.error().isEmpty())
+        *error = file.error();
+    return false;
 }
 
 } // namespace despachos

@@ -11,8 +11,9 @@ namespace despachos {
 
 class Report;
 
-// Lays out the rest of the run begun (Report::start) and writes the file atomically, as
-// ReportRenderer::savePdf does. False with the reason in *error when the file cannot be written.
+// Lays out the rest of the run begun (Report::start) and writes the file whole or not at all
+// (WholeFile), as ReportRenderer::savePdf does: a failure, a full disk included, leaves an
+// existing file untouched. False with the reason in *error when the file cannot be written.
 bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error);
 
 } // namespace despachos

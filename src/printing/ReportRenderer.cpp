@@ -1,12 +1,11 @@
 #include "printing/ReportRenderer.h"
 
-#include "printing/FileWriteError.h"
+#include "core/WholeFile.h"
 #include "printing/ReportPdf.h"
 #include "printing/WholeLines.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace despachos {
@@ -102,20 +101,13 @@ bool ReportRenderer::writePdf(const ReportDocument& document, QIODevice* device,
 
 bool ReportRenderer::savePdf(const ReportDocument& document, const QString& path, const QString& title,
                              QString* error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = FileWriteError(path, file);
-        return false;
-    }
-    if (!writePdf(document, &file, title, error))
-        return false;
-    if (!file.commit()) {
-        if (error)
-            *error = FileWriteError(path, file);
-        return false;
-    }
-    return true;
+    WholeFile file(path);
+    if (file.open() && writePdf(document, file.device(), title, error) && file.commit())
+        return true;
+    // A write the file refused says more than the PDF writer can: which file, and why.
+    if (error && !file.error().isEmpty())
+        *error = file.error();
+    return false;
 }
 
 } // namespace despachos

@@ -22,8 +22,9 @@ public:
     // The paper of the document, without margins: the items are placed from the paper's edge.
     static QPageLayout pageLayout(const ReportDocument& document);
 
-    // Writes every page as PDF (ReportPdf). savePdf writes atomically: a failure leaves no file
-    // behind and an existing file untouched. Both return false with the reason in *error.
+    // Writes every page as PDF (ReportPdf). savePdf writes the file whole or not at all
+    // (WholeFile): a failure, a full disk included, leaves no file behind and an existing file
+    // untouched. Both return false with the reason in *error.
     static bool writePdf(const ReportDocument& document, QIODevice* device, const QString& title,
                          QString* error);
     static bool savePdf(const ReportDocument& document, const QString& path, const QString& title,

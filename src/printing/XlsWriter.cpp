@@ -2,12 +2,11 @@
 
 #include "core/BusyCursor.h"
 #include "core/UiSeam.h"
-#include "printing/FileWriteError.h"
+#include "core/WholeFile.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -642,20 +641,7 @@ QByteArray XlsWriter::workbookBytes(const std::vector<const XlsWriter*>& sheets)
 
 bool XlsWriter::saveWorkbook(const std::vector<const XlsWriter*>& sheets, const QString& path,
                              QString* error) {
-    const QByteArray bytes = workbookBytes(sheets);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = FileWriteError(path, file);
-        return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = FileWriteError(path, file);
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return WriteWholeFile(path, workbookBytes(sheets), error);
 }
 
 QString EnsureXlsExtension(const QString& chosenName) {

@@ -49,8 +49,9 @@ public:
 
     // The whole file.
     QByteArray toBytes() const;
-    // Writes the file atomically: either the complete workbook is at `path` or the file there is
-    // untouched. On failure returns false with the reason in *error.
+    // Writes the file whole or not at all (WholeFile): either the complete workbook is at `path`
+    // or the file there is untouched, on a full disk too. On failure returns false with the
+    // reason in *error.
     bool save(const QString& path, QString* error) const;
 
     // A workbook of several sheets, the first one shown when it opens. A sheet name repeated

@@ -1,6 +1,9 @@
 // A settings path that names no plain file of a sane size is not read: the program goes on with
-// no connections instead of hanging on a pipe or running out of memory on a device.
+// no connections instead of hanging on a pipe or running out of memory on a device. A settings
+// file that cannot be read is not taken for an empty one either: the user is told which and why.
 
+#include "DiskFaults.h"
+#include "FileTestSupport.h"
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
 
@@ -67,6 +70,58 @@ TEST_F(SettingsFileSafetyTest, AFileJustUnderTheLimitIsReadWhole) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.first().NOMBRE, QStringLiteral("CENTRAL"));
     EXPECT_EQ(entries.first().WS1, QStringLiteral("fin"));
+}
+
+TEST_F(SettingsFileSafetyTest, WhatIsNotReadIsSaidWithThePathAndWhy) {
+    const QString pipe = pathOf(QStringLiteral("tuberia.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString huge = pathOf(QStringLiteral("enorme.ini"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(IniFile::MaxFileSize + 1));
+    }
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {pipe, "no es un archivo común (es una carpeta, un dispositivo o una tubería)"},
+        {m_dir.path(), "no es un archivo común (es una carpeta, un dispositivo o una tubería)"},
+        {huge, "pasa de 4194304 bytes"},
+    };
+    for (const auto& c : cases) {
+        QString problem;
+        EXPECT_TRUE(LoadConnectionEntries(c.path, QString(), &problem).isEmpty());
+        EXPECT_EQ(problem, "No se pudo leer el archivo de configuración " + c.path + ": " +
+                               QString::fromUtf8(c.reason) + ".");
+    }
+    // A missing file is no problem: it reads as an empty list.
+    QString problem;
+    EXPECT_TRUE(LoadConnectionEntries(pathOf(QStringLiteral("falta.ini")), QString(), &problem).isEmpty());
+    EXPECT_TRUE(problem.isEmpty());
+}
+
+TEST_F(SettingsFileSafetyTest, AFileTheUserCannotReadIsSaidAndLeftAsItWas) {
+    if (!test::AsPlainUser())
+        return;
+    const QString path = pathOf(QStringLiteral("Orbe.ini"));
+    const QByteArray content("[GENERAL]\r\nCONEXIONES=1\r\n[CONEXION1]\r\nNOMBRE=CENTRAL\r\n");
+    test::writeFile(path, content);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    if (QFile(path).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads a file that grants no reading";
+    QString problem;
+    EXPECT_TRUE(LoadConnectionEntries(path, QString(), &problem).isEmpty());
+    const QString said =
+        "No se pudo leer el archivo de configuración " + path + ": no tiene permiso para leerlo.";
+    EXPECT_EQ(problem, said);
+    // Nor is it replaced by a list written over what could not be read.
+    QString error;
+    EXPECT_FALSE(
+        WriteSetting(path, QStringLiteral("PLANNER"), QStringLiteral("URL"), QStringLiteral("x"), &error));
+    EXPECT_EQ(error, said);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(test::fileBytes(path), content);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -113,6 +114,25 @@ TEST(DataSourceFromSettings, RelativeSqlitePathsNameFilesBesideTheSettingsFile) 
     EXPECT_EQ(DataSourceFromSettings("sqlite:demo.sqlite", QString()), "sqlite:demo.sqlite");
 }
 
+TEST(DataSourceFromSettings, ASymbolicLinkNamesDatabasesBesideTheFileItself) {
+    QTemporaryDir dir;
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkpath("real/datos"));
+    ASSERT_TRUE(QDir(root).mkpath("enlaces"));
+    writeFile(root + "/real/datos/Orbe.ini", OneEntry);
+    ASSERT_TRUE(QFile::link(root + "/real/datos/Orbe.ini", root + "/enlaces/Orbe.ini"));
+    ASSERT_TRUE(QFile::link(root + "/real/datos", root + "/carpeta"));
+    for (const QString& settings : QStringList{root + "/enlaces/Orbe.ini", root + "/carpeta/Orbe.ini",
+                                               root + "/enlaces/../real/datos/Orbe.ini"}) {
+        EXPECT_EQ(DataSourceFromSettings("sqlite:demo.sqlite", settings),
+                  "sqlite:" + root + "/real/datos/demo.sqlite")
+            << settings.toStdString();
+        EXPECT_EQ(DataSourceFromSettings("sqlite:../suite.sqlite", settings),
+                  "sqlite:" + root + "/real/suite.sqlite")
+            << settings.toStdString();
+    }
+}
+
 TEST_F(SettingsPlacesTest, ListIsSavedWhereItWasRead) {
     put(places.systemFolder);
     const QString read = fileIn(places.systemFolder);
@@ -208,7 +228,8 @@ TEST_F(SettingsPlacesTest, NothingWritableIsSaid) {
     EXPECT_TRUE(saved.file.isEmpty());
     EXPECT_EQ(SettingsSaveNotice(read, saved, places),
               "No se pudieron guardar las conexiones: no se puede escribir en " + read + " ni en " +
-                  places.userFile() + ".");
+                  places.userFile() + ". No se pudo escribir el archivo " + read + ": la carpeta " +
+                  m_dir.filePath("bloqueo") + " no existe.");
 }
 
 TEST_F(SettingsPlacesTest, FirstStartMakesTheDemoOnceInTheUsersFolders) {

@@ -1,7 +1,9 @@
 // despachos-report, the batch program, run as a separate process on a copy of the demo database.
 
 #include "DemoDatabase.h"
+#include "DiskFaults.h"
 #include "DocumentTestSupport.h"
+#include "FileTestSupport.h"
 #include "XlrdTestSupport.h"
 
 #include <QDir>
@@ -186,6 +188,41 @@ TEST(ReportTool, OutputThatCannotBeWrittenExits73) {
     EXPECT_EQ(outcome.code, 73);
     EXPECT_TRUE(outcome.err.contains("No se pudo escribir el archivo no/existe/e.pdf: la carpeta "));
     EXPECT_TRUE(outcome.err.contains("no/existe no existe."));
+}
+
+TEST(ReportTool, AFullDiskKeepsTheOldFileAndExits73) {
+    const QString disk = test::OnSmallDisk(128 * 1024);
+    if (disk.isEmpty())
+        return;
+    test::DemoDatabase demo;
+    ASSERT_TRUE(demo.isValid());
+    const QByteArray old = QByteArray("el reporte de ayer\n").repeated(100);
+    const QStringList range{"--from", "01-Jan-2000", "--to", "31-Dec-2099"};
+    const struct {
+        QStringList arguments;
+        const char* file;
+    } cases[] = {
+        {QStringList{"tiempos"} + Source + range + QStringList{"--xls"}, "tiempos.xls"},
+        {QStringList{"tiempos"} + Source + range + QStringList{"--pdf"}, "tiempos.pdf"},
+        {QStringList{"estado"} + Source + QStringList{"--tipo", "1"} + range + QStringList{"--pdf"},
+         "estado.pdf"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QDir(disk).filePath(c.file);
+        test::writeFile(path, old);
+        Outcome outcome;
+        {
+            const test::RefusedWrites refused(test::DiskFault::FullDisk, disk);
+            outcome = runTool(demo.folder(), c.arguments + QStringList{path});
+        }
+        EXPECT_EQ(outcome.code, 73) << c.file << outcome.err.toStdString();
+        EXPECT_TRUE(
+            outcome.err.contains("despachos-report: No se pudo escribir el archivo " + path +
+                                 ": no se pudo grabar completo; revise que haya espacio en el disco.\n"))
+            << outcome.err.toStdString();
+        EXPECT_EQ(test::fileBytes(path), old) << c.file;
+        QFile::remove(path);
+    }
 }
 
 struct DocumentCase {

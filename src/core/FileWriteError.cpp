@@ -1,35 +1,39 @@
-#include "printing/FileWriteError.h"
+#include "core/FileWriteError.h"
 
 #include <QDir>
-#include <QFileDevice>
 #include <QFileInfo>
 
 namespace despachos {
 
 namespace {
 
-QString reasonFor(const QString& path, const QFileDevice& file) {
+QString reasonFor(const QString& path, QFileDevice::FileError error) {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
-    if (!folder.exists())
+    if (!folder.isDir())
         return QStringLiteral("la carpeta %1 no existe")
             .arg(QDir::toNativeSeparators(folder.absoluteFilePath()));
     if (target.isDir())
         return QStringLiteral("ese nombre es el de una carpeta");
     if ((target.exists() && !target.isWritable()) || !folder.isWritable())
         return QStringLiteral("no tiene permiso para escribir en ese lugar");
-    if (file.error() == QFileDevice::WriteError || file.error() == QFileDevice::ResizeError)
+    switch (error) {
+    case QFileDevice::WriteError:
+    case QFileDevice::ResourceError:
+    case QFileDevice::ResizeError:
         return QStringLiteral("no se pudo grabar completo; revise que haya espacio en el disco");
-    if (file.error() == QFileDevice::RenameError)
+    case QFileDevice::RenameError:
         return QStringLiteral("el archivo esta abierto en otro programa o no se puede reemplazar");
-    return QStringLiteral("el sistema no permitio escribirlo");
+    default:
+        return QStringLiteral("el sistema no permitio escribirlo");
+    }
 }
 
 } // namespace
 
-QString FileWriteError(const QString& path, const QFileDevice& file) {
+QString FileWriteError(const QString& path, QFileDevice::FileError error) {
     return QStringLiteral("No se pudo escribir el archivo %1: %2.")
-        .arg(QDir::toNativeSeparators(path), reasonFor(path, file));
+        .arg(QDir::toNativeSeparators(path), reasonFor(path, error));
 }
 
 } // namespace despachos

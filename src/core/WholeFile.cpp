@@ -1,0 +1,118 @@
+#include "core/WholeFile.h"
+
+#include "core/FileWriteError.h"
+
+#include <QSaveFile>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace despachos {
+
+// QSaveFile that remembers the first write that did not take all its bytes. Qt reports a write
+// that goes only partly to the disk as a short count without any error, and one that went into
+// the buffer as complete: only the count of each write and the flush at the end tell.
+class WholeFile::Device final : public QSaveFile {
+public:
+    explicit Device(const QString& path) : QSaveFile(path) {}
+
+    QFileDevice::FileError failure() const { return m_failure; }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        const qint64 written = QSaveFile::writeData(data, length);
+        if (written != length && m_failure == QFileDevice::NoError)
+            m_failure = error() == QFileDevice::NoError ? QFileDevice::WriteError : error();
+        return written;
+    }
+
+private:
+    QFileDevice::FileError m_failure = QFileDevice::NoError;
+};
+
+namespace {
+
+// Waits until the file's content is on the disk. Some file systems (network ones, full quotas)
+// only report a failed write here. A file that cannot be synced at all (a kind of file without
+// that notion) is no failure.
+bool syncToDisk(QFileDevice& file) {
+#ifdef Q_OS_UNIX
+    const int handle = file.handle();
+    if (handle < 0)
+        return true;
+#ifdef Q_OS_LINUX
+    while (::fdatasync(handle) != 0) {
+#else
+    while (::fsync(handle) != 0) {
+#endif
+        if (errno == EINTR)
+            continue;
+        return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+    }
+#else
+    Q_UNUSED(file);
+#endif
+    return true;
+}
+
+} // namespace
+
+WholeFile::WholeFile(const QString& path) : m_path(path), m_device(std::make_unique<Device>(path)) {}
+
+WholeFile::~WholeFile() {
+    if (m_device && m_device->isOpen())
+        m_device->cancelWriting();
+}
+
+bool WholeFile::open() {
+    if (m_device->open(QIODevice::WriteOnly))
+        return true;
+    return fail(m_device->error());
+}
+
+QIODevice* WholeFile::device() {
+    return m_device.get();
+}
+
+bool WholeFile::commit() {
+    if (m_error != QFileDevice::NoError)
+        return false;
+    if (!m_device->isOpen())
+        return fail(QFileDevice::OpenError);
+    if (m_device->failure() != QFileDevice::NoError)
+        return fail(m_device->failure());
+    if (!m_device->flush() || m_device->error() != QFileDevice::NoError)
+        return fail(m_device->error() == QFileDevice::NoError ? QFileDevice::WriteError : m_device->error());
+    if (!syncToDisk(*m_device))
+        return fail(QFileDevice::WriteError);
+    if (m_device->commit())
+        return true;
+    m_error = m_device->error() == QFileDevice::NoError ? QFileDevice::RenameError : m_device->error();
+    return false;
+}
+
+QString WholeFile::error() const {
+    QFileDevice::FileError error = m_error;
+    if (error == QFileDevice::NoError)
+        error = m_device->failure();
+    return error == QFileDevice::NoError ? QString() : FileWriteError(m_path, error);
+}
+
+bool WholeFile::fail(QFileDevice::FileError error) {
+    m_error = error == QFileDevice::NoError ? QFileDevice::UnspecifiedError : error;
+    if (m_device->isOpen())
+        m_device->cancelWriting();
+    return false;
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    WholeFile file(path);
+    const bool written = file.open() && file.device()->write(bytes) == bytes.size() && file.commit();
+    if (!written && error)
+        *error = file.error();
+    return written;
+}
+
+} // namespace despachos

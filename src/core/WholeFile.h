@@ -1,0 +1,64 @@
+#pragma once
+
+// Every file the program writes (a workbook, a PDF, a settings file) ends up whole or not at all,
+// on any disk. The content goes to a temporary file beside the target (QSaveFile); the target is
+// replaced only after every write, the flush of what is still buffered and the sync to the disk
+// have all succeeded. On any failure the old file stays as it was, byte for byte, the temporary
+// file is removed, and error() says why in the user's words (FileWriteError).
+//
+// QSaveFile alone is not enough on Qt 6.4: content smaller than its 16 KiB buffer reaches the disk
+// only inside commit(), which loses the error of that last write (a full disk) and puts an empty
+// or cut file in the target's place.
+//
+//     WholeFile file(path);
+//     if (!file.open())
+//         return fail(file.error());
+//     writer.writeTo(file.device()); // any number of writes: each one is checked
+//     if (!file.commit())
+//         return fail(file.error());
+//
+// Content already in memory is written with WriteWholeFile(path, bytes, &error).
+
+#include <QByteArray>
+#include <QFileDevice>
+#include <QString>
+#include <memory>
+
+class QIODevice;
+
+namespace despachos {
+
+class WholeFile {
+public:
+    explicit WholeFile(const QString& path);
+    // A file that was not committed leaves the target untouched.
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Creates the temporary file beside the target; false when it cannot be created.
+    bool open();
+    // Where the content goes; valid from open() to commit().
+    QIODevice* device();
+    // Puts the content in the target's place when every byte of it is on the disk; else keeps the
+    // old file and gives false.
+    bool commit();
+    // Why the file could not be written, naming it; empty while nothing has failed. A failed write
+    // shows here at once, before commit().
+    QString error() const;
+
+private:
+    class Device;
+
+    bool fail(QFileDevice::FileError error);
+
+    QString m_path;
+    std::unique_ptr<Device> m_device;
+    QFileDevice::FileError m_error = QFileDevice::NoError;
+};
+
+// Writes `bytes` as the whole content of the file. False, with the reason in *error, when the
+// file could not be written; the old file is then left as it was.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+} // namespace despachos

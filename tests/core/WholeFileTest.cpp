@@ -1,0 +1,138 @@
+// A file is written whole or not at all: on a disk that fills up, and past the process's file
+// size limit (a write that goes short), the old file stays byte for byte, no temporary file is
+// left, and the reason names the file. Contents below and above QFileDevice's 16 KiB buffer take
+// different ways to the disk (one flush at the end, or straight writes), so both are tried.
+
+#include "core/WholeFile.h"
+
+#include "DiskFaults.h"
+#include "FileTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+
+using namespace despachos;
+using despachos::test::fileBytes;
+using despachos::test::writeFile;
+
+namespace {
+
+constexpr qint64 BufferSize = 16 * 1024;
+
+QByteArray contentOf(qint64 size) {
+    QByteArray bytes(size, '\0');
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = char('a' + i % 23);
+    return bytes;
+}
+
+const QByteArray OldContent = QByteArray("[GENERAL]\r\nCONEXIONES=1\r\n") + QByteArray(3000, ';');
+
+QString fullDiskReason(const QString& path) {
+    return "No se pudo escribir el archivo " + path +
+           ": no se pudo grabar completo; revise que haya espacio en el disco.";
+}
+
+// The names in the folder but the disk's filler: only the old file may be there.
+QStringList namesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+struct SizeCase {
+    qint64 size;
+    qint64 room; // bytes the disk still takes
+};
+
+const SizeCase Sizes[] = {
+    {100, 0},
+    {BufferSize - 1, 0},
+    {BufferSize - 1, 8192}, // the first pages go, the flush at the end does not
+    {BufferSize + 1, 0},
+    {40 * 1024, 8192}, // a straight write that goes only partly
+};
+
+void expectRefusedKeepingTheOldFile(const QString& folder, qint64 size) {
+    const QString path = QDir(folder).filePath("libro.xls");
+    QString error;
+    EXPECT_FALSE(WriteWholeFile(path, contentOf(size), &error)) << size;
+    EXPECT_EQ(error, fullDiskReason(path)) << size;
+    EXPECT_EQ(fileBytes(path), OldContent) << size;
+    EXPECT_EQ(namesIn(folder), QStringList{"libro.xls"}) << size;
+}
+
+TEST(WholeFile, WritesTheContentAndReplacesTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xls");
+    writeFile(path, OldContent);
+    for (const qint64 size : {qint64{0}, qint64{100}, BufferSize + 1, qint64{3} * BufferSize}) {
+        QString error;
+        EXPECT_TRUE(WriteWholeFile(path, contentOf(size), &error)) << error.toStdString();
+        EXPECT_EQ(fileBytes(path), contentOf(size));
+        EXPECT_TRUE(error.isEmpty());
+    }
+    // Many small writes into the device, as the PDF writer makes them.
+    WholeFile file(path);
+    ASSERT_TRUE(file.open());
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_EQ(file.device()->write("0123456789"), 10);
+    EXPECT_TRUE(file.commit()) << file.error().toStdString();
+    EXPECT_EQ(fileBytes(path), QByteArray("0123456789").repeated(5000));
+    EXPECT_EQ(namesIn(dir.path()), QStringList{"libro.xls"});
+}
+
+TEST(WholeFile, AFileThatIsNotCommittedLeavesTheOldOne) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xls");
+    writeFile(path, OldContent);
+    {
+        WholeFile file(path);
+        ASSERT_TRUE(file.open());
+        file.device()->write(contentOf(BufferSize * 2));
+    }
+    EXPECT_EQ(fileBytes(path), OldContent);
+    EXPECT_EQ(namesIn(dir.path()), QStringList{"libro.xls"});
+}
+
+TEST(WholeFile, AWriteThatGoesShortKeepsTheOldFile) {
+    for (const SizeCase& c : Sizes) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("libro.xls");
+        writeFile(path, OldContent);
+        {
+            // Half the content fits, at least the pages the disk still had.
+            const test::FileSizeLimit limit(std::max<qint64>(c.size / 2, c.room));
+            expectRefusedKeepingTheOldFile(dir.path(), c.size);
+        }
+    }
+}
+
+TEST(WholeFile, AFailedWriteIsSaidBeforeTheCommit) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reporte.pdf");
+    writeFile(path, OldContent);
+    WholeFile file(path);
+    ASSERT_TRUE(file.open());
+    {
+        const test::FileSizeLimit limit(1000);
+        file.device()->write(contentOf(BufferSize + 1));
+    }
+    EXPECT_EQ(file.error(), fullDiskReason(path));
+    EXPECT_FALSE(file.commit());
+    EXPECT_EQ(fileBytes(path), OldContent);
+}
+
+TEST(WholeFile, AFullDiskKeepsTheOldFile) {
+    const QString disk = test::OnSmallDisk(256 * 1024);
+    if (disk.isEmpty())
+        return;
+    for (const SizeCase& c : Sizes) {
+        writeFile(QDir(disk).filePath("libro.xls"), OldContent);
+        test::FillDisk(disk, c.room);
+        expectRefusedKeepingTheOldFile(disk, c.size);
+        QFile::remove(QDir(disk).filePath(".relleno"));
+    }
+}
+
+} // namespace
