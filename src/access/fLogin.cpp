@@ -133,10 +133,15 @@ void fLogin::CargarConexiones() {
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
     const SettingsPlaces places = SettingsPlaces::forProgram(context.ProgramFolder);
-    for (const ConnectionEntry& entry : LoadConnectionList(context.SettingsFilePath, places))
+    QString problem;
+    for (const ConnectionEntry& entry :
+         LoadConnectionList(context.SettingsFilePath, places, QString(), &problem))
         IdConexion->addEntry(
             {entry.NOMBRE, entry.SERVER, entry.DATABASE, entry.WS1, entry.WS2, entry.WEBSERVICE});
     IdConexion->setCurrentIndex(IdConexion->count() > 0 ? 0 : -1);
+    // A file that cannot be read is no empty list: the user learns which file and why.
+    if (!problem.isEmpty())
+        ShowError(problem);
 }
 
 void fLogin::onActivated() {

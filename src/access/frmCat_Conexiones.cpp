@@ -101,9 +101,13 @@ void frmCat_Conexiones::cargar() {
     m_changed = false;
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
-    const QList<ConnectionEntry> entries = LoadConnectionList(
-        context.SettingsFilePath, SettingsPlaces::forProgram(context.ProgramFolder), QStringLiteral("0"));
+    QString problem;
+    const QList<ConnectionEntry> entries =
+        LoadConnectionList(context.SettingsFilePath, SettingsPlaces::forProgram(context.ProgramFolder),
+                           QStringLiteral("0"), &problem);
     mostrarArchivo();
+    if (!problem.isEmpty())
+        ShowError(problem);
     vsData->setRowCount(0);
     for (const ConnectionEntry& entry : entries) {
         const int row = vsData->rowCount();

@@ -143,12 +143,13 @@ QString SettingsPlaces::find() const {
 }
 
 QList<ConnectionEntry> LoadConnectionList(const QString& file, const SettingsPlaces& places,
-                                          const QString& webServiceDefault) {
-    QList<ConnectionEntry> entries = LoadConnectionEntries(file, webServiceDefault);
+                                          const QString& webServiceDefault, QString* problem) {
+    QList<ConnectionEntry> entries = LoadConnectionEntries(file, webServiceDefault, problem);
     const QString user = places.userFile();
     if (sameFile(file, user) || !exists(user))
         return entries;
-    const IniFile userIni = IniFile::load(user);
+    // The first file that cannot be read is the one said.
+    const IniFile userIni = IniFile::load(user, nullptr, problem && problem->isEmpty() ? problem : nullptr);
     if (!sameFile(changedList(userIni), file))
         return entries;
     const QList<ConnectionEntry> changes = ConnectionEntriesOf(userIni, webServiceDefault);

@@ -47,9 +47,11 @@ struct SettingsPlaces {
 // write that file and saved changes to it in the user's own file (SaveConnectionList), they are
 // applied: an entry the user changed in place of the file's entry of that name, the entries the
 // user removed left out, the user's new ones after the others. Later changes of the file itself
-// (its administrator's) still show. Numbers are the positions in the list.
+// (its administrator's) still show. Numbers are the positions in the list. A file that cannot be
+// read gives no entries of its own, and *problem says which file and why (LoadConnectionEntries).
 QList<ConnectionEntry> LoadConnectionList(const QString& file, const SettingsPlaces& places,
-                                          const QString& webServiceDefault = QString());
+                                          const QString& webServiceDefault = QString(),
+                                          QString* problem = nullptr);
 
 // A connection's data source as the settings file `settingsFile` names it: a relative
 // "sqlite:PATH" is made absolute against the folder of the file itself (a symbolic link to it

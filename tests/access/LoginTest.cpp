@@ -1,4 +1,5 @@
 #include "AccessTestSupport.h"
+#include "DiskFaults.h"
 #include "access/fLogin.h"
 #include "access/frmCat_Conexiones.h"
 #include "access/frmMenu.h"
@@ -213,6 +214,22 @@ TEST_F(LoginTest, NoConnectionIsRefusedWithAMessage) {
     EXPECT_TRUE(ui.messages().first().text.contains(QStringLiteral("Administrar Empresas")));
     EXPECT_TRUE(gateway.opens().isEmpty());
     EXPECT_TRUE(login.isVisible());
+}
+
+TEST_F(LoginTest, ASettingsFileTheUserCannotReadIsSaidNotShownAsEmpty) {
+    if (!AsPlainUser())
+        return;
+    ASSERT_TRUE(QFile::setPermissions(demo.settingsPath(), QFileDevice::WriteOwner));
+    if (QFile(demo.settingsPath()).open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "this user reads a file that grants no reading";
+    fLogin& login = showLogin();
+    QFile::setPermissions(demo.settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+    EXPECT_EQ(control<DropDown>(&login, QStringLiteral("IdConexion"))->count(), 0);
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().text, "No se pudo leer el archivo de configuración " +
+                                              demo.settingsPath() + ": no tiene permiso para leerlo.");
+    EXPECT_TRUE(gateway.opens().isEmpty());
 }
 
 TEST_F(LoginTest, ConnectionListHoldsTheEntriesInFileOrderWithTheFirstChosen) {
