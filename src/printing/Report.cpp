@@ -570,7 +570,7 @@ QString Report::fieldText(ReportControl& control, const ReportRow& row, quint16*
     if (control.m_columnIndex == -1)
         control.m_columnIndex = m_columns.value(control.column().toCaseFolded(), -2);
     const QVariant value = row.value(control.m_columnIndex);
-    const QString text = Format(value, control.format());
+    QString text = Format(value, control.format());
     if (IsNumberType(value.typeId())) {
         *flags |= ReportDrawItem::Numeric;
     } else if (!text.isEmpty() &&
