@@ -31,7 +31,7 @@ constexpr const char* kUsageText =
     "  despachos-db exec RUTA TEXTO         ejecuta un comando tal como lo envía el cliente\n"
     "  despachos-db serve RUTA [--listen 127.0.0.1:PUERTO] [--allow-remote]\n"
     "                    [--tls-cert CERT --tls-key CLAVE [--require-encryption]]\n"
-    "                    [--language us_english|Spanish]\n"
+    "                    [--language us_english|Spanish] [--counts ARCHIVO]\n"
     "                                       atiende la base de datos con el protocolo de SQL Server\n"
     "                                       (TDS 7.1 a 7.4); PUERTO 0 toma uno libre, 1433 por\n"
     "                                       omisión\n"
@@ -54,7 +54,8 @@ constexpr const char* kUsageText =
     "cifra, como un servidor con cifrado forzado. --language es el idioma por omisión de su inicio de\n"
     "sesión (us_english si no se indica); con Spanish los meses de las fechas se leen en español.\n"
     "Cada sesión tiene su propia conexión a la base de datos; cada instrucción, el mismo límite de\n"
-    "tiempo que exec.\n"
+    "tiempo que exec. Con --counts escribe en ARCHIVO, tras cada inicio de sesión y cada petición,\n"
+    "cuántos inicios de sesión y peticiones recibió cada sesión (una línea de totales y una por sesión).\n"
     "\n"
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
@@ -237,6 +238,7 @@ int serve(const std::vector<std::string_view>& arguments) {
     bool allowRemote = false;
     std::string certificate;
     std::string key;
+    std::string countsPath;
     tds::ServerSettings settings;
     const auto valueOf = [&arguments](std::size_t& i, std::string& value) {
         if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
@@ -269,6 +271,10 @@ int serve(const std::vector<std::string_view>& arguments) {
             ++i;
         } else if (argument.starts_with("--listen=")) {
             if (!readListen(argument.substr(9), host, port)) {
+                return usage();
+            }
+        } else if (argument == "--counts") {
+            if (!valueOf(i, countsPath)) {
                 return usage();
             }
         } else if (argument == "--allow-remote") {
@@ -311,6 +317,9 @@ int serve(const std::vector<std::string_view>& arguments) {
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return kFailed;
+    }
+    if (!countsPath.empty()) {
+        server->setCountsFile(countsPath);
     }
     try {
         server->start();

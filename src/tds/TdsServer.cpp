@@ -4,6 +4,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -51,7 +52,55 @@ void refuseSession(int socket, const std::string& serverName, const std::excepti
     ::close(socket);
 }
 
+// Written whole under another name, then put in place: a reader never sees half the counts.
+void writeCounts(const std::string& path, const std::vector<SessionCounts>& counts) {
+    const std::string partial = path + ".part";
+    if (FILE* file = std::fopen(partial.c_str(), "w")) {
+        const std::string text = countsText(counts);
+        const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+        if (std::fclose(file) == 0 && written)
+            std::rename(partial.c_str(), path.c_str());
+        else
+            std::remove(partial.c_str());
+    }
+}
+
 } // namespace
+
+std::string countsText(const std::vector<SessionCounts>& counts) {
+    int logins = 0;
+    int requests = 0;
+    for (const SessionCounts& session : counts) {
+        logins += session.logins;
+        requests += session.requests;
+    }
+    std::string text = "sessions " + std::to_string(counts.size()) + " logins " + std::to_string(logins) +
+                       " requests " + std::to_string(requests) + "\n";
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        text += "session " + std::to_string(i + 1) + " logins " + std::to_string(counts[i].logins) +
+                " requests " + std::to_string(counts[i].requests) + "\n";
+    return text;
+}
+
+std::size_t ServerShared::addSession() {
+    std::lock_guard lock(mutex);
+    counts.emplace_back();
+    return counts.size() - 1;
+}
+
+void ServerShared::countLogin(std::size_t session) {
+    std::lock_guard lock(mutex);
+    ++counts.at(session).logins;
+    if (!countsPath.empty())
+        writeCounts(countsPath, counts);
+}
+
+void ServerShared::countRequest(std::size_t session) {
+    std::lock_guard lock(mutex);
+    ++counts.at(session).requests;
+    if (!countsPath.empty())
+        writeCounts(countsPath, counts);
+}
 
 TdsServer::TdsServer(ServerSettings settings) {
     suitedb::Database::open(settings.databasePath);

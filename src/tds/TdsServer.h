@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tds {
 
@@ -56,11 +57,24 @@ public:
     // (0: never); take batches and never answer them, nor their cancels.
     void setCutOffRows(int rows) { m_shared.cutOffRows = rows; }
     void setStallBatches(bool stall) { m_shared.stallBatches = stall; }
+    // The request after `requests` more is run, then its connection is broken off unanswered.
+    void loseAnswerAfter(int requests) { m_shared.requestsBeforeLostAnswer = requests; }
     // The password the login must give (the program's own unless changed): a server whose
     // login was changed under the program.
     void setLoginPassword(const std::string& password) {
         std::lock_guard lock(m_shared.mutex);
         m_shared.password = password;
+    }
+
+    // What each session received so far, in the order the sessions came (SessionCounts).
+    std::vector<SessionCounts> counts() {
+        std::lock_guard lock(m_shared.mutex);
+        return m_shared.counts;
+    }
+    // Writes the counts (countsText) to `path` after every login and request.
+    void setCountsFile(const std::string& path) {
+        std::lock_guard lock(m_shared.mutex);
+        m_shared.countsPath = path;
     }
 
     static bool isLoopback(const std::string& host);

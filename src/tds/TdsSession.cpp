@@ -454,6 +454,13 @@ bool isProcedureName(std::string_view name) {
     }
 }
 
+// Where the answer of a request goes when a fault test loses it.
+class DiscardChannel final : public Channel {
+public:
+    bool read(std::uint8_t*, std::size_t) override { return false; }
+    bool write(const std::uint8_t*, std::size_t) override { return true; }
+};
+
 // One conversation: the client's channel, the session's own database connection and state.
 class Conversation {
 public:
@@ -466,6 +473,16 @@ public:
         ReplyStream stream(m_channel, m_state);
         std::string_view rest = trimmed(text);
         for (;;) {
+            // A pool's reset of a kept session: a transaction left open is rolled back, none is no error.
+            if (isConditionalRollback(rest)) {
+                const std::size_t end = rest.find(';');
+                rest = trimmed(end == std::string_view::npos ? std::string_view() : rest.substr(end + 1));
+                if (m_database.transactionCount() > 0)
+                    rollbackTransaction(stream.out());
+                stream.out().done(Token::Done, rest.empty() ? DoneFinal : DoneMore, Command::Select, 0,
+                                  m_state.version);
+                continue;
+            }
             const bool set = startsWithWord(rest, "SET");
             const bool transaction = isTransactionStatement(rest);
             if (!set && !transaction)
@@ -592,6 +609,23 @@ private:
             return false;
         const std::string_view next = trimmed(text.substr(5));
         return startsWithWord(next, "TRAN") || startsWithWord(next, "TRANSACTION");
+    }
+
+    // "IF @@TRANCOUNT > 0 ROLLBACK [TRAN | TRANSACTION]", up to its end or a ';'.
+    static bool isConditionalRollback(std::string_view text) {
+        if (!startsWithWord(text, "IF"))
+            return false;
+        text = trimmed(text.substr(2));
+        if (!startsWithWord(text, "@@TRANCOUNT"))
+            return false;
+        text = trimmed(text.substr(11));
+        if (!text.starts_with('>'))
+            return false;
+        text = trimmed(text.substr(1));
+        if (!text.starts_with('0'))
+            return false;
+        text = trimmed(text.substr(1));
+        return startsWithWord(text, "ROLLBACK");
     }
 
     // "SELECT @@TRANCOUNT [[AS] name]": the column's name, else nullopt.
@@ -953,6 +987,7 @@ bool TdsSession::login(const Message& message) {
 
 void TdsSession::run() {
     const ServerSettings& settings = m_shared.settings;
+    m_session = m_shared.addSession();
     SocketChannel plain(m_socket);
     plain.setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds});
     // Everything up to the login's answer, however its bytes are spread out.
@@ -986,6 +1021,7 @@ void TdsSession::run() {
     if (!message || message->type != PacketType::Login7)
         return;
     const bool admitted = login(*message);
+    m_shared.countLogin(m_session);
     // Encryption of the login only: the rest travels bare.
     if (encryption == EncryptOff)
         channel = &plain;
@@ -1002,6 +1038,20 @@ void TdsSession::run() {
         message = readMessage(*channel, settings.messageLimit);
         if (!message)
             return;
+        if (message->type != PacketType::Attention) {
+            m_shared.countRequest(m_session);
+            if (m_shared.requestsBeforeLostAnswer.load() >= 0 && m_shared.requestsBeforeLostAnswer-- == 0) {
+                // Done, and its answer lost with the connection.
+                DiscardChannel nowhere;
+                Conversation lost(nowhere, m_socket, m_shared, *m_database, m_state);
+                if (message->type == PacketType::SqlBatch)
+                    if (const auto text = batchText(message->payload, m_state.version))
+                        lost.batch(*text);
+                if (message->type == PacketType::Rpc)
+                    lost.rpc(message->payload);
+                return;
+            }
+        }
         switch (message->type) {
         case PacketType::SqlBatch: {
             const auto text = batchText(message->payload, m_state.version);

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 namespace tds {
 
@@ -80,6 +81,14 @@ struct ServerSettings {
     ThreadStarter threadStarter = startThread;
 };
 
+// What one session received: its logins (0 or 1) and its requests (batches, remote procedure
+// calls and transaction requests; an attention is not a request). Exact figures that tests and
+// benchmarks read to see how many round trips the client spent.
+struct SessionCounts {
+    int logins = 0;
+    int requests = 0;
+};
+
 // What the sessions of one server share.
 struct ServerShared {
     ServerSettings settings;
@@ -89,7 +98,23 @@ struct ServerShared {
     std::atomic<int> cutOffRows{0};
     // For fault tests: accept batches and never answer them.
     std::atomic<bool> stallBatches{false};
+    // For fault tests: the request after this many more is run (and committed) but its answer is
+    // lost with the connection, as when a link drops while the reply travels (-1: never).
+    std::atomic<int> requestsBeforeLostAnswer{-1};
+    // One entry per session since the server started, in the order they came (guarded by mutex).
+    std::vector<SessionCounts> counts;
+    // When not empty, the counts are written there after every login and request (guarded by
+    // mutex).
+    std::string countsPath;
+
+    // Adds a session; its index in `counts`.
+    std::size_t addSession();
+    void countLogin(std::size_t session);
+    void countRequest(std::size_t session);
 };
+
+// The counts as text: a line of totals, then a line per session.
+std::string countsText(const std::vector<SessionCounts>& counts);
 
 // What a session has agreed on and set.
 struct SessionState {
@@ -116,6 +141,7 @@ private:
 
     int m_socket;
     ServerShared& m_shared;
+    std::size_t m_session = 0;
     SessionState m_state;
     std::unique_ptr<suitedb::Database> m_database;
     Bytes m_loginAnswer;
