@@ -226,6 +226,8 @@ public:
         return rows;
     }
 
+    bool answerLost() const override { return m_inner->answerLost(); }
+
 private:
     std::unique_ptr<DbConnection> m_inner;
     QString m_channel;
@@ -260,6 +262,11 @@ std::unique_ptr<DbConnection> connectTraced(DbBackend& backend, ConnectionOption
 }
 
 } // namespace
+
+QString LostLinkMessage() {
+    return QStringLiteral("Se perdió la conexión con el servidor de base de datos: no se sabe si la última "
+                          "operación se completó.");
+}
 
 DbBackend& defaultBackend() {
     static DefaultBackend backend;
@@ -328,6 +335,7 @@ bool DbGateway::open(std::unique_ptr<DbConnection>& slot, const QString& channel
 RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, QString* quietError) {
     QString error;
     RowSet rows;
+    m_answerLost = false;
     if (!slot)
         error =
             QStringLiteral("No hay una conexión abierta con la base de datos; la operación no se realizó.");
@@ -335,6 +343,7 @@ RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, 
         rows = slot->execute(text, &error);
     if (rows.ok())
         return rows;
+    m_answerLost = slot && slot->answerLost();
     if (error.isEmpty())
         error = QStringLiteral("La base de datos no pudo ejecutar el comando.");
     if (quietError)

@@ -92,7 +92,13 @@ public:
     virtual ~DbConnection() = default;
     // Runs one command text; on failure returns a RowSet that is !ok() and sets *error.
     virtual RowSet execute(const QString& text, QString* error) = 0;
+    // Whether the last command that failed lost its answer with the link to the server: it went
+    // out and may or may not have been done. A refusal, or a command never sent, is not.
+    virtual bool answerLost() const { return false; }
 };
+
+// How a lost link to the database server is told, before the driver's own text.
+QString LostLinkMessage();
 
 class DbBackend {
 public:
@@ -133,6 +139,9 @@ public:
     RowSet RunQuery2(const QString& text);
     void CloseDb2();
 
+    // Whether the last command that failed lost its answer with the link (DbConnection::answerLost).
+    bool answerLost() const { return m_answerLost; }
+
     bool isOpen() const { return m_main != nullptr; }
     bool isOpen2() const { return m_second != nullptr; }
 
@@ -151,6 +160,7 @@ private:
     DbBackend* m_backend = nullptr;
     std::unique_ptr<DbConnection> m_main;
     std::unique_ptr<DbConnection> m_second;
+    bool m_answerLost = false;
 };
 
 DbGateway& db();

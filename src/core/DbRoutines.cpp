@@ -65,4 +65,16 @@ bool CheckPermission(const QString& optionCode, const QString& userCode, bool si
     return true;
 }
 
+bool ReadWhole(const std::function<bool()>& read) {
+    while (!read()) {
+        if (ui().message(
+                QStringLiteral("No se pudo leer todo lo que muestra esta ventana: el servidor de base de "
+                               "datos no respondió a todas las consultas.\n¿Leer de nuevo?"),
+                QStringLiteral("Despachos"), MessageIcon::Question,
+                MessageButtons::YesNo) != MessageAnswer::Yes)
+            return false;
+    }
+    return true;
+}
+
 } // namespace despachos

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 namespace despachos {
 
@@ -23,5 +24,11 @@ QDateTime ServerNow();
 // failure (already shown) answers no.
 bool CheckPermission(const QString& optionCode, const QString& userCode, bool silent = false,
                      const QString& special = QString());
+
+// Reads what a window shows with `read`, which answers false when any of its calls failed (the
+// failure has been shown). While a read is not whole the user is asked whether to read again,
+// so that a window never goes on showing part of its data as if it were all; false when the
+// user gave up (the caller then shows nothing).
+bool ReadWhole(const std::function<bool()>& read);
 
 } // namespace despachos

@@ -15,16 +15,26 @@ DbScope::~DbScope() {
 }
 
 RowSet DbScope::query(const QString& text) {
-    return m_open ? m_gateway.RunQuery(text) : RowSet();
+    RowSet rows = m_open ? m_gateway.RunQuery(text) : RowSet();
+    noteOutcome(rows.ok());
+    return rows;
 }
 
 bool DbScope::command(const QString& text) {
-    return m_open && m_gateway.RunCommand(text);
+    return noteOutcome(m_open && m_gateway.RunCommand(text));
 }
 
 bool DbScope::tryCommand(const QString& text, QString* error) {
     // A scope that did not open has shown why already; there is nothing more to tell.
-    return m_open && m_gateway.TryCommand(text, error);
+    return noteOutcome(m_open && m_gateway.TryCommand(text, error));
+}
+
+bool DbScope::noteOutcome(bool done) {
+    if (!done) {
+        m_failed = true;
+        m_answerLost = m_open && m_gateway.answerLost();
+    }
+    return done;
 }
 
 QString DbScope::firstText(const QString& text, const QString& column) {

@@ -45,10 +45,21 @@ public:
     // The first row's column as text; empty text when the query failed or gave no rows.
     QString firstText(const QString& text, const QString& column);
 
+    // Whether the scope did not open, or any of its queries and commands failed: a window that
+    // reads several things on opening tells the user instead of showing part of them.
+    bool failed() const { return !m_open || m_failed; }
+    // Whether the last failure lost its answer with the link to the server: the command may or
+    // may not have been done, and what the database holds has to be read again to know.
+    bool answerLost() const { return m_answerLost; }
+
 private:
+    bool noteOutcome(bool done);
+
     std::optional<BusyCursor> m_busy;
     DbGateway& m_gateway;
     bool m_open = false;
+    bool m_failed = false;
+    bool m_answerLost = false;
 };
 
 } // namespace despachos

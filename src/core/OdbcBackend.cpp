@@ -2,12 +2,15 @@
 
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
+#include "core/OdbcPool.h"
 #include "core/RunContext.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
@@ -45,11 +48,6 @@ QString serverText(const QSqlError& error) {
     static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
     const QString stripped = QString(text).remove(prefixes).trimmed();
     return stripped.isEmpty() ? text : stripped;
-}
-
-QString driverText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
 }
 
 // Text columns of unbounded length (NVARCHAR(MAX), NTEXT, TEXT). Qt's driver reads them in
@@ -148,30 +146,80 @@ private:
     QString m_error;
 };
 
+// Whether a failed command lost its answer with the link (the driver's states for a broken
+// link or a time-out, FreeTDS's numbers for them): it may or may not have been done.
+bool answerLostIn(const QSqlError& error) {
+    static const QStringList states = {QStringLiteral("08S01"), QStringLiteral("08S02"),
+                                       QStringLiteral("08003"), QStringLiteral("08007"),
+                                       QStringLiteral("HYT00"), QStringLiteral("HYT01")};
+    static const QStringList numbers = {QStringLiteral("20003"), QStringLiteral("20004"),
+                                        QStringLiteral("20006"), QStringLiteral("20017"),
+                                        QStringLiteral("20047")};
+    const QStringList codes = error.nativeErrorCode().split(u';', Qt::SkipEmptyParts);
+    for (const QString& code : codes)
+        if (states.contains(code.trimmed()) || numbers.contains(code.trimmed()))
+            return true;
+    static const QRegularExpression texts(
+        QStringLiteral(
+            "Read from the server failed|Write to the server failed|Timeout expired|"
+            "Communication link failure|Unexpected EOF from the server|Server closed the connection|"
+            "connection (is )?dead"),
+        QRegularExpression::CaseInsensitiveOption);
+    return texts.match(error.databaseText()).hasMatch() || texts.match(error.driverText()).hasMatch();
+}
+
+// Whether the driver knows its connection to be dead.
+bool driverSaysDead(const QSqlDatabase& database) {
+    const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return false;
+    SQLHANDLE connection = *static_cast<const SQLHANDLE*>(handle.constData());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
+}
+
+// A connection handed to the gateway over a physical one, kept or new (OdbcPool). A command is
+// sent once: when the kept connection is found closed by the server before a command goes out,
+// a new one is logged in and the command sent there; once a command has gone out, a lost answer
+// is a failure the caller is told of (answerLost), never a second sending.
 class OdbcConnection final : public DbConnection {
 public:
-    OdbcConnection(QString name, bool serverCursor) : m_name(std::move(name)), m_serverCursor(serverCursor) {}
+    OdbcConnection(std::unique_ptr<PhysicalLink> link, PhysicalLink::Settings settings, bool serverCursor,
+                   OdbcPool::Settings pool)
+        : m_link(std::move(link)), m_settings(std::move(settings)), m_serverCursor(serverCursor),
+          m_pool(pool) {}
 
     ~OdbcConnection() override {
         for (const auto& weak : m_sources)
             if (auto source = weak.lock())
                 source->detach();
-        {
-            QSqlDatabase database = QSqlDatabase::database(m_name, false);
-            database.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
+        OdbcPool::instance().giveBack(std::move(m_link), m_pool);
     }
 
+    bool answerLost() const override { return m_answerLost; }
+
     RowSet execute(const QString& text, QString* error) override {
+        m_answerLost = false;
         settlePendingRows();
-        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (!m_link || m_link->broken || !m_link->looksAlive()) {
+            QString reason;
+            m_link.reset();
+            m_link = PhysicalLink::open(m_settings, &reason);
+            if (!m_link) {
+                if (error)
+                    *error = LostLinkMessage() + u'\n' + reason;
+                return {};
+            }
+        }
+        if (MayChangeSession(text))
+            m_link->sessionChanged = true;
+        QSqlQuery query(QSqlDatabase::database(m_link->name(), false));
         query.setForwardOnly(true);
         // DECIMAL and NUMERIC as numbers, as the embedded database gives them, not as text.
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(text)) {
-            if (error)
-                *error = serverText(query.lastError());
+            failed(query.lastError(), error);
             return {};
         }
         // A procedure may answer with row counts before the rows it returns.
@@ -194,14 +242,24 @@ public:
         while (query.next())
             rows.append(readRow(query, longText));
         if (query.lastError().isValid()) {
-            if (error)
-                *error = serverText(query.lastError());
+            failed(query.lastError(), error);
             return {};
         }
         return RowSet(std::move(columns), std::move(rows));
     }
 
 private:
+    void failed(const QSqlError& failure, QString* error) {
+        // A refusal may leave a transaction of the procedure open: rolled back before reuse.
+        m_link->mayHoldTransaction = true;
+        m_answerLost = answerLostIn(failure) || !m_link->looksAlive() ||
+                       driverSaysDead(QSqlDatabase::database(m_link->name(), false));
+        if (m_answerLost)
+            m_link->broken = true;
+        if (error)
+            *error = m_answerLost ? LostLinkMessage() + u'\n' + serverText(failure) : serverText(failure);
+    }
+
     // One statement at a time may hold results on a connection: rows not yet read are
     // brought into memory before the next command runs.
     void settlePendingRows() {
@@ -216,15 +274,13 @@ private:
         m_sources = std::move(alive);
     }
 
-    QString m_name;
+    std::unique_ptr<PhysicalLink> m_link;
+    PhysicalLink::Settings m_settings;
     bool m_serverCursor;
+    OdbcPool::Settings m_pool;
+    bool m_answerLost = false;
     std::vector<std::weak_ptr<OdbcRowSource>> m_sources;
 };
-
-QString nextConnectionName() {
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("despachos-odbc-%1").arg(++counter);
-}
 
 // "host,port" as the connection catalogue keeps it: the host (with any "\\instance") and the port.
 std::pair<QString, QString> hostAndPort(const QString& dataSource) {
@@ -344,38 +400,41 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
         }
         qputenv("FREETDSCONF", QFile::encodeName(path));
     }
-    auto connection = connectQtSql(QStringLiteral("QODBC"),
-                                   odbcConnectionText(dataSource, timeouts.querySeconds, encryption), bounds,
-                                   options.serverCursor, error);
-    if (!connection)
+    PhysicalLink::Settings link;
+    link.qtDriver = QStringLiteral("QODBC");
+    link.databaseName = odbcConnectionText(dataSource, timeouts.querySeconds, encryption);
+    link.connectOptions = bounds;
+    link.sessionText = QLatin1String(SessionSettingsText);
+    // A connection checked against another authority (or an authority file since changed) is not
+    // the one asked for.
+    if (!encryption.caFile.isEmpty())
+        link.trust = encryption.caFile + u'@' +
+                     QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);
+    const OdbcPool::Settings pool = OdbcPool::settings();
+    link.lostLinkSeconds = pool.lostLinkSeconds;
+    std::unique_ptr<PhysicalLink> physical;
+    if (pool.enabled)
+        physical = OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds);
+    if (!physical)
+        physical = PhysicalLink::open(link, error);
+    if (!physical)
         return nullptr;
-    QString refusal;
-    if (!connection->execute(QLatin1String(SessionSettingsText), &refusal).ok()) {
-        if (error)
-            *error = refusal;
-        return nullptr;
-    }
-    return connection;
+    return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), options.serverCursor, pool);
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,
                                                         const QString& connectOptions, bool serverCursor,
                                                         QString* error) {
-    const QString name = nextConnectionName();
-    QString failure;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(qtDriver, name);
-        database.setDatabaseName(databaseName);
-        database.setConnectOptions(connectOptions);
-        if (database.open())
-            return std::make_unique<OdbcConnection>(name, serverCursor);
-        failure = driverText(database.lastError());
-    }
-    QSqlDatabase::removeDatabase(name);
-    if (error)
-        *error = failure.isEmpty() ? QStringLiteral("No se pudo conectar con el servidor de base de datos.")
-                                   : failure;
-    return nullptr;
+    PhysicalLink::Settings link;
+    link.qtDriver = qtDriver;
+    link.databaseName = databaseName;
+    link.connectOptions = connectOptions;
+    std::unique_ptr<PhysicalLink> physical = PhysicalLink::open(link, error);
+    if (!physical)
+        return nullptr;
+    OdbcPool::Settings notKept;
+    notKept.enabled = false;
+    return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), serverCursor, notKept);
 }
 
 } // namespace despachos

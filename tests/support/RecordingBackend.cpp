@@ -59,6 +59,7 @@ public:
     ~RecordingConnection() override;
 
     RowSet execute(const QString& text, QString* error) override;
+    bool answerLost() const override { return m_inner && m_inner->answerLost(); }
 
 private:
     std::shared_ptr<RecordingBackend::State> m_state;

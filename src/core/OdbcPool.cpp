@@ -1,0 +1,203 @@
+#include "core/OdbcPool.h"
+
+#include "core/ConnectionEntry.h"
+#include "core/IniFile.h"
+#include "core/LinkSocket.h"
+#include "core/RunContext.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace despachos {
+
+namespace {
+
+QString nextConnectionName() {
+    static QAtomicInteger<quint64> counter;
+    return QStringLiteral("despachos-odbc-%1").arg(++counter);
+}
+
+QString failureText(const QSqlError& error) {
+    const QString text = error.databaseText().trimmed();
+    return text.isEmpty() ? error.text().trimmed() : text;
+}
+
+// The words of a command text outside its quoted values, upper-cased; '@' and '#' belong to a
+// word, so that a parameter or a temporary table name is one word of its own, and so do '.',
+// '[' and ']', so that a table's whole name is one word.
+QStringList wordsOutsideQuotes(const QString& text) {
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    const auto flush = [&] {
+        if (!word.isEmpty())
+            words.append(word.toUpper());
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c == u'\'') {
+            flush();
+            quoted = !quoted; // a doubled quote inside a value closes and opens again
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c.isLetterOrNumber() || c == u'_' || c == u'@' || c == u'#' || c == u'.' || c == u'[' ||
+            c == u']')
+            word += c;
+        else
+            flush();
+    }
+    flush();
+    return words;
+}
+
+} // namespace
+
+bool MayChangeSession(const QString& text) {
+    static const QStringList always = {
+        QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("SAVE"), QStringLiteral("USE"),
+        QStringLiteral("CREATE"), QStringLiteral("DECLARE"),  QStringLiteral("OPEN")};
+    static const QStringList transactions = {QStringLiteral("TRAN"), QStringLiteral("TRANSACTION"),
+                                             QStringLiteral("DISTRIBUTED")};
+    const QStringList words = wordsOutsideQuotes(text);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        if (word.startsWith(u'#') || always.contains(word))
+            return true;
+        // BEGIN TRAN opens a transaction; BEGIN ... END of a block does not.
+        if (word == u"BEGIN" && i + 1 < words.size() && transactions.contains(words.at(i + 1)))
+            return true;
+        // SET of a session option, not the SET of an UPDATE's columns.
+        if (word == u"SET" && !(i >= 2 && words.at(i - 2) == u"UPDATE"))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<PhysicalLink> PhysicalLink::open(const Settings& settings, QString* error) {
+    const QString name = nextConnectionName();
+    const LinkSocket::Snapshot before = LinkSocket::snapshot();
+    QString failure;
+    int socket = -1;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(settings.qtDriver, name);
+        database.setDatabaseName(settings.databaseName);
+        database.setConnectOptions(settings.connectOptions);
+        if (database.open()) {
+            socket = LinkSocket::opened(before);
+            LinkSocket::boundLostLink(socket, settings.lostLinkSeconds);
+        } else {
+            failure = failureText(database.lastError());
+            if (failure.isEmpty())
+                failure = QStringLiteral("No se pudo conectar con el servidor de base de datos.");
+        }
+    }
+    if (!failure.isEmpty()) {
+        QSqlDatabase::removeDatabase(name);
+        if (error)
+            *error = failure;
+        return nullptr;
+    }
+    std::unique_ptr<PhysicalLink> link(new PhysicalLink(name, settings, socket));
+    if (!settings.sessionText.isEmpty()) {
+        QSqlQuery query(QSqlDatabase::database(name, false));
+        query.setForwardOnly(true);
+        if (!query.exec(settings.sessionText)) {
+            if (error)
+                *error = failureText(query.lastError());
+            return nullptr;
+        }
+    }
+    return link;
+}
+
+PhysicalLink::~PhysicalLink() {
+    {
+        QSqlDatabase database = QSqlDatabase::database(m_name, false);
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QString PhysicalLink::keyOf(const Settings& settings) {
+    return settings.qtDriver + u'\n' + settings.databaseName + u'\n' + settings.connectOptions + u'\n' +
+           settings.sessionText + u'\n' + settings.trust + u'\n' + QString::number(settings.lostLinkSeconds);
+}
+
+bool PhysicalLink::looksAlive() const {
+    return LinkSocket::looksAlive(m_socket);
+}
+
+OdbcPool::Settings OdbcPool::settings() {
+    const IniFile ini = IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
+    const QString section = QStringLiteral("ODBC");
+    const auto seconds = [&](const char* key, int fallback) {
+        bool ok = false;
+        const int value = ini.value(section, QLatin1String(key)).toInt(&ok);
+        return ok && value > 0 ? value : fallback;
+    };
+    Settings settings;
+    const QString pooling = ini.value(section, QStringLiteral("Pooling")).trimmed().toLower();
+    settings.enabled = !(pooling == u"0" || pooling == u"off" || pooling == u"no" || pooling == u"false");
+    settings.idleSeconds = seconds("PoolIdleSeconds", DefaultIdleSeconds);
+    settings.lostLinkSeconds = seconds("LinkTimeout", DefaultLostLinkSeconds);
+    return settings;
+}
+
+OdbcPool& OdbcPool::instance() {
+    static OdbcPool pool;
+    static const bool cleared = [] {
+        // Qt's SQL connections must be closed while the application still stands.
+        qAddPostRoutine([] { OdbcPool::instance().clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleared);
+    return pool;
+}
+
+std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds) {
+    for (auto it = m_kept.begin(); it != m_kept.end();) {
+        std::unique_ptr<PhysicalLink>& link = *it;
+        // Idle too long, or closed by the server while it waited: closed now, no round trip.
+        if (link->idle.hasExpired(qint64(idleSeconds) * 1000) || !link->looksAlive()) {
+            it = m_kept.erase(it);
+            continue;
+        }
+        if (link->key() != key) {
+            ++it;
+            continue;
+        }
+        std::unique_ptr<PhysicalLink> taken = std::move(link);
+        m_kept.erase(it);
+        if (taken->mayHoldTransaction) {
+            QSqlQuery reset(QSqlDatabase::database(taken->name(), false));
+            reset.setForwardOnly(true);
+            if (!reset.exec(QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION")))
+                return nullptr;
+            taken->mayHoldTransaction = false;
+        }
+        return taken;
+    }
+    return nullptr;
+}
+
+void OdbcPool::giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings) {
+    if (!link || !settings.enabled || link->broken || link->sessionChanged || !link->looksAlive())
+        return; // closed as it goes out of scope
+    if (QCoreApplication::instance() == nullptr)
+        return;
+    link->idle.start();
+    m_kept.push_back(std::move(link));
+    while (m_kept.size() > MostKept)
+        m_kept.erase(m_kept.begin());
+}
+
+void OdbcPool::clear() {
+    m_kept.clear();
+}
+
+} // namespace despachos
