@@ -108,6 +108,10 @@ private:
     void verDetalle();
     // Enter: every marked invoice to the trip or the load, then the window closes.
     void agregar();
+    // After the link was lost during an add: the invoices whose answer was lost are looked up in
+    // what the trip or load holds, and the user is told what was added and what was not.
+    void tellLostLink(QStringList added, const QStringList& refusals, const QList<int>& unanswered,
+                      const QList<int>& notSent, bool planner, qint64 target);
     void marcarTodas();
     void asignarRuta();
     // Right button released over the grid: the cell is remembered for the filter dialog.

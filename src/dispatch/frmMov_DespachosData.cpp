@@ -152,17 +152,34 @@ void frmMov_DespachosData::onActivated() {
 
 void frmMov_DespachosData::refrescar() {
     BusyCursor busy;
-    leerEncabezado();
-    leerFacturas();
+    leerDespacho();
     leerDespachosAbiertos();
 }
 
-void frmMov_DespachosData::leerEncabezado() {
+void frmMov_DespachosData::leerDespacho() {
+    // The header and the invoices are shown together or not at all: a list under an empty
+    // header would read as a trip without date, driver or vehicle.
+    if (ReadWhole([this] {
+            DbScope scope;
+            leerEncabezado(scope);
+            if (!scope.failed())
+                leerFacturas(scope);
+            return !scope.failed();
+        }))
+        return;
+    clearHeader();
+    lvData->clearRows();
+}
+
+void frmMov_DespachosData::clearHeader() {
     for (QLabel* label : {Fecha, Piloto, Vehiculo, Descripcion, MAXIMO, ACTUAL})
         label->clear();
     m_load.reset();
     pbCarga->setLoad({});
-    DbScope scope;
+}
+
+void frmMov_DespachosData::leerEncabezado(DbScope& scope) {
+    clearHeader();
     RowSet rows = scope.query(DespachosCalls::TripHeader(trip().value_or(0)));
     // A trip the database does not know leaves the header empty.
     if (rows.ok() && !rows.eof()) {
@@ -178,19 +195,16 @@ void frmMov_DespachosData::leerEncabezado() {
     }
 }
 
-void frmMov_DespachosData::leerFacturas() {
+void frmMov_DespachosData::leerFacturas(DbScope& scope) {
     const int selected = lvData->currentRow();
     lvData->clearRows();
-    {
-        DbScope scope;
-        RowSet rows = scope.query(DespachosCalls::TripInvoices(trip().value_or(0)));
-        for (; rows.ok() && !rows.eof(); rows.moveNext()) {
-            lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
-                            Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
-                            rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
-                            rows.text(QStringLiteral("TipoPago"))},
-                           IntegerValue(rows.value(QStringLiteral("NUMERO"))));
-        }
+    RowSet rows = scope.query(DespachosCalls::TripInvoices(trip().value_or(0)));
+    for (; rows.ok() && !rows.eof(); rows.moveNext()) {
+        lvData->addRow({rows.text(QStringLiteral("SERIE")), rows.text(QStringLiteral("NUMERO")),
+                        Format(rows.value(QStringLiteral("FECHA")), QStringLiteral("dd-MMM-yyyy")),
+                        rows.text(QStringLiteral("TNOMBRE")), weight(rows.value(QStringLiteral("PESO"))),
+                        rows.text(QStringLiteral("TipoPago"))},
+                       IntegerValue(rows.value(QStringLiteral("NUMERO"))));
     }
     // After a removal the cursor stays where it was, on the invoice that took the removed one's place.
     if (selected > 0)
@@ -265,8 +279,7 @@ void frmMov_DespachosData::eliminarFactura() {
     if (!m_trip || !selectedInvoice(&serie, &factura))
         return;
     ExecCommand(DespachosCalls::RemoveInvoice(serie, *m_trip, factura));
-    leerEncabezado();
-    leerFacturas();
+    leerDespacho();
 }
 
 void frmMov_DespachosData::enviarA(qint64 destino) {

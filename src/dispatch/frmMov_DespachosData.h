@@ -31,6 +31,8 @@ class QPushButton;
 
 namespace despachos {
 
+class DbScope;
+
 class LoadBar;
 class ReportList;
 
@@ -60,8 +62,11 @@ protected:
     void onActivated() override;
 
 private:
-    void leerEncabezado();
-    void leerFacturas();
+    // The header and the invoices, read whole or not shown (ReadWhole).
+    void leerDespacho();
+    void clearHeader();
+    void leerEncabezado(DbScope& scope);
+    void leerFacturas(DbScope& scope);
     void leerDespachosAbiertos();
     // Insert: the assignment window, in trip mode.
     void agregarFacturas();

@@ -1,0 +1,257 @@
+// What a distant centre pays on the wire for the day's first steps, counted by the protocol test
+// server behind Qt's ODBC driver, unixODBC and FreeTDS: once the program has logged in, opening
+// the console, the contents of a trip, the assignment window and adding ten invoices make no
+// new log-in, and each command the windows send costs one request. And what the user is told
+// when the link goes while invoices are being added, or while a trip's contents are read.
+
+#include "DispatchTestSupport.h"
+#include "TdsTestServer.h"
+#include "access/MenuWindows.h"
+#include "access/fLogin.h"
+#include "access/frmMenu.h"
+#include "core/OdbcPool.h"
+#include "dispatch/frmMov_DespachosAdd.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace despachos::test {
+namespace {
+
+enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
+
+constexpr qint64 OpenTrip = 262;
+
+class RoundTripsTest : public DispatchTest {
+protected:
+    void SetUp() override {
+        DispatchTest::SetUp();
+        delete menu;
+        menu = nullptr;
+        OdbcPool::instance().clear();
+        demo.writeDemoConnection();
+        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
+        m_server = std::make_unique<TdsTestServer>(demo.databasePath());
+        ASSERT_TRUE(m_server->isValid());
+        IniFile settings = IniFile::load(demo.settingsPath());
+        settings.setValue(QStringLiteral("CONEXION1"), QStringLiteral("SERVER"), m_server->dataSource());
+        ASSERT_TRUE(settings.save(demo.settingsPath()));
+        registerMenuWindow("DM1", [] { return &frmMov_DespachosCon::instance(); });
+        runContext().UserCode.clear();
+        runContext().MainConnectionString.clear();
+    }
+
+    void TearDown() override {
+        registerMenuWindow("DM1", {});
+        DispatchTest::TearDown();
+        OdbcPool::instance().clear();
+        m_server.reset();
+    }
+
+    tds::SessionCounts totals() {
+        tds::SessionCounts sum;
+        for (const tds::SessionCounts& session : m_server->server().counts()) {
+            sum.logins += session.logins;
+            sum.requests += session.requests;
+        }
+        return sum;
+    }
+
+    // A step begins: the counts so far, and the commands recorded from here.
+    void beginStep() {
+        m_before = totals();
+        gateway.clearRecordings();
+    }
+    // The step made no log-in and sent one request per command; the number of commands.
+    qsizetype endStep(const char* step) {
+        const tds::SessionCounts after = totals();
+        const qsizetype sent = gateway.commandTexts().size();
+        EXPECT_EQ(after.logins - m_before.logins, 0) << step;
+        EXPECT_EQ(after.requests - m_before.requests, sent)
+            << step << ": " << gateway.commandTexts().join(u'|').toStdString();
+        EXPECT_GT(sent, 0) << step;
+        return sent;
+    }
+
+    frmMenu& logIn() {
+        fLogin& login = fLogin::instance();
+        login.show();
+        EXPECT_TRUE(waitActive(&login));
+        control<QLineEdit>(&login, "tUsuario")->setText("demo");
+        control<QLineEdit>(&login, "tClave")->setText("demo");
+        control<QPushButton>(&login, "cLogIn")->click();
+        settle();
+        frmMenu& mainMenu = frmMenu::instance();
+        EXPECT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
+        return mainMenu;
+    }
+
+    // The assignment window over trip 262's contents, the first `count` invoices marked.
+    frmMov_DespachosAdd& assignmentWithMarks(int count) {
+        frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+        contents.setNumero(OpenTrip);
+        frmMov_DespachosCon::instance().openChild(&contents);
+        EXPECT_TRUE(waitActive(&contents));
+        pressKey(Qt::Key_Insert);
+        frmMov_DespachosAdd& assignment = frmMov_DespachosAdd::instance();
+        EXPECT_TRUE(waitActive(&assignment));
+        CheckGridModel& rows = *control<CheckGrid>(&assignment, "vsData")->gridModel();
+        EXPECT_GE(rows.rowCount(), count);
+        for (int row = 0; row < count && row < rows.rowCount(); ++row)
+            rows.setChecked(row, ColSeleccionar, true);
+        return assignment;
+    }
+
+    static QString invoiceOf(const CheckGridModel& rows, int row) {
+        return rows.text(row, ColSerie) + u' ' + rows.text(row, ColNumero);
+    }
+
+    int onTrip(const CheckGridModel& rows, int row) const {
+        return demo
+            .sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = ? AND Serie = ? AND NumeroF = ?",
+                      {OpenTrip, rows.text(row, ColSerie), rows.text(row, ColNumero).toLongLong()})
+            .toInt();
+    }
+
+    std::unique_ptr<TdsTestServer> m_server;
+    tds::SessionCounts m_before;
+};
+
+TEST_F(RoundTripsTest, AfterTheFirstLoginEveryStepIsOneRequestPerCommandAndNoLogin) {
+    frmMenu& mainMenu = logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_LE(totals().logins, 2) << "the login window's own time-out, and the rest";
+
+    beginStep();
+    auto* folders = control<ReportList>(&mainMenu, "lvMenu");
+    clickRow(folders, findRow(folders, 0, "DM"));
+    auto* options = control<ReportList>(&mainMenu, "lvOpciones");
+    clickRow(options, findRow(options, 1, "DM1"));
+    frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
+    ASSERT_TRUE(waitActive(&console));
+    endStep("opening the trips console");
+
+    beginStep();
+    frmMov_DespachosAdd& assignment = assignmentWithMarks(10);
+    ASSERT_FALSE(HasFatalFailure());
+    endStep("opening the contents and the assignment window");
+
+    beginStep();
+    const int before = demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 262").toInt();
+    control<CheckGrid>(&assignment, "vsData")->setFocus();
+    pressKey(Qt::Key_Return);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('|').toStdString();
+    EXPECT_FALSE(assignment.isVisible());
+    EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 262").toInt(), before + 10);
+    // Ten adds, and the contents read again when the window comes back.
+    EXPECT_GE(endStep("adding ten invoices and the contents' refresh"), 12);
+}
+
+// The fifth add was done by the server but its answer was lost with the link: the user is told
+// which invoices were added and which were not, the marks follow what the trip holds, and the
+// add is not sent again.
+TEST_F(RoundTripsTest, LostAnswerOfAnAddIsReadBackFromTheTrip) {
+    logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmMov_DespachosCon::instance().show();
+    frmMov_DespachosAdd& assignment = assignmentWithMarks(8);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckGridModel& rows = *control<CheckGrid>(&assignment, "vsData")->gridModel();
+    m_server->server().loseAnswerAfter(4);
+    gateway.clearRecordings();
+    control<CheckGrid>(&assignment, "vsData")->setFocus();
+    pressKey(Qt::Key_Return);
+
+    ASSERT_EQ(ui.messages().size(), 1) << ui.messageTexts().join('|').toStdString();
+    const QString told = ui.messages().first().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Se perdió la conexión con el servidor")))
+        << told.toStdString();
+    QStringList added;
+    for (int row = 0; row < 5; ++row)
+        added.append(invoiceOf(rows, row));
+    EXPECT_TRUE(told.contains(QStringLiteral("Agregadas al despacho:\n") + added.join(u", "_s)))
+        << told.toStdString();
+    QStringList missing;
+    for (int row = 5; row < 8; ++row)
+        missing.append(invoiceOf(rows, row));
+    EXPECT_TRUE(told.contains(QStringLiteral("No se agregaron (siguen marcadas):\n") + missing.join(u", "_s)))
+        << told.toStdString();
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(onTrip(rows, row), row < 5 ? 1 : 0) << row;
+        EXPECT_EQ(rows.isChecked(row, ColSeleccionar), row >= 5) << row;
+    }
+    // Each add went out once: the fifth was never sent again.
+    EXPECT_EQ(commands().filter(QStringLiteral("@OPCION='C'")).size(), 5);
+    EXPECT_TRUE(assignment.isVisible());
+}
+
+// The link went with the fifth add's answer and did not come back: the four answered are told
+// as added, the fifth as not known (the trip cannot be read either), the sixth as not added.
+TEST_F(RoundTripsTest, LinkLostDuringTheAddsTellsWhatWasAddedAndWhatWasNot) {
+    logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmMov_DespachosCon::instance().show();
+    frmMov_DespachosAdd& assignment = assignmentWithMarks(6);
+    ASSERT_FALSE(HasFatalFailure());
+    CheckGridModel& rows = *control<CheckGrid>(&assignment, "vsData")->gridModel();
+    m_server->server().loseAnswerAfter(4);
+    // No new log-in gets through afterwards.
+    m_server->server().setLoginPassword("otra");
+    control<CheckGrid>(&assignment, "vsData")->setFocus();
+    pressKey(Qt::Key_Return);
+    ASSERT_FALSE(ui.messages().isEmpty());
+    const QString told = ui.messages().last().text;
+    QStringList added;
+    for (int row = 0; row < 4; ++row)
+        added.append(invoiceOf(rows, row));
+    EXPECT_TRUE(told.contains(QStringLiteral("Agregadas al despacho:\n") + added.join(u", "_s)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("No se agregaron (siguen marcadas):\n") + invoiceOf(rows, 5)))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("Sin confirmar")) && told.endsWith(invoiceOf(rows, 4)))
+        << told.toStdString();
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(rows.isChecked(row, ColSeleccionar), row >= 4) << row;
+}
+
+// The link went while a trip's contents were read: the window says so and offers to read again
+// instead of a list under an empty header; read again, it shows the trip whole.
+TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
+    logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
+    console.show();
+    // The header's answer is lost; "Yes" reads again.
+    m_server->server().loseAnswerAfter(0);
+    ui.setNextAnswer(MessageAnswer::Ok);
+    ui.setNextAnswer(MessageAnswer::Yes);
+    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+    contents.setNumero(OpenTrip);
+    console.openChild(&contents);
+    ASSERT_TRUE(waitActive(&contents));
+    ASSERT_GE(ui.messages().size(), 2) << ui.messageTexts().join('|').toStdString();
+    EXPECT_TRUE(ui.messages().front().text.startsWith(LostLinkMessage()))
+        << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.messages().at(1).buttons, MessageButtons::YesNo);
+    EXPECT_FALSE(control<QLabel>(&contents, "Piloto")->text().isEmpty());
+    EXPECT_GT(control<ReportList>(&contents, "lvData")->rowCount(), 0);
+
+    // Lost again, and "No": nothing of the trip is shown.
+    ui.clear();
+    m_server->server().loseAnswerAfter(0);
+    ui.setNextAnswer(MessageAnswer::Ok);
+    ui.setNextAnswer(MessageAnswer::No);
+    contents.refrescar();
+    ASSERT_EQ(ui.messages().size(), 2) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.messages().at(1).buttons, MessageButtons::YesNo);
+    EXPECT_TRUE(control<QLabel>(&contents, "Piloto")->text().isEmpty());
+    EXPECT_EQ(control<ReportList>(&contents, "lvData")->rowCount(), 0);
+}
+
+} // namespace
+} // namespace despachos::test
