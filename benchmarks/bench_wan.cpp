@@ -8,16 +8,17 @@
 //   trip's contents; 10 marked invoices added with Enter and the contents refreshed; one invoice
 //   settled (Grabar, the list refreshed); opening a catalogue console (DC0).
 //
-// and counts, per step, the connections made through the link (logins) and the round trips the
-// client waited for (connections plus the turns of each conversation, as the relay saw them).
-// Each iteration is a whole day from a new login, every window made anew, and the database put
-// back as it was afterwards (the ten invoices off the trip, the settled one open again), so that
-// every iteration does the same work. The counters are the means over the iterations; the table
-// printed at the end gives each step's median time and its round trips.
+// and counts, per step, the logins and requests the server received (its counts file, `serve
+// --counts`) and the round trips the client waited for (connections plus the turns of each
+// conversation, as the relay saw them). Each iteration is a whole day from a new login, as the
+// program starts (no connection kept), every window made anew, and the database put back as it
+// was afterwards (the ten invoices off the trip, the settled one open again), so that every
+// iteration does the same work. The counters are the means over the iterations; the table
+// printed at the end gives each step's median time, logins, requests and round trips.
 //
 // Aims at 50 ms: login under 0.6 s, a console under 0.3 s, the ten adds with the refresh under
-// 1.0 s, settling one invoice under 0.25 s. `--benchmark_filter=/50` runs one round trip only;
-// DESPACHOS_BENCH_REPEATS sets the iterations (3 unless set).
+// 1.0 s, settling one invoice under 0.25 s. `--benchmark_filter=rtt_ms:50/` runs one round trip
+// only; DESPACHOS_BENCH_REPEATS sets the iterations (3 unless set).
 
 #include "BenchSupport.h"
 #include "DelayRelay.h"
@@ -26,6 +27,7 @@
 #include "app/MenuWindowList.h"
 #include "catalogs/frmCat_PilotosCon.h"
 #include "core/IniFile.h"
+#include "core/OdbcPool.h"
 #include "core/RegionalSettings.h"
 #include "core/RunContext.h"
 #include "core/UiSeam.h"
@@ -87,9 +89,19 @@ constexpr std::array<StepName, StepCount> kSteps = {{
     {"6_catalogue", "open a catalogue console"},
 }};
 
+// What the server received, from the totals line of its counts file (`serve --counts`).
+struct ServerCounts {
+    std::int64_t logins = 0;
+    std::int64_t requests = 0;
+    ServerCounts operator-(const ServerCounts& before) const {
+        return {logins - before.logins, requests - before.requests};
+    }
+};
+
 struct Sample {
     double seconds = 0;
     bench::DelayRelay::Counts link;
+    ServerCounts server;
 };
 using Day = std::array<Sample, StepCount>;
 
@@ -225,6 +237,19 @@ public:
 
     // Puts the database back as it was before the day: the day's adds off the trip, the
     // settled invoice open again.
+    // The totals the server wrote after its last login or request (it writes them before it
+    // answers, so a step that got its answers finds its own requests counted).
+    ServerCounts serverCounts() const {
+        QFile file(countsPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        static const QRegularExpression totals(
+            QStringLiteral("^sessions \\d+ logins (\\d+) requests (\\d+)"));
+        const QRegularExpressionMatch match = totals.match(QString::fromUtf8(file.readLine()));
+        return match.hasMatch() ? ServerCounts{match.captured(1).toLongLong(), match.captured(2).toLongLong()}
+                                : ServerCounts{};
+    }
+
     void putBack() {
         m_database->execute("DELETE FROM DespachosDetalle WHERE Numero = " + std::to_string(trip) +
                             " AND IdTabla > " + std::to_string(m_lastLine));
@@ -274,6 +299,7 @@ private:
 
     QString certificatePath() const { return m_folder.filePath(QStringLiteral("cert.pem")); }
     QString keyPath() const { return m_folder.filePath(QStringLiteral("key.pem")); }
+    QString countsPath() const { return m_folder.filePath(QStringLiteral("counts.txt")); }
 
     void makeCertificate() {
         QProcess openssl;
@@ -296,7 +322,8 @@ private:
         m_server.start(QStringLiteral(DESPACHOS_DB_EXE),
                        {QStringLiteral("serve"), path, QStringLiteral("--listen"),
                         QStringLiteral("127.0.0.1:0"), QStringLiteral("--tls-cert"), certificatePath(),
-                        QStringLiteral("--tls-key"), keyPath(), QStringLiteral("--require-encryption")});
+                        QStringLiteral("--tls-key"), keyPath(), QStringLiteral("--require-encryption"),
+                        QStringLiteral("--counts"), countsPath()});
         QString line;
         while (!line.endsWith(u'\n') && m_server.waitForReadyRead(30000))
             line += QString::fromUtf8(m_server.readAllStandardOutput());
@@ -361,17 +388,20 @@ Site& site() {
 // Times one step: from the user's action to the window it brings up active with its lists read.
 class StepClock {
 public:
-    explicit StepClock(Sample* sample) : m_sample(sample), m_before(site().relay->counts()) {
+    explicit StepClock(Sample* sample)
+        : m_sample(sample), m_before(site().relay->counts()), m_serverBefore(site().serverCounts()) {
         m_timer.start();
     }
     void stop() {
         m_sample->seconds = double(m_timer.nsecsElapsed()) / 1e9;
         m_sample->link = site().relay->counts() - m_before;
+        m_sample->server = site().serverCounts() - m_serverBefore;
     }
 
 private:
     Sample* m_sample;
     bench::DelayRelay::Counts m_before;
+    ServerCounts m_serverBefore;
     QElapsedTimer m_timer;
 };
 
@@ -476,6 +506,8 @@ Day runDay() {
     Site& centre = site();
     Day day;
     benchUi().messages.clear();
+    // A day starts as the program does: with no connection kept from before.
+    OdbcPool::instance().clear();
     try {
         frmMenu& menu = logIn(&day[Login]);
         auto& trips = openFromMenu<frmMov_DespachosCon>(menu, QStringLiteral("DM"), QStringLiteral("DM1"),
@@ -553,13 +585,16 @@ void BM_DistantCentreDay(benchmark::State& state) {
     for (int step = 0; step < StepCount; ++step) {
         double seconds = 0;
         double trips = 0;
+        double requests = 0;
         for (const Day& day : days) {
             seconds += day[step].seconds;
             trips += double(day[step].link.roundTrips());
+            requests += double(day[step].server.requests);
         }
         const double count = days.empty() ? 1.0 : double(days.size());
         state.counters[std::string(kSteps[step].counter) + "_s"] = seconds / count;
         state.counters[std::string(kSteps[step].counter) + "_rt"] = trips / count;
+        state.counters[std::string(kSteps[step].counter) + "_req"] = requests / count;
     }
 }
 
@@ -578,13 +613,14 @@ double median(std::vector<double> values) {
     return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// Each step's median time over the days run, beside its logins and round trips (the same on
-// every day of one round trip; the last day's are shown).
+// Each step's median time over the days run, beside the logins and requests the server received
+// and the round trips the client waited for (the same on every day; the last day's are shown).
 void printTable() {
     const auto& days = daysByRoundTrip();
     if (days.empty())
         return;
-    std::printf("\nMedian time of each step (logins / round trips), TLS with forced encryption:\n\n| Step |");
+    std::printf("\nMedian time of each step (logins / requests / round trips), TLS with forced "
+                "encryption:\n\n| Step |");
     for (const auto& [roundTrip, runs] : days)
         std::printf(" %d ms (%zu days) |", roundTrip, runs.size());
     std::printf("\n|---|");
@@ -601,9 +637,10 @@ void printTable() {
             std::vector<double> seconds;
             for (const Day& day : runs)
                 seconds.push_back(day[step].seconds);
-            const bench::DelayRelay::Counts& link = runs.back()[step].link;
-            std::printf(" %.3f s (%lld / %lld) |", median(seconds), static_cast<long long>(link.connections),
-                        static_cast<long long>(link.roundTrips()));
+            const Sample& last = runs.back()[step];
+            std::printf(
+                " %.3f s (%lld / %lld / %lld) |", median(seconds), static_cast<long long>(last.server.logins),
+                static_cast<long long>(last.server.requests), static_cast<long long>(last.link.roundTrips()));
         }
         std::printf("\n");
     }
