@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "core/OdbcPool.h"
 #include "core/RunContext.h"
+#include "core/WholeFile.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -391,11 +391,13 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
             QDir(QDir::tempPath())
                 .filePath(
                     QStringLiteral("despachos-freetds-%1.conf").arg(QCoreApplication::applicationPid()));
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) ||
-            file.write(freeTdsConfiguration(dataSource, encryption).toUtf8()) < 0 || !file.commit()) {
+        // Whole or not at all: a configuration cut short by a full disk would connect without
+        // the authority it names.
+        QString reason;
+        if (!WriteWholeFile(path, freeTdsConfiguration(dataSource, encryption).toUtf8(), &reason)) {
             if (error)
-                *error = QStringLiteral("No se pudo escribir la configuración de FreeTDS en %1.").arg(path);
+                *error = QStringLiteral("No se pudo escribir la configuración de FreeTDS en %1: %2")
+                             .arg(path, reason);
             return nullptr;
         }
         qputenv("FREETDSCONF", QFile::encodeName(path));
