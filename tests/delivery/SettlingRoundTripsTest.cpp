@@ -32,14 +32,7 @@ protected:
         m_server.reset();
     }
 
-    tds::SessionCounts totals() {
-        tds::SessionCounts sum;
-        for (const tds::SessionCounts& session : m_server->server().counts()) {
-            sum.logins += session.logins;
-            sum.requests += session.requests;
-        }
-        return sum;
-    }
+    tds::SessionCounts totals() const { return m_server->totals(); }
 
     std::unique_ptr<TdsTestServer> m_server;
 };

@@ -53,14 +53,7 @@ protected:
         m_server.reset();
     }
 
-    tds::SessionCounts totals() {
-        tds::SessionCounts sum;
-        for (const tds::SessionCounts& session : m_server->server().counts()) {
-            sum.logins += session.logins;
-            sum.requests += session.requests;
-        }
-        return sum;
-    }
+    tds::SessionCounts totals() const { return m_server->totals(); }
 
     // A step begins: the counts so far, and the commands recorded from here.
     void beginStep() {

@@ -39,6 +39,16 @@ public:
     // "127.0.0.1,PORT": the server of a connection entry.
     QString dataSource() const { return QStringLiteral("127.0.0.1,%1").arg(m_server ? m_server->port() : 0); }
     void useAsMainConnection() const { runContext().MainConnectionString = connectionTextFor(dataSource()); }
+    // The logins and requests every session so far received, added up.
+    tds::SessionCounts totals() const {
+        tds::SessionCounts sum;
+        if (m_server)
+            for (const tds::SessionCounts& session : m_server->counts()) {
+                sum.logins += session.logins;
+                sum.requests += session.requests;
+            }
+        return sum;
+    }
     // Whether a client on the program's own road (Qt's ODBC driver, unixODBC, FreeTDS) logs in
     // and gets its answer; why not in *error.
     bool servesAClient(QString* error) const {
