@@ -407,10 +407,11 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     link.databaseName = odbcConnectionText(dataSource, timeouts.querySeconds, encryption);
     link.connectOptions = bounds;
     link.sessionText = QLatin1String(SessionSettingsText);
-    // A connection checked against another authority (or an authority file since changed) is not
-    // the one asked for.
+    // With CAFILE the connection text names the configuration's section, not the server: the
+    // configuration (server, encryption, authority) tells one kept connection from another. A
+    // connection checked against an authority file since changed is not the one asked for either.
     if (!encryption.caFile.isEmpty())
-        link.trust = encryption.caFile + u'@' +
+        link.trust = freeTdsConfiguration(dataSource, encryption) + u'@' +
                      QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);
     const OdbcPool::Settings pool = OdbcPool::settings();
     link.lostLinkSeconds = pool.lostLinkSeconds;

@@ -35,7 +35,7 @@ public:
         QString databaseName;   // the driver's connection text
         QString connectOptions; // Qt's connection options (log-in time-out)
         QString sessionText;    // run once after the log-in; empty: nothing
-        QString trust;          // what the server's certificate is checked against (not in the text)
+        QString trust;          // the server and authority a FreeTDS configuration names (not in the text)
         int lostLinkSeconds = 0;
     };
     // Logs in; nullptr with *error set (the driver's text, or the refusal of sessionText).

@@ -70,6 +70,15 @@ protected:
         return QString::fromUtf8(process.readAll());
     }
 
+    // The settings file asks for encryption and trusts the authority in `caFile`.
+    void trust(const QString& caFile) {
+        IniFile ini = IniFile::load(m_demo.settingsPath());
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ENCRYPTION"), QStringLiteral("require"));
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("CAFILE"), caFile);
+        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ConnectTimeout"), QStringLiteral("5"));
+        ASSERT_TRUE(ini.save(m_demo.settingsPath()));
+    }
+
     DemoDatabase m_demo;
     TestCertificate m_certificate{QStringLiteral("servidor")};
     ScopedScriptedUi m_ui;
@@ -102,13 +111,6 @@ TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
     server->useAsMainConnection();
     TestCertificate stranger(QStringLiteral("otro"));
     ASSERT_TRUE(stranger.isValid());
-    const auto trust = [this](const QString& caFile) {
-        IniFile ini = IniFile::load(m_demo.settingsPath());
-        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ENCRYPTION"), QStringLiteral("require"));
-        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("CAFILE"), caFile);
-        ini.setValue(QStringLiteral("ODBC"), QStringLiteral("ConnectTimeout"), QStringLiteral("5"));
-        ASSERT_TRUE(ini.save(m_demo.settingsPath()));
-    };
 
     trust(m_certificate.certificatePath());
     ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
@@ -121,6 +123,29 @@ TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
     trust(stranger.certificatePath());
     EXPECT_FALSE(db().OpenDb(QString(), 0));
     EXPECT_EQ(m_ui.messages().size(), 1);
+}
+
+// With CAFILE the connection text names every server by the same section of the program's
+// FreeTDS configuration: a connection kept from one server must not be handed out for another.
+TEST_F(Encryption, ConnectionKeptFromOneServerIsNotHandedOutForAnother) {
+    auto first = forcedServer();
+    auto second = forcedServer();
+    ASSERT_TRUE(first->isValid());
+    ASSERT_TRUE(second->isValid());
+    trust(m_certificate.certificatePath());
+    first->useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
+    db().CloseDb();
+
+    second->useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
+    RowSet rows = db().RunQuery(QStringLiteral("SELECT IDVER FROM SYSDATA"));
+    EXPECT_TRUE(rows.ok());
+    rows.close();
+    db().CloseDb();
+
+    EXPECT_EQ(first->totals().logins, 1);
+    EXPECT_EQ(second->totals().logins, 1);
 }
 
 } // namespace
