@@ -4,6 +4,7 @@
 #include "core/IniFile.h"
 #include "core/OdbcPool.h"
 #include "core/RunContext.h"
+#include "core/ServerCertificateCheck.h"
 #include "core/WholeFile.h"
 
 #include <QAtomicInteger>
@@ -20,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
+#include <algorithm>
 #include <deque>
 #include <sql.h>
 #include <sqlext.h>
@@ -291,6 +293,41 @@ std::pair<QString, QString> hostAndPort(const QString& dataSource) {
     return {server.left(comma).trimmed(), server.mid(comma + 1).trimmed()};
 }
 
+// The longest the program spends finding out why a certificate was refused, on top of the
+// driver's own log-in time-out.
+constexpr int CertificateProbeSeconds = 3;
+
+// FreeTDS says the same of a server certificate it refuses as of a server that is down. When it
+// checked one (it does only with an authority file, and not with encryption turned off), the
+// program looks at the server's certificate itself and puts the fault before the driver's text.
+void nameCertificateFault(const QString& dataSource, const OdbcBackend::Encryption& encryption,
+                          int loginSeconds, QString* error) {
+    if (encryption.mode == u"off" || encryption.caFile.isEmpty() ||
+        !OdbcBackend::driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive))
+        return;
+    const auto [host, port] = hostAndPort(dataSource);
+    const qsizetype backslash = host.indexOf(u'\\');
+    // A named instance without a port is reached at the port the SQL Server Browser gives: that
+    // case is left to the driver's text.
+    if (backslash >= 0 && port.isEmpty())
+        return;
+    ServerCertificateCheck::Server server;
+    server.host = backslash >= 0 ? host.left(backslash) : host;
+    // FreeTDS takes "system" for the system's authorities.
+    if (encryption.caFile.compare(QLatin1String("system"), Qt::CaseInsensitive) != 0)
+        server.caFile = encryption.caFile;
+    if (!port.isEmpty()) {
+        bool ok = false;
+        server.port = port.toUShort(&ok);
+        if (!ok || server.port == 0)
+            return;
+    }
+    const QString reason =
+        ServerCertificateCheck::refusalReason(server, std::min(loginSeconds, CertificateProbeSeconds));
+    if (!reason.isEmpty())
+        *error = ServerCertificateCheck::failureLine(reason) + u'\n' + *error;
+}
+
 } // namespace
 
 QString OdbcBackend::driverName() {
@@ -420,8 +457,11 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
         physical = OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds);
     if (!physical)
         physical = PhysicalLink::open(link, error);
-    if (!physical)
+    if (!physical) {
+        if (error)
+            nameCertificateFault(dataSource, encryption, timeouts.loginSeconds, error);
         return nullptr;
+    }
     return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), options.serverCursor, pool);
 }
 
