@@ -4,19 +4,13 @@
 // new log-in, and each command the windows send costs one request. And what the user is told
 // when the link goes while invoices are being added, or while a trip's contents are read.
 
-#include "DispatchTestSupport.h"
-#include "TdsTestServer.h"
-#include "access/MenuWindows.h"
-#include "access/fLogin.h"
-#include "access/frmMenu.h"
+#include "LoginRoadSupport.h"
 #include "core/OdbcPool.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 
 using namespace Qt::StringLiterals;
 
@@ -27,28 +21,19 @@ enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
 
 constexpr qint64 OpenTrip = 262;
 
-class RoundTripsTest : public DispatchTest {
+class RoundTripsTest : public LoginRoadTest {
 protected:
     void SetUp() override {
-        DispatchTest::SetUp();
-        delete menu;
-        menu = nullptr;
+        LoginRoadTest::SetUp();
         OdbcPool::instance().clear();
-        demo.writeDemoConnection();
-        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
         m_server = std::make_unique<TdsTestServer>(demo.databasePath());
         ASSERT_TRUE(m_server->isValid());
-        IniFile settings = IniFile::load(demo.settingsPath());
-        settings.setValue(QStringLiteral("CONEXION1"), QStringLiteral("SERVER"), m_server->dataSource());
-        ASSERT_TRUE(settings.save(demo.settingsPath()));
-        registerMenuWindow("DM1", [] { return &frmMov_DespachosCon::instance(); });
-        runContext().UserCode.clear();
-        runContext().MainConnectionString.clear();
+        startAtTheLogin(m_server.get());
+        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
     }
 
     void TearDown() override {
-        registerMenuWindow("DM1", {});
-        DispatchTest::TearDown();
+        LoginRoadTest::TearDown();
         OdbcPool::instance().clear();
         m_server.reset();
     }
@@ -69,19 +54,6 @@ protected:
             << step << ": " << gateway.commandTexts().join(u'|').toStdString();
         EXPECT_GT(sent, 0) << step;
         return sent;
-    }
-
-    frmMenu& logIn() {
-        fLogin& login = fLogin::instance();
-        login.show();
-        EXPECT_TRUE(waitActive(&login));
-        control<QLineEdit>(&login, "tUsuario")->setText("demo");
-        control<QLineEdit>(&login, "tClave")->setText("demo");
-        control<QPushButton>(&login, "cLogIn")->click();
-        settle();
-        frmMenu& mainMenu = frmMenu::instance();
-        EXPECT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
-        return mainMenu;
     }
 
     // The assignment window over trip 262's contents, the first `count` invoices marked.

@@ -5,11 +5,7 @@
 // and on the same database behind the SQL Server protocol test server, through Qt's ODBC driver,
 // unixODBC and FreeTDS, as every user in production reaches the central server.
 
-#include "DispatchTestSupport.h"
-#include "TdsTestServer.h"
-#include "access/MenuWindows.h"
-#include "access/fLogin.h"
-#include "access/frmMenu.h"
+#include "LoginRoadSupport.h"
 #include "core/Format.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "dispatch/frmMov_DespachosNew.h"
@@ -31,47 +27,23 @@ enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
 
 enum class Backend { Embedded, Odbc };
 
-class TypicalRoadTest : public DispatchTest, public ::testing::WithParamInterface<Backend> {
+class TypicalRoadTest : public LoginRoadTest, public ::testing::WithParamInterface<Backend> {
 protected:
     void SetUp() override {
-        DispatchTest::SetUp();
-        delete menu;
-        menu = nullptr;
-        demo.writeDemoConnection();
+        LoginRoadTest::SetUp();
         if (GetParam() == Backend::Odbc) {
             m_server = std::make_unique<TdsTestServer>(demo.databasePath());
             ASSERT_TRUE(m_server->isValid());
-            IniFile settings = IniFile::load(demo.settingsPath());
-            settings.setValue(QStringLiteral("CONEXION1"), QStringLiteral("SERVER"), m_server->dataSource());
-            ASSERT_TRUE(settings.save(demo.settingsPath()));
         }
-        registerMenuWindow("DM1", [] { return &frmMov_DespachosCon::instance(); });
-        // Everything the login fills must come from the login.
-        runContext().UserCode.clear();
-        runContext().MainConnectionString.clear();
+        startAtTheLogin(m_server.get());
     }
 
     void TearDown() override {
-        registerMenuWindow("DM1", {});
-        DispatchTest::TearDown();
+        LoginRoadTest::TearDown();
         m_server.reset();
     }
 
     std::unique_ptr<TdsTestServer> m_server;
-
-    // demo/demo through the login window, up to the main menu.
-    frmMenu& logIn() {
-        fLogin& login = fLogin::instance();
-        login.show();
-        EXPECT_TRUE(waitActive(&login));
-        control<QLineEdit>(&login, "tUsuario")->setText("demo");
-        control<QLineEdit>(&login, "tClave")->setText("demo");
-        control<QPushButton>(&login, "cLogIn")->click();
-        settle();
-        frmMenu& mainMenu = frmMenu::instance();
-        EXPECT_TRUE(waitActive(&mainMenu)) << ui.messageTexts().join('|').toStdString();
-        return mainMenu;
-    }
 
     // Moves the cursor of a list down to `row` with the arrow keys, from the first row.
     static void arrowTo(ReportList* list, int row) {
