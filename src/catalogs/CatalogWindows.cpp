@@ -3,16 +3,11 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/Routines.h"
-#include "core/Sql.h"
-#include "widgets/KeyFilters.h"
 #include "widgets/WindowParts.h"
 
-#include <QCheckBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -88,29 +83,6 @@ void CatalogData::buildLayout(const QString& banner, QLayout* fields, bool withA
     layout->addLayout(body);
 }
 
-QLineEdit* CatalogData::textField(const QString& name, int length, std::optional<KeyRule> rule) {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(name);
-    box->setMaxLength(length);
-    if (rule)
-        installKeyRule(box, *rule);
-    installSelectAllOnFocus(box);
-    return box;
-}
-
-void CatalogData::chainTabOrder(const QList<QWidget*>& widgets) {
-    for (qsizetype i = 1; i < widgets.size(); ++i)
-        setTabOrder(widgets.at(i - 1), widgets.at(i));
-}
-
-bool CatalogData::checkTrimmedLength(QLineEdit* box, int minimum, const QString& message) {
-    if (TrimSpaces(box->text()).size() > minimum)
-        return true;
-    ui().message(message, QStringLiteral("ERROR"), MessageIcon::Information, MessageButtons::Ok);
-    box->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
 void CatalogData::showAudit(const RowSet& row) {
     IdUsuarioCrea->setText(auditUser(row, QStringLiteral("IdUsuarioCrea")));
     FechaCrea->setText(auditTime(row, QStringLiteral("FechaCrea")));
@@ -181,107 +153,6 @@ void CatalogData::grabar() {
         return;
     }
     close();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Editor as a table of fields
-
-CatalogEditor::CatalogEditor(const QString& name, const QString& title, SaveAnswer answer,
-                             QList<CatalogField> fields, CatalogEditorCalls calls)
-    : CatalogData(name, title, answer), m_fields(std::move(fields)), m_calls(std::move(calls)) {
-    auto* form = new QFormLayout;
-    QList<QWidget*> tabOrder;
-    for (const CatalogField& field : m_fields) {
-        QWidget* control = nullptr;
-        switch (field.control) {
-        case CatalogField::Control::Code:
-            m_code = ValueLabel(this, field.name);
-            control = m_code;
-            break;
-        case CatalogField::Control::Text:
-            control = textField(field.name, field.length, field.keyRule);
-            tabOrder.append(control);
-            break;
-        case CatalogField::Control::Check:
-            control = new QCheckBox(this);
-            control->setObjectName(field.name);
-            tabOrder.append(control);
-            break;
-        }
-        m_controls.append(control);
-        form->addRow(field.caption, control);
-    }
-    buildLayout(QString(), form, true);
-    chainTabOrder(tabOrder + QList<QWidget*>{btActualizar, btRegresar});
-    setMinimumWidth(460);
-}
-
-void CatalogEditor::setCode(qint64 code) {
-    m_codeValue = code;
-    m_code->setText(QString::number(code));
-}
-
-void CatalogEditor::clearForm() {
-    for (QWidget* control : std::as_const(m_controls)) {
-        if (auto* label = qobject_cast<QLabel*>(control))
-            label->clear();
-        else if (auto* box = qobject_cast<QLineEdit*>(control))
-            box->clear();
-        else if (auto* check = qobject_cast<QCheckBox*>(control))
-            check->setChecked(false);
-    }
-    m_codeValue.reset();
-    clearAudit();
-}
-
-QWidget* CatalogEditor::firstField() {
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (m_fields.at(i).control != CatalogField::Control::Code)
-            return m_controls.at(i);
-    }
-    return btActualizar;
-}
-
-void CatalogEditor::loadRecord() {
-    if (!m_codeValue)
-        return;
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet row = scope.query(m_calls.record(*m_codeValue));
-    if (!row.ok() || row.eof())
-        return;
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        const QString& column = m_fields.at(i).name;
-        if (auto* box = qobject_cast<QLineEdit*>(m_controls.at(i)))
-            box->setText(row.text(column));
-        else if (auto* check = qobject_cast<QCheckBox*>(m_controls.at(i)))
-            check->setChecked(row.text(column) == QLatin1String("A"));
-    }
-    showAudit(row);
-}
-
-bool CatalogEditor::validar() {
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        const CatalogField& field = m_fields.at(i);
-        auto* box = qobject_cast<QLineEdit*>(m_controls.at(i));
-        if (box && !field.required.isEmpty() && box->text().size() <= 3) {
-            ShowError(field.required);
-            return false;
-        }
-    }
-    return true;
-}
-
-QString CatalogEditor::saveCommand() {
-    QVariantHash values;
-    for (qsizetype i = 0; i < m_fields.size(); ++i) {
-        if (auto* box = qobject_cast<QLineEdit*>(m_controls.at(i)))
-            values.insert(m_fields.at(i).name, box->text());
-        else if (auto* check = qobject_cast<QCheckBox*>(m_controls.at(i)))
-            values.insert(m_fields.at(i).name, check->isChecked());
-    }
-    return m_calls.save(NewRecord, m_codeValue.value_or(0), values);
 }
 
 // ---------------------------------------------------------------------------------------------

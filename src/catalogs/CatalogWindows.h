@@ -6,8 +6,10 @@
 // subclass checks its input, composes the command, and says how the database answers and
 // whether a new record offers to add another one:
 //
-//     bool validar() override { return checkLength(Nombre, 5, "INGRESE UN NOMBRE VALIDO"); }
+//     bool validar() override { ... }
 //     QString saveCommand() override { return PilotosCalls::SaveDriver(...); }
+//
+// Every catalogue's data window states these as a table of fields (CatalogEditor).
 //
 // The consoles (CatalogConsole, over a list with buttons or a grid with a toolbar) set NewRecord,
 // hand the record's code over (the number its row was listed with; a row without one opens
@@ -26,10 +28,8 @@
 #include <functional>
 #include <optional>
 
-class QCheckBox;
 class QLabel;
 class QLayout;
-class QLineEdit;
 class QPushButton;
 
 namespace despachos {
@@ -81,16 +81,6 @@ protected:
     // Where the focus goes in a cleared form.
     virtual QWidget* firstField() = 0;
 
-    // A text box of the form: named, at most `length` characters, typed under `rule` when there
-    // is one, its text selected when it takes the focus.
-    QLineEdit* textField(const QString& name, int length, std::optional<KeyRule> rule);
-    // Tab goes through `widgets` in this order.
-    static void chainTabOrder(const QList<QWidget*>& widgets);
-
-    // The checks of the forms: the trimmed text longer than `minimum` characters, else `message`
-    // titled "ERROR" and the focus in the box.
-    static bool checkTrimmedLength(QLineEdit* box, int minimum, const QString& message);
-
     // The audit labels from a record's row: "N/A" for a missing user, the times in full.
     void showAudit(const RowSet& row);
     void clearAudit();
@@ -111,67 +101,17 @@ private:
     MessageIcon m_questionIcon;
 };
 
-// One field of a catalogue editor. `name` names the control, the column of the record it shows
-// and the value it gives the save call.
-struct CatalogField {
-    enum class Control {
-        Code,  // the record's code, shown, never typed
-        Text,  // a text box
-        Check, // a check box shown checked for "A"
-    };
-    QString caption;
-    Control control;
-    QString name;
-    int length = 0;
-    std::optional<KeyRule> keyRule = {};
-    // A text of three characters or fewer is refused with this message; empty: any text is fine.
-    QString required = {};
-};
-
-// The two calls of a catalogue editor: the record to show, and its save with the values of the
-// fields (texts as QString, checks as bool), `code` 0 for a new record.
-struct CatalogEditorCalls {
-    std::function<QString(qint64 code)> record;
-    std::function<QString(bool newRecord, qint64 code, const QVariantHash& values)> save;
-};
-
-// A data window that is a table of fields and its two calls.
-class CatalogEditor : public CatalogData {
-    Q_OBJECT
-
-public:
-    // The record to change, handed over by the console.
-    void setCode(qint64 code);
-
-protected:
-    CatalogEditor(const QString& name, const QString& title, SaveAnswer answer, QList<CatalogField> fields,
-                  CatalogEditorCalls calls);
-
-    void clearForm() override;
-    void loadRecord() override;
-    bool validar() override;
-    QString saveCommand() override;
-    QWidget* firstField() override;
-
-private:
-    QList<CatalogField> m_fields;
-    QList<QWidget*> m_controls; // one per field
-    CatalogEditorCalls m_calls;
-    QLabel* m_code = nullptr;
-    std::optional<qint64> m_codeValue;
-};
-
 // The data window a catalogue console opens, and how it is told which record to change.
 struct CatalogRecord {
     std::function<CatalogData&()> window;
     std::function<void(qint64 code)> handOver;
 };
 
-// The program's one `Data` window, told the record by its setter `handOver` (given the window:
-// RecordWindow<frmCat_CDData>(&frmCat_CDData::setCode)).
-template <class Data> CatalogRecord RecordWindow(void (Data::*handOver)(qint64)) {
+// The program's one `Data` window, a CatalogEditor, told the record by its setCode:
+// RecordWindow<frmCat_CDData>().
+template <class Data> CatalogRecord RecordWindow() {
     return {[]() -> CatalogData& { return Data::instance(); },
-            [handOver](qint64 code) { (Data::instance().*handOver)(code); }};
+            [](qint64 code) { Data::instance().setCode(code); }};
 }
 
 // A catalogue console: a Console with the catalogue's record commands. "Nuevo" opens the data

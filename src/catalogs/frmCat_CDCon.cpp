@@ -14,7 +14,7 @@ frmCat_CDCon::frmCat_CDCon()
           {{u"Codigo"_s, u"IdCD"_s},
            {u"Centro de Despacho"_s, u"CentroDespacho"_s},
            {u"Estado"_s, u"Estado"_s}},
-          [] { return DespachosCDCalls::Centres(); }, RecordWindow<frmCat_CDData>(&frmCat_CDData::setCode)) {
+          [] { return DespachosCDCalls::Centres(); }, RecordWindow<frmCat_CDData>()) {
     addRecordToolbar({{u"Series Facturas"_s, u"SF"_s, {}, [this] { series(); }}});
 }
 

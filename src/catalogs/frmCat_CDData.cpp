@@ -11,10 +11,15 @@ using Control = CatalogField::Control;
 
 frmCat_CDData::frmCat_CDData()
     : CatalogEditor(
-          u"frmCat_CDData"_s, u"Centro de Despacho"_s, SaveAnswer::ErrorText,
-          {{u"Codigo:"_s, Control::Code, u"idCD"_s},
-           {u"Nombre:"_s, Control::Text, u"CentroDespacho"_s, 100, {}, u"El Nombre es Obligatorio"_s},
-           {u"Activo:"_s, Control::Check, u"Estado"_s}},
+          {.name = u"frmCat_CDData"_s, .title = u"Centro de Despacho"_s, .answer = SaveAnswer::ErrorText},
+          {{.caption = u"Codigo:"_s, .control = Control::Code, .name = u"idCD"_s},
+           {.caption = u"Nombre:"_s,
+            .control = Control::Text,
+            .name = u"CentroDespacho"_s,
+            .length = 100,
+            .minimum =
+                MinimumLength{.shortest = 4, .refusal = u"El Nombre es Obligatorio"_s, .trimmed = false}},
+           {.caption = u"Activo:"_s, .control = Control::Check, .name = u"Estado"_s}},
           {DespachosCDCalls::Centre, [](bool newRecord, qint64 code, const QVariantHash& values) {
                return DespachosCDCalls::SaveCentre(newRecord, code, values[u"CentroDespacho"_s].toString(),
                                                    values[u"Estado"_s].toBool(), runContext().UserCode);

@@ -3,7 +3,7 @@
 // "Centro de Despacho": creates a distribution centre or changes the one whose code the console
 // handed over. A saved centre refreshes the console's grid.
 
-#include "catalogs/CatalogWindows.h"
+#include "catalogs/CatalogEditor.h"
 
 namespace despachos {
 

@@ -13,8 +13,7 @@ frmCat_MotivosRetornoCon::frmCat_MotivosRetornoCon()
           {{.heading = u"Codigo"_s, .field = u"IdMotivoRetorno"_s, .hidden = true},
            {u"Motivo de Retorno"_s, u"MotivoRetorno"_s},
            {u"Estado"_s, u"Estado"_s}},
-          [] { return MotivosRetornoCalls::Reasons(); },
-          RecordWindow<frmCat_MotivosRetornoData>(&frmCat_MotivosRetornoData::setCode)) {
+          [] { return MotivosRetornoCalls::Reasons(); }, RecordWindow<frmCat_MotivosRetornoData>()) {
     addRecordToolbar();
 }
 

@@ -11,10 +11,17 @@ using Control = CatalogField::Control;
 
 frmCat_MotivosRetornoData::frmCat_MotivosRetornoData()
     : CatalogEditor(
-          u"frmCat_MotivosRetornoData"_s, u"Motivos de Retorno"_s, SaveAnswer::ErrorText,
-          {{u"Codigo:"_s, Control::Code, u"idMotivoRetorno"_s},
-           {u"Motivo:"_s, Control::Text, u"MotivoRetorno"_s, 100, {}, u"El motivo es Obligatorio"_s},
-           {u"Activo:"_s, Control::Check, u"Estado"_s}},
+          {.name = u"frmCat_MotivosRetornoData"_s,
+           .title = u"Motivos de Retorno"_s,
+           .answer = SaveAnswer::ErrorText},
+          {{.caption = u"Codigo:"_s, .control = Control::Code, .name = u"idMotivoRetorno"_s},
+           {.caption = u"Motivo:"_s,
+            .control = Control::Text,
+            .name = u"MotivoRetorno"_s,
+            .length = 100,
+            .minimum =
+                MinimumLength{.shortest = 4, .refusal = u"El motivo es Obligatorio"_s, .trimmed = false}},
+           {.caption = u"Activo:"_s, .control = Control::Check, .name = u"Estado"_s}},
           {MotivosRetornoCalls::Reason, [](bool newRecord, qint64 code, const QVariantHash& values) {
                return MotivosRetornoCalls::SaveReason(newRecord, code, values[u"MotivoRetorno"_s].toString(),
                                                       values[u"Estado"_s].toBool(), runContext().UserCode);

@@ -3,7 +3,7 @@
 // "Motivos de Retorno": creates a return reason or changes the one whose code the console handed
 // over. A saved reason refreshes the console's grid.
 
-#include "catalogs/CatalogWindows.h"
+#include "catalogs/CatalogEditor.h"
 
 namespace despachos {
 

@@ -16,8 +16,7 @@ frmCat_PilotosCon::frmCat_PilotosCon()
     : CatalogConsole(
           u"frmCat_PilotosCon"_s, u"Pilotos"_s, Body::List, Listing::OnTakeOver,
           {{.heading = u"CODIGO"_s, .field = u"IDPILOTO"_s, .hidden = true}, {u"NOMBRE"_s, u"NOMBRE"_s}},
-          [this] { return PilotosCalls::Drivers(tConsulta->text()); },
-          RecordWindow<frmCat_PilotosData>(&frmCat_PilotosData::setIdPiloto)) {
+          [this] { return PilotosCalls::Drivers(tConsulta->text()); }, RecordWindow<frmCat_PilotosData>()) {
     addBanner(u"• Pilotos"_s);
     tConsulta = CapitalsBox(this, u"tConsulta"_s, 100);
     addSearchBox(tConsulta);

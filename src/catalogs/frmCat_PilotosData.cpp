@@ -1,160 +1,78 @@
 #include "catalogs/frmCat_PilotosData.h"
 
-#include "catalogs/MaskedDateBox.h"
 #include "core/CatalogCalls.h"
-#include "core/DbScope.h"
-#include "core/Format.h"
 #include "core/RunContext.h"
-#include "widgets/DropDown.h"
-#include "widgets/KeyFilters.h"
-#include "widgets/Tag.h"
-#include "widgets/WindowParts.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
 
 namespace despachos {
 
-frmCat_PilotosData::frmCat_PilotosData()
-    : CatalogData(QStringLiteral("frmCat_PilotosData"), QStringLiteral("Pilotos - Datos Generales"),
-                  SaveAnswer::ErrorDesc,
-                  QStringLiteral("REGISTRO INGRESADO EXITOSAMENTE, DESEA AGREGAR OTRO?")) {
-    IdPiloto = ValueLabel(this, QStringLiteral("IdPiloto"));
-    auto text = [this](const char* name, int length) {
-        return textField(QLatin1String(name), length, KeyRule::UpperCase);
-    };
-    Nombre = text("Nombre", 100);
-    Direccion = text("Direccion", 100);
-    Telefonos = text("Telefonos", 100);
-    Identificacion = text("Identificacion", 50);
-    Nacimiento = new MaskedDateBox(this, QStringLiteral("Nacimiento"));
-    Licencia = text("Licencia", 50);
-    Vencimiento = new MaskedDateBox(this, QStringLiteral("Vencimiento"));
-    Estado = new QCheckBox(this);
-    Estado->setObjectName(QStringLiteral("Estado"));
-    Cxc_Transaccion = new DropDown(this);
-    Cxc_Transaccion->setObjectName(QStringLiteral("Cxc_Transaccion"));
+using namespace Qt::StringLiterals;
+using Control = CatalogField::Control;
 
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("CODIGO:"), IdPiloto);
-    fields->addRow(QStringLiteral("NOMBRE:"), Nombre);
-    fields->addRow(QStringLiteral("DIRECCION:"), Direccion);
-    fields->addRow(QStringLiteral("TELEFONOS:"), Telefonos);
-    fields->addRow(QStringLiteral("IDENTIDAD:"), Identificacion);
-    fields->addRow(QStringLiteral("FECHA DE NACIMIENTO:"), Nacimiento);
-    fields->addRow(QStringLiteral("LICENCIA:"), Licencia);
-    fields->addRow(QStringLiteral("FECHA DE VENCIMIENTO:"), Vencimiento);
-    fields->addRow(QStringLiteral("ACTIVO:"), Estado);
-    fields->addRow(QStringLiteral("SERIE DE RECIBOS:"), Cxc_Transaccion);
-    buildLayout(QStringLiteral("• Pilotos"), fields, true);
+namespace {
 
-    chainTabOrder({Nombre, Direccion, Telefonos, Identificacion, Nacimiento, Licencia, Vencimiento, Estado,
-                   Cxc_Transaccion, btActualizar, btRegresar});
-    installFormNavigation(this);
-
-    connect(Cxc_Transaccion, &QComboBox::currentIndexChanged, this,
-            [this] { SetTag(Cxc_Transaccion, Cxc_Transaccion->currentKey()); });
-    // Leaving the birth date for another field of the form checks it; leaving by "Salir" or
-    // for another window does not.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (old == Nacimiento && now && now != btRegresar && now != btActualizar && now->window() == this &&
-            !checkDate(Nacimiento))
-            QTimer::singleShot(0, Nacimiento, [this] { Nacimiento->setFocus(Qt::OtherFocusReason); });
-    });
-    setMinimumWidth(560);
+// A text typed in capitals; one with a refusal needs more than five characters besides the spaces
+// at its ends.
+CatalogField capitals(const QString& caption, const QString& name, int length, const QString& refusal = {}) {
+    std::optional<MinimumLength> minimum;
+    if (!refusal.isEmpty())
+        minimum = MinimumLength{.shortest = 6, .refusal = refusal};
+    return {.caption = caption,
+            .control = Control::Text,
+            .name = name,
+            .length = length,
+            .keyRule = KeyRule::UpperCase,
+            .minimum = minimum};
 }
+
+QString save(bool newRecord, qint64 code, const QVariantHash& values) {
+    return PilotosCalls::SaveDriver(newRecord, {.idPiloto = code,
+                                                .nombre = values[u"Nombre"_s].toString(),
+                                                .direccion = values[u"Direccion"_s].toString(),
+                                                .telefonos = values[u"Telefonos"_s].toString(),
+                                                .identificacion = values[u"Identificacion"_s].toString(),
+                                                .nacimiento = values[u"Nacimiento"_s].toDate(),
+                                                .licencia = values[u"Licencia"_s].toString(),
+                                                .vencimiento = values[u"Vencimiento"_s].toDate(),
+                                                .idUsuario = runContext().UserCode,
+                                                .cxcTransaccion = values[u"Cxc_Transaccion"_s].toString(),
+                                                .activo = values[u"Estado"_s].toBool()});
+}
+
+} // namespace
+
+frmCat_PilotosData::frmCat_PilotosData()
+    : CatalogEditor(
+          {.name = u"frmCat_PilotosData"_s,
+           .title = u"Pilotos - Datos Generales"_s,
+           .answer = SaveAnswer::ErrorDesc,
+           .banner = u"• Pilotos"_s,
+           .formNavigation = true,
+           .refusal = Refusal::ErrorInField,
+           .minimumWidth = 560,
+           .anotherQuestion = u"REGISTRO INGRESADO EXITOSAMENTE, DESEA AGREGAR OTRO?"_s},
+          {{.caption = u"CODIGO:"_s,
+            .control = Control::Code,
+            .name = u"IdPiloto"_s,
+            .cleared = u"Auto..."_s},
+           capitals(u"NOMBRE:"_s, u"Nombre"_s, 100, u"INGRESE UN NOMBRE VALIDO"_s),
+           capitals(u"DIRECCION:"_s, u"Direccion"_s, 100, u"INGRESE UNA DIRECCION VALIDA"_s),
+           capitals(u"TELEFONOS:"_s, u"Telefonos"_s, 100),
+           capitals(u"IDENTIDAD:"_s, u"Identificacion"_s, 50, u"INGRESE UNA IDENTIFICACION VALIDA"_s),
+           {.caption = u"FECHA DE NACIMIENTO:"_s,
+            .control = Control::Date,
+            .name = u"Nacimiento"_s,
+            .checkedOnLeaving = true},
+           capitals(u"LICENCIA:"_s, u"Licencia"_s, 50, u"INGRESE UNA LICENCIA VALIDA"_s),
+           {.caption = u"FECHA DE VENCIMIENTO:"_s, .control = Control::Date, .name = u"Vencimiento"_s},
+           {.caption = u"ACTIVO:"_s, .control = Control::Check, .name = u"Estado"_s, .cleared = u"A"_s},
+           {.caption = u"SERIE DE RECIBOS:"_s,
+            .control = Control::Choice,
+            .name = u"Cxc_Transaccion"_s,
+            .choices = CatalogChoices{PilotosCalls::ReceiptSeries, u"Descripcion"_s, u"Codigo"_s}}},
+          {PilotosCalls::Driver, save}) {}
 
 frmCat_PilotosData& frmCat_PilotosData::instance() {
     return uniqueWindow<frmCat_PilotosData>();
-}
-
-void frmCat_PilotosData::setIdPiloto(qint64 code) {
-    m_idPiloto = code;
-    IdPiloto->setText(QString::number(code));
-}
-
-void frmCat_PilotosData::prepare() {
-    Estado->setChecked(true);
-    FillList(Cxc_Transaccion, QStringLiteral("Descripcion"), QStringLiteral("Codigo"),
-             PilotosCalls::ReceiptSeries(), true, QString(), QString());
-}
-
-void frmCat_PilotosData::clearForm() {
-    m_idPiloto.reset();
-    IdPiloto->setText(QStringLiteral("Auto..."));
-    for (QLineEdit* box : {Nombre, Direccion, Telefonos, Identificacion, Licencia})
-        box->clear();
-    Nacimiento->clearDate();
-    Vencimiento->clearDate();
-    clearAudit();
-}
-
-void frmCat_PilotosData::loadRecord() {
-    if (!m_idPiloto)
-        return;
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet row = scope.query(PilotosCalls::Driver(*m_idPiloto));
-    if (!row.ok() || row.eof())
-        return;
-    Nombre->setText(row.text(QStringLiteral("Nombre")));
-    Direccion->setText(row.text(QStringLiteral("Direccion")));
-    Telefonos->setText(row.text(QStringLiteral("Telefonos")));
-    Identificacion->setText(row.text(QStringLiteral("Identificacion")));
-    Licencia->setText(row.text(QStringLiteral("Licencia")));
-    Nacimiento->setDate(ParseDate(row.text(QStringLiteral("Nacimiento"))));
-    Vencimiento->setDate(ParseDate(row.text(QStringLiteral("Vencimiento"))));
-    Estado->setChecked(row.isNull(QStringLiteral("Estado")) ||
-                       row.text(QStringLiteral("Estado")) == QLatin1String("A"));
-    const QString series = row.text(QStringLiteral("Cxc_Transaccion"));
-    if (!Cxc_Transaccion->setCurrentKey(series))
-        Cxc_Transaccion->setCurrentIndex(-1);
-    SetTag(Cxc_Transaccion, series);
-    showAudit(row);
-}
-
-bool frmCat_PilotosData::checkDate(MaskedDateBox* box) {
-    if (box->date().isValid())
-        return true;
-    ShowError(QStringLiteral("Ingrese una fecha válida"));
-    box->setFocus(Qt::OtherFocusReason);
-    return false;
-}
-
-bool frmCat_PilotosData::validar() {
-    return checkTrimmedLength(Nombre, 5, QStringLiteral("INGRESE UN NOMBRE VALIDO")) &&
-           checkTrimmedLength(Direccion, 5, QStringLiteral("INGRESE UNA DIRECCION VALIDA")) &&
-           checkTrimmedLength(Identificacion, 5, QStringLiteral("INGRESE UNA IDENTIFICACION VALIDA")) &&
-           checkTrimmedLength(Licencia, 5, QStringLiteral("INGRESE UNA LICENCIA VALIDA")) &&
-           checkDate(Nacimiento) && checkDate(Vencimiento);
-}
-
-QString frmCat_PilotosData::saveCommand() {
-    return PilotosCalls::SaveDriver(NewRecord, {.idPiloto = m_idPiloto.value_or(0),
-                                                .nombre = Nombre->text(),
-                                                .direccion = Direccion->text(),
-                                                .telefonos = Telefonos->text(),
-                                                .identificacion = Identificacion->text(),
-                                                .nacimiento = Nacimiento->date(),
-                                                .licencia = Licencia->text(),
-                                                .vencimiento = Vencimiento->date(),
-                                                .idUsuario = runContext().UserCode,
-                                                .cxcTransaccion = Tag(Cxc_Transaccion),
-                                                .activo = Estado->isChecked()});
-}
-
-} // namespace despachos
-
-namespace despachos {
-
-QWidget* frmCat_PilotosData::firstField() {
-    return Nombre;
 }
 
 } // namespace despachos

@@ -25,8 +25,7 @@ frmCat_RutasCon::frmCat_RutasCon()
            {u"Fecha"_s, u"FECHACREA"_s, 0, Time},
            {u"Modificada Por"_s, u"IDUSUARIOMODIFICA"_s},
            {u"Fecha"_s, u"FECHAMODIFICA"_s, 0, Time}},
-          [this] { return RutasCalls::SearchRoutes(Consulta->text()); },
-          RecordWindow<frmCat_RutasData>(&frmCat_RutasData::setIdRuta)) {
+          [this] { return RutasCalls::SearchRoutes(Consulta->text()); }, RecordWindow<frmCat_RutasData>()) {
     addBanner(u"• Rutas"_s);
     Consulta = new QLineEdit(this);
     Consulta->setObjectName(u"Consulta"_s);

@@ -5,6 +5,8 @@
 
 #include "catalogs/CatalogWindows.h"
 
+class QLineEdit;
+
 namespace despachos {
 
 class frmCat_RutasCon : public CatalogConsole {

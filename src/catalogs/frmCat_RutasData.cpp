@@ -1,72 +1,34 @@
 #include "catalogs/frmCat_RutasData.h"
 
 #include "core/CatalogCalls.h"
-#include "core/DbScope.h"
-#include "core/Routines.h"
 #include "core/RunContext.h"
-
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+using Control = CatalogField::Control;
+
 frmCat_RutasData::frmCat_RutasData()
-    : CatalogData(QStringLiteral("frmCat_RutasData"), QStringLiteral("Informacion General"),
-                  SaveAnswer::ErrorMsg) {
-    Ruta = new QLineEdit(this);
-    Ruta->setObjectName(QStringLiteral("Ruta"));
-    Ruta->setMaxLength(50);
-    Detalle = new QPlainTextEdit(this);
-    Detalle->setObjectName(QStringLiteral("Detalle"));
-    Detalle->setTabChangesFocus(true);
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Nombre:"), Ruta);
-    fields->addRow(QStringLiteral("Ruta:"), Detalle);
-    buildLayout(QString(), fields, false);
-    setTabOrder(Ruta, Detalle);
-    setTabOrder(Detalle, btActualizar);
-    setTabOrder(btActualizar, btRegresar);
-    setMinimumWidth(480);
-}
+    : CatalogEditor(
+          {.name = u"frmCat_RutasData"_s,
+           .title = u"Informacion General"_s,
+           .answer = SaveAnswer::ErrorMsg,
+           .audit = false,
+           .selectOnFocus = false,
+           .minimumWidth = 480},
+          {{.caption = u"Nombre:"_s,
+            .control = Control::Text,
+            .name = u"Ruta"_s,
+            .length = 50,
+            .minimum = MinimumLength{.shortest = 3, .refusal = u"Debe ingresar un nombre de ruta"_s}},
+           {.caption = u"Ruta:"_s, .control = Control::Lines, .name = u"Detalle"_s}},
+          {RutasCalls::Route, [](bool newRecord, qint64 code, const QVariantHash& values) {
+               return RutasCalls::SaveRoute(newRecord, code, values[u"Ruta"_s].toString(),
+                                            values[u"Detalle"_s].toString(), runContext().UserCode);
+           }}) {}
 
 frmCat_RutasData& frmCat_RutasData::instance() {
     return uniqueWindow<frmCat_RutasData>();
-}
-
-void frmCat_RutasData::clearForm() {
-    Ruta->clear();
-    Detalle->clear();
-}
-
-QWidget* frmCat_RutasData::firstField() {
-    return Ruta;
-}
-
-void frmCat_RutasData::loadRecord() {
-    if (!m_idRuta)
-        return;
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet row = scope.query(RutasCalls::Route(*m_idRuta));
-    if (!row.ok() || row.eof())
-        return;
-    Ruta->setText(row.text(QStringLiteral("RUTA")));
-    Detalle->setPlainText(row.text(QStringLiteral("DETALLE")));
-}
-
-bool frmCat_RutasData::validar() {
-    if (TrimSpaces(Ruta->text()).size() >= 3)
-        return true;
-    ShowError(QStringLiteral("Debe ingresar un nombre de ruta"));
-    return false;
-}
-
-QString frmCat_RutasData::saveCommand() {
-    return RutasCalls::SaveRoute(NewRecord, m_idRuta.value_or(0), Ruta->text(), Detalle->toPlainText(),
-                                 runContext().UserCode);
 }
 
 } // namespace despachos

@@ -16,8 +16,7 @@ frmCat_VehiculosCon::frmCat_VehiculosCon()
            {u"MARCA"_s, u"MARCA"_s},
            {u"MODELO"_s, u"MODELO"_s},
            {u"PLACA"_s, u"PLACA"_s}},
-          [] { return VehiculosCalls::Vehicles(); },
-          RecordWindow<frmCat_VehiculosData>(&frmCat_VehiculosData::setIdVehiculo)) {
+          [] { return VehiculosCalls::Vehicles(); }, RecordWindow<frmCat_VehiculosData>()) {
     addBanner(u"• Vehiculos"_s);
     addRecordButtons();
     onKey(lvData, Qt::Key_Insert, [this] { nuevo(); });

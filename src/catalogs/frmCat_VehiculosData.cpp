@@ -1,150 +1,80 @@
 #include "catalogs/frmCat_VehiculosData.h"
 
 #include "core/CatalogCalls.h"
-#include "core/DbScope.h"
-#include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
-#include "widgets/ControlNames.h"
-#include "widgets/KeyFilters.h"
-#include "widgets/WindowParts.h"
-
-#include <QCheckBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <optional>
 
 namespace despachos {
 
+using namespace Qt::StringLiterals;
+using Control = CatalogField::Control;
+
 namespace {
 
-const QString NoQuantity = QStringLiteral("0.00000");
-const QString QuantityShown = QStringLiteral("##,##0.00000");
+CatalogField text(const QString& caption, const QString& name, int length, std::optional<KeyRule> rule,
+                  const MinimumLength& minimum = {}) {
+    return {.caption = caption,
+            .control = Control::Text,
+            .name = name,
+            .length = length,
+            .keyRule = rule,
+            .minimum = minimum.refusal.isEmpty() ? std::nullopt : std::optional(minimum)};
+}
+
+// A quantity: 0 in a new vehicle, shown with five decimals.
+CatalogField quantity(const QString& caption, const QString& name, std::optional<KeyRule> rule,
+                      const QString& unit) {
+    return {.caption = caption,
+            .control = Control::Number,
+            .name = name,
+            .length = 20,
+            .keyRule = rule,
+            .cleared = u"0.00000"_s,
+            .unit = unit,
+            .format = u"##,##0.00000"_s};
+}
+
+QString save(bool newRecord, qint64 code, const QVariantHash& values) {
+    return VehiculosCalls::SaveVehicle(newRecord, {.idVehiculo = code,
+                                                   .marca = values[u"Marca"_s].toString(),
+                                                   .modelo = ToNumber(values[u"Modelo"_s]),
+                                                   .chasis = values[u"Chasis"_s].toString(),
+                                                   .motor = values[u"Motor"_s].toString(),
+                                                   .capacidad = ToNumber(values[u"Capacidad"_s]),
+                                                   .peso = ToNumber(values[u"Peso"_s]),
+                                                   .placa = values[u"Placa"_s].toString(),
+                                                   .propietario = values[u"Propietario"_s].toString(),
+                                                   .idUsuario = runContext().UserCode,
+                                                   .activo = values[u"Estado"_s].toBool()});
+}
 
 } // namespace
 
 frmCat_VehiculosData::frmCat_VehiculosData()
-    : CatalogData(QStringLiteral("frmCat_VehiculosData"), QStringLiteral("Informacion General"),
-                  SaveAnswer::ErrorDesc,
-                  QStringLiteral("REGISTRO INGRESADO EXITOSAMENTE, DESEA INGRESAR OTRO?"),
-                  MessageIcon::Question) {
-    IdVehiculo = ValueLabel(this, QStringLiteral("IdVehiculo"));
-    auto text = [this](const char* name, int length, std::optional<KeyRule> rule) {
-        return textField(QLatin1String(name), length, rule);
-    };
-    Marca = text("Marca", 50, KeyRule::UpperCase);
-    Modelo = text("Modelo", 4, KeyRule::Digits);
-    Chasis = text("Chasis", 50, KeyRule::UpperCase);
-    Motor = text("Motor", 50, KeyRule::UpperCase);
-    Capacidad = text("Capacidad", 20, KeyRule::DigitsSinglePoint);
-    Peso = text("Peso", 20, std::nullopt);
-    Placa = text("Placa", 50, KeyRule::UpperCase);
-    Propietario = text("Propietario", 100, KeyRule::UpperCase);
-    Capacidad->setAlignment(Qt::AlignRight);
-    Peso->setAlignment(Qt::AlignRight);
-    Estado = new QCheckBox(this);
-    Estado->setObjectName(QStringLiteral("Estado"));
-
-    auto withUnit = [this](QLineEdit* box, const QString& unit) {
-        auto* row = new QHBoxLayout;
-        row->addWidget(box);
-        row->addWidget(new QLabel(unit, this));
-        return row;
-    };
-    auto* fields = new QFormLayout;
-    fields->addRow(QStringLiteral("CODIGO:"), IdVehiculo);
-    fields->addRow(QStringLiteral("MARCA:"), Marca);
-    fields->addRow(QStringLiteral("MODELO:"), Modelo);
-    fields->addRow(QStringLiteral("No. CHASIS:"), Chasis);
-    fields->addRow(QStringLiteral("No. MOTOR:"), Motor);
-    fields->addRow(Caption(this, QStringLiteral("CAPACIDAD:"), Capacidad),
-                   withUnit(Capacidad, QStringLiteral("Metros Cúbicos")));
-    fields->addRow(Caption(this, QStringLiteral("PESO:"), Peso),
-                   withUnit(Peso, QStringLiteral("Kilogramos")));
-    fields->addRow(QStringLiteral("PLACA:"), Placa);
-    fields->addRow(QStringLiteral("PROPIETARIO:"), Propietario);
-    fields->addRow(QStringLiteral("ACTIVO:"), Estado);
-    buildLayout(QStringLiteral("• Vehiculos"), fields, true);
-
-    chainTabOrder({Marca, Modelo, Chasis, Motor, Capacidad, Peso, Placa, Propietario, Estado, btActualizar,
-                   btRegresar});
-    installFormNavigation(this);
-    setMinimumWidth(560);
-}
+    : CatalogEditor(
+          {.name = u"frmCat_VehiculosData"_s,
+           .title = u"Informacion General"_s,
+           .answer = SaveAnswer::ErrorDesc,
+           .banner = u"• Vehiculos"_s,
+           .formNavigation = true,
+           .refusal = Refusal::ErrorInField,
+           .minimumWidth = 560,
+           .anotherQuestion = u"REGISTRO INGRESADO EXITOSAMENTE, DESEA INGRESAR OTRO?"_s,
+           .questionIcon = MessageIcon::Question},
+          {{.caption = u"CODIGO:"_s, .control = Control::Code, .name = u"IdVehiculo"_s},
+           text(u"MARCA:"_s, u"Marca"_s, 50, KeyRule::UpperCase, {4, u"INGRESE UNA MARCA VALIDA"_s}),
+           text(u"MODELO:"_s, u"Modelo"_s, 4, KeyRule::Digits),
+           text(u"No. CHASIS:"_s, u"Chasis"_s, 50, KeyRule::UpperCase),
+           text(u"No. MOTOR:"_s, u"Motor"_s, 50, KeyRule::UpperCase),
+           quantity(u"CAPACIDAD:"_s, u"Capacidad"_s, KeyRule::DigitsSinglePoint, u"Metros Cúbicos"_s),
+           quantity(u"PESO:"_s, u"Peso"_s, std::nullopt, u"Kilogramos"_s),
+           text(u"PLACA:"_s, u"Placa"_s, 50, KeyRule::UpperCase, {6, u"INGRESE UNA PLACA VALIDA"_s}),
+           text(u"PROPIETARIO:"_s, u"Propietario"_s, 100, KeyRule::UpperCase),
+           {.caption = u"ACTIVO:"_s, .control = Control::Check, .name = u"Estado"_s, .cleared = u"A"_s}},
+          {VehiculosCalls::Vehicle, save}) {}
 
 frmCat_VehiculosData& frmCat_VehiculosData::instance() {
     return uniqueWindow<frmCat_VehiculosData>();
-}
-
-void frmCat_VehiculosData::setIdVehiculo(qint64 code) {
-    m_idVehiculo = code;
-    IdVehiculo->setText(QString::number(code));
-}
-
-void frmCat_VehiculosData::prepare() {
-    Estado->setChecked(true);
-}
-
-void frmCat_VehiculosData::clearForm() {
-    m_idVehiculo.reset();
-    IdVehiculo->clear();
-    for (QLineEdit* box : {Marca, Modelo, Chasis, Motor, Placa, Propietario})
-        box->clear();
-    Capacidad->setText(NoQuantity);
-    Peso->setText(NoQuantity);
-    clearAudit();
-}
-
-void frmCat_VehiculosData::loadRecord() {
-    if (!m_idVehiculo)
-        return;
-    DbScope scope;
-    if (!scope)
-        return;
-    RowSet row = scope.query(VehiculosCalls::Vehicle(*m_idVehiculo));
-    if (!row.ok() || row.eof())
-        return;
-    Marca->setText(row.text(QStringLiteral("Marca")));
-    Modelo->setText(row.text(QStringLiteral("Modelo")));
-    Chasis->setText(row.text(QStringLiteral("Chasis")));
-    Motor->setText(row.text(QStringLiteral("Motor")));
-    Capacidad->setText(Format(ToNumber(row.value(QStringLiteral("Capacidad"))), QuantityShown));
-    Peso->setText(Format(ToNumber(row.value(QStringLiteral("Peso"))), QuantityShown));
-    Placa->setText(row.text(QStringLiteral("Placa")));
-    Propietario->setText(row.text(QStringLiteral("Propietario")));
-    Estado->setChecked(row.isNull(QStringLiteral("Estado")) ||
-                       row.text(QStringLiteral("Estado")) == QLatin1String("A"));
-    showAudit(row);
-}
-
-bool frmCat_VehiculosData::validar() {
-    return checkTrimmedLength(Marca, 3, QStringLiteral("INGRESE UNA MARCA VALIDA")) &&
-           checkTrimmedLength(Placa, 5, QStringLiteral("INGRESE UNA PLACA VALIDA"));
-}
-
-QString frmCat_VehiculosData::saveCommand() {
-    return VehiculosCalls::SaveVehicle(NewRecord, {.idVehiculo = m_idVehiculo.value_or(0),
-                                                   .marca = Marca->text(),
-                                                   .modelo = ToNumber(Modelo->text()),
-                                                   .chasis = Chasis->text(),
-                                                   .motor = Motor->text(),
-                                                   .capacidad = ToNumber(Capacidad->text()),
-                                                   .peso = ToNumber(Peso->text()),
-                                                   .placa = Placa->text(),
-                                                   .propietario = Propietario->text(),
-                                                   .idUsuario = runContext().UserCode,
-                                                   .activo = Estado->isChecked()});
-}
-
-} // namespace despachos
-
-namespace despachos {
-
-QWidget* frmCat_VehiculosData::firstField() {
-    return Marca;
 }
 
 } // namespace despachos

@@ -98,7 +98,7 @@ TEST_F(RoutesTest, ChangingARouteReadsItByItsIdAndShowsTheDatabasesMessage) {
     gateway.clearRecordings();
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitActive(&data()));
-    EXPECT_EQ(data().idRuta(), id.toLongLong());
+    EXPECT_EQ(data().code(), id.toLongLong());
     EXPECT_EQ(commands(), QStringList{"Exec nuvGetRutas @OPCION='B', @IDRUTA=" + id});
     EXPECT_EQ(ruta()->text(), "RUTA 02 MIXCO");
     EXPECT_EQ(detalle()->toPlainText(), "Mixco, San Cristóbal, Zona 7 y Zona 11");
