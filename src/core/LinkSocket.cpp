@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
@@ -37,14 +38,16 @@ Snapshot snapshot() {
 
 namespace {
 
-// The local port of a TCP socket; 0 when it is not one.
-int tcpPort(int socket) {
+// The local (or the peer's) port of a TCP socket; 0 when it is not one.
+int tcpPort(int socket, bool peer = false) {
     int type = 0;
     socklen_t typeSize = sizeof type;
     sockaddr_storage address{};
     socklen_t addressSize = sizeof address;
-    if (::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM ||
-        ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &addressSize) != 0)
+    if (::getsockopt(socket, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM)
+        return 0;
+    auto* name = reinterpret_cast<sockaddr*>(&address);
+    if ((peer ? ::getpeername(socket, name, &addressSize) : ::getsockname(socket, name, &addressSize)) != 0)
         return 0;
     if (address.ss_family == AF_INET)
         return ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port);
@@ -61,7 +64,7 @@ bool listening(int socket) {
 
 } // namespace
 
-int opened(const Snapshot& before) {
+int opened(const Snapshot& before, int serverPort) {
     const Snapshot now = snapshot();
     // A server in this same process (the tests' protocol server) accepts the other end of the
     // connection: a socket on one of the process's listening ports is that end, not ours.
@@ -69,19 +72,20 @@ int opened(const Snapshot& before) {
     for (int socket : now)
         if (listening(socket))
             listeningPorts.push_back(tcpPort(socket));
-    int found = -1;
+    std::vector<int> found;
     for (int socket : now) {
         if (std::binary_search(before.begin(), before.end(), socket) || listening(socket))
             continue;
         const int port = tcpPort(socket);
-        if (port == 0 ||
-            std::find(listeningPorts.begin(), listeningPorts.end(), port) != listeningPorts.end())
-            continue;
-        if (found >= 0)
-            return -1;
-        found = socket;
+        if (port != 0 &&
+            std::find(listeningPorts.begin(), listeningPorts.end(), port) == listeningPorts.end())
+            found.push_back(socket);
     }
-    return found;
+    // Another connection this process made meanwhile (a relay in the same process, an HTTP
+    // request of another thread) goes elsewhere than the server.
+    if (found.size() > 1 && serverPort > 0)
+        std::erase_if(found, [serverPort](int socket) { return tcpPort(socket, true) != serverPort; });
+    return found.size() == 1 ? found.front() : -1;
 }
 
 bool looksAlive(int socket) {
@@ -114,6 +118,29 @@ void boundLostLink(int socket, int seconds) {
     ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
     ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     ::setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged, sizeof unacknowledged);
+}
+
+Deadline::Deadline(int socket, int seconds) {
+    if (socket < 0 || seconds <= 0)
+        return;
+    m_watch = std::thread([this, socket, seconds] {
+        std::unique_lock lock(m_mutex);
+        if (m_dropped.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+            return;
+        m_passed = true;
+        ::shutdown(socket, SHUT_RDWR);
+    });
+}
+
+Deadline::~Deadline() {
+    if (!m_watch.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_done = true;
+    }
+    m_dropped.notify_one();
+    m_watch.join();
 }
 
 } // namespace despachos::LinkSocket

@@ -2,6 +2,7 @@
 
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
+#include "core/LinkSocket.h"
 #include "core/OdbcPool.h"
 #include "core/RunContext.h"
 #include "core/ServerCertificateCheck.h"
@@ -187,10 +188,12 @@ bool driverSaysDead(const QSqlDatabase& database) {
 // is a failure the caller is told of (answerLost), never a second sending.
 class OdbcConnection final : public DbConnection {
 public:
+    // `commandSeconds`: the caller's own bound on each command, shorter than the connection's
+    // (0: none); `ownLogin`: the connection was logged in for this caller's time-outs alone.
     OdbcConnection(std::unique_ptr<PhysicalLink> link, PhysicalLink::Settings settings, bool serverCursor,
-                   OdbcPool::Settings pool)
+                   OdbcPool::Settings pool, int commandSeconds = 0, bool ownLogin = false)
         : m_link(std::move(link)), m_settings(std::move(settings)), m_serverCursor(serverCursor),
-          m_pool(pool) {}
+          m_pool(pool), m_commandSeconds(commandSeconds), m_ownLogin(ownLogin) {}
 
     ~OdbcConnection() override {
         for (const auto& weak : m_sources)
@@ -213,15 +216,26 @@ public:
                     *error = LostLinkMessage() + u'\n' + reason;
                 return {};
             }
+            m_link->notKept = m_ownLogin;
         }
         if (MayChangeSession(text))
             m_link->sessionChanged = true;
+        const LinkSocket::Deadline deadline(m_link->socket(), m_commandSeconds);
+        RowSet rows = run(text, deadline, error);
+        // Cut just as the answer came: the rows are whole, the connection is not.
+        if (deadline.passed())
+            m_link->broken = true;
+        return rows;
+    }
+
+private:
+    RowSet run(const QString& text, const LinkSocket::Deadline& deadline, QString* error) {
         QSqlQuery query(QSqlDatabase::database(m_link->name(), false));
         query.setForwardOnly(true);
         // DECIMAL and NUMERIC as numbers, as the embedded database gives them, not as text.
         query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!query.exec(text)) {
-            failed(query.lastError(), error);
+            failed(query.lastError(), deadline.passed(), error);
             return {};
         }
         // A procedure may answer with row counts before the rows it returns.
@@ -244,21 +258,26 @@ public:
         while (query.next())
             rows.append(readRow(query, longText));
         if (query.lastError().isValid()) {
-            failed(query.lastError(), error);
+            failed(query.lastError(), deadline.passed(), error);
             return {};
         }
         return RowSet(std::move(columns), std::move(rows));
     }
 
-private:
-    void failed(const QSqlError& failure, QString* error) {
+    void failed(const QSqlError& failure, bool cutAtDeadline, QString* error) {
         // A refusal may leave a transaction of the procedure open: rolled back before reuse.
         m_link->mayHoldTransaction = true;
-        m_answerLost = answerLostIn(failure) || !m_link->looksAlive() ||
+        m_answerLost = cutAtDeadline || answerLostIn(failure) || !m_link->looksAlive() ||
                        driverSaysDead(QSqlDatabase::database(m_link->name(), false));
         if (m_answerLost)
             m_link->broken = true;
-        if (error)
+        if (!error)
+            return;
+        if (cutAtDeadline)
+            *error =
+                LostLinkMessage() + u'\n' +
+                QStringLiteral("El servidor no respondió en %1 s (Timeout expired).").arg(m_commandSeconds);
+        else
             *error = m_answerLost ? LostLinkMessage() + u'\n' + serverText(failure) : serverText(failure);
     }
 
@@ -280,6 +299,8 @@ private:
     PhysicalLink::Settings m_settings;
     bool m_serverCursor;
     OdbcPool::Settings m_pool;
+    int m_commandSeconds;
+    bool m_ownLogin;
     bool m_answerLost = false;
     std::vector<std::weak_ptr<OdbcRowSource>> m_sources;
 };
@@ -291,6 +312,17 @@ std::pair<QString, QString> hostAndPort(const QString& dataSource) {
     if (comma < 0)
         return {server, QString()};
     return {server.left(comma).trimmed(), server.mid(comma + 1).trimmed()};
+}
+
+// The TCP port a data source is reached at; 0 when the SQL Server Browser gives it (a named
+// instance without a port).
+int serverPortOf(const QString& dataSource) {
+    const auto [host, port] = hostAndPort(dataSource);
+    if (port.isEmpty())
+        return host.contains(u'\\') ? 0 : 1433;
+    bool ok = false;
+    const int number = port.toInt(&ok);
+    return ok && number > 0 && number <= 65535 ? number : 0;
 }
 
 // The longest the program spends finding out why a certificate was refused, on top of the
@@ -414,12 +446,13 @@ OdbcBackend::Timeouts OdbcBackend::timeoutsFor(int timeoutSeconds) {
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
-    const Timeouts timeouts = timeoutsFor(options.timeoutSeconds);
-    // Without a time-out of the caller's, the connection options bound the log-in only; each
-    // command is bounded by the query time-out in the connection text.
-    const QString bounds = options.timeoutSeconds > 0
-                               ? connectOptions(options.timeoutSeconds)
-                               : QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeouts.loginSeconds);
+    // Every connection is logged in with the configured command time-out, so that the login
+    // window's connection (its own 10 seconds) is the one the menu goes on using: a caller's
+    // shorter time-out bounds its log-in through the connection options and each of its commands
+    // through a deadline on the socket.
+    const Timeouts configured = timeoutsFor(0);
+    const int own = options.timeoutSeconds;
+    const int loginSeconds = own > 0 ? own : configured.loginSeconds;
     const QString dataSource = dataSourceOf(options.connectionString);
     const Encryption encryption = encryptionSettings();
     if (!encryption.caFile.isEmpty() && driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive)) {
@@ -441,8 +474,8 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     }
     PhysicalLink::Settings link;
     link.qtDriver = QStringLiteral("QODBC");
-    link.databaseName = odbcConnectionText(dataSource, timeouts.querySeconds, encryption);
-    link.connectOptions = bounds;
+    link.databaseName = odbcConnectionText(dataSource, configured.querySeconds, encryption);
+    link.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds);
     link.sessionText = QLatin1String(SessionSettingsText);
     // With CAFILE the connection text names the configuration's section, not the server: the
     // configuration (server, encryption, authority) tells one kept connection from another. A
@@ -452,17 +485,32 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
                      QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);
     const OdbcPool::Settings pool = OdbcPool::settings();
     link.lostLinkSeconds = pool.lostLinkSeconds;
+    link.serverPort = serverPortOf(dataSource);
     std::unique_ptr<PhysicalLink> physical;
     if (pool.enabled)
         physical = OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds);
     if (!physical)
         physical = PhysicalLink::open(link, error);
+    int commandSeconds = own > 0 && own < configured.querySeconds ? own : 0;
+    bool ownLogin = false;
+    if (physical && commandSeconds > 0 && physical->socket() < 0) {
+        // Its socket not known, the caller's time-out can only be the driver's: a log-in of its
+        // own, not kept.
+        physical.reset();
+        link.databaseName = odbcConnectionText(dataSource, own, encryption);
+        link.connectOptions = connectOptions(own);
+        physical = PhysicalLink::open(link, error);
+        commandSeconds = 0;
+        ownLogin = true;
+    }
     if (!physical) {
         if (error)
-            nameCertificateFault(dataSource, encryption, timeouts.loginSeconds, error);
+            nameCertificateFault(dataSource, encryption, loginSeconds, error);
         return nullptr;
     }
-    return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), options.serverCursor, pool);
+    physical->notKept = ownLogin;
+    return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), options.serverCursor, pool,
+                                            commandSeconds, ownLogin);
 }
 
 std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver, const QString& databaseName,

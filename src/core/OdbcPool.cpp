@@ -88,7 +88,7 @@ std::unique_ptr<PhysicalLink> PhysicalLink::open(const Settings& settings, QStri
         database.setDatabaseName(settings.databaseName);
         database.setConnectOptions(settings.connectOptions);
         if (database.open()) {
-            socket = LinkSocket::opened(before);
+            socket = LinkSocket::opened(before, settings.serverPort);
             LinkSocket::boundLostLink(socket, settings.lostLinkSeconds);
         } else {
             failure = failureText(database.lastError());
@@ -124,8 +124,8 @@ PhysicalLink::~PhysicalLink() {
 }
 
 QString PhysicalLink::keyOf(const Settings& settings) {
-    return settings.qtDriver + u'\n' + settings.databaseName + u'\n' + settings.connectOptions + u'\n' +
-           settings.sessionText + u'\n' + settings.trust + u'\n' + QString::number(settings.lostLinkSeconds);
+    return settings.qtDriver + u'\n' + settings.databaseName + u'\n' + settings.sessionText + u'\n' +
+           settings.trust + u'\n' + QString::number(settings.lostLinkSeconds);
 }
 
 bool PhysicalLink::looksAlive() const {
@@ -186,7 +186,8 @@ std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds
 }
 
 void OdbcPool::giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings) {
-    if (!link || !settings.enabled || link->broken || link->sessionChanged || !link->looksAlive())
+    if (!link || !settings.enabled || link->broken || link->sessionChanged || link->notKept ||
+        !link->looksAlive())
         return; // closed as it goes out of scope
     if (QCoreApplication::instance() == nullptr)
         return;

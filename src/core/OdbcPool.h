@@ -33,10 +33,11 @@ public:
     struct Settings {
         QString qtDriver;       // "QODBC"
         QString databaseName;   // the driver's connection text
-        QString connectOptions; // Qt's connection options (log-in time-out)
+        QString connectOptions; // Qt's connection options (the log-in's time-out: not in the key)
         QString sessionText;    // run once after the log-in; empty: nothing
         QString trust;          // the server and authority a FreeTDS configuration names (not in the text)
         int lostLinkSeconds = 0;
+        int serverPort = 0; // the TCP port the driver connects to; 0 when not known
     };
     // Logs in; nullptr with *error set (the driver's text, or the refusal of sessionText).
     static std::unique_ptr<PhysicalLink> open(const Settings& settings, QString* error);
@@ -46,16 +47,20 @@ public:
 
     // The name of its connection in Qt's SQL module.
     const QString& name() const { return m_name; }
-    // The pool's key: the same server, log-in and time-outs.
+    // The pool's key: the same server, log-in and command time-out. How long the log-in itself
+    // might wait does not matter once it is made.
     QString key() const { return keyOf(m_settings); }
     static QString keyOf(const Settings& settings);
     // Whether the server closed it or its link failed, without a round trip.
     bool looksAlive() const;
+    // Its TCP socket; -1 when it is not known.
+    int socket() const { return m_socket; }
 
     // What the last use left behind (see the header's comment).
     bool sessionChanged = false;
     bool mayHoldTransaction = false;
     bool broken = false;
+    bool notKept = false; // logged in for one caller's own time-outs
     QElapsedTimer idle;
 
 private:

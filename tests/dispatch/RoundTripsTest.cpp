@@ -90,7 +90,8 @@ protected:
 TEST_F(RoundTripsTest, AfterTheFirstLoginEveryStepIsOneRequestPerCommandAndNoLogin) {
     frmMenu& mainMenu = logIn();
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_LE(totals().logins, 2) << "the login window's own time-out, and the rest";
+    // The login window's connection, with its own time-out, is the one the menu goes on using.
+    EXPECT_EQ(totals().logins, 1);
 
     beginStep();
     auto* folders = control<ReportList>(&mainMenu, "lvMenu");

@@ -11,6 +11,7 @@
 #include "core/IniFile.h"
 #include "core/OdbcPool.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -219,6 +220,46 @@ TEST_F(KeptConnections, CommandTheServerNeverAnswersIsALostAnswer) {
     ASSERT_EQ(m_ui.messages().size(), 1);
     EXPECT_TRUE(m_ui.messages().first().text.startsWith(LostLinkMessage()))
         << m_ui.messageTexts().join(u'|').toStdString();
+}
+
+// The login window opens with its own 10 seconds: the menu that follows goes on with the same
+// log-in, not a second one.
+TEST_F(KeptConnections, LoginsOwnTimeOutSharesTheLogInWithWhatFollows) {
+    {
+        DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"), 10);
+        RowSet rows = scope.query(MenuFolders);
+        ASSERT_TRUE(rows.ok());
+        EXPECT_FALSE(rows.eof());
+    }
+    ASSERT_TRUE(operation());
+    ASSERT_TRUE(operation());
+    EXPECT_EQ(counts().logins, 1);
+    EXPECT_TRUE(m_ui.messages().isEmpty()) << m_ui.messageTexts().join(u'|').toStdString();
+}
+
+// A caller's time-out shorter than the configured one still ends its command on a kept
+// connection, told as a lost answer; that connection is not used again.
+TEST_F(KeptConnections, CallersOwnTimeOutEndsACommandOnAKeptConnection) {
+    setOdbc("QueryTimeout", QStringLiteral("120"));
+    ASSERT_TRUE(operation());
+    m_server->server().setStallBatches(true);
+    QElapsedTimer waited;
+    waited.start();
+    {
+        DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"), 1);
+        RowSet rows = scope.query(MenuFolders);
+        EXPECT_FALSE(rows.ok());
+        EXPECT_TRUE(scope.answerLost());
+    }
+    // Far below the configured two minutes: the caller's one second, and the cut.
+    EXPECT_LT(waited.elapsed(), 20000);
+    ASSERT_EQ(m_ui.messages().size(), 1);
+    const QString told = m_ui.messages().first().text;
+    EXPECT_TRUE(told.startsWith(LostLinkMessage())) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("respondió en 1 s"))) << told.toStdString();
+    m_server->server().setStallBatches(false);
+    EXPECT_TRUE(operation());
+    EXPECT_EQ(counts().logins, 2);
 }
 
 } // namespace
