@@ -9,6 +9,31 @@
 
 namespace despachos {
 
+namespace {
+
+// The texts of one line that stand in one column: a number or a date typed as such when it stands
+// alone, else the texts joined.
+void writeCell(XlsWriter& sheet, int row, int column, const ReportDocument& document,
+               const std::vector<ReportDrawItem>& items) {
+    const ReportDrawItem& only = items.front();
+    if (items.size() == 1 && (only.flags & ReportDrawItem::Numeric)) {
+        WriteShownCell(sheet, row, column, document.text(only), CellKind::Number);
+        return;
+    }
+    if (items.size() == 1 && (only.flags & ReportDrawItem::Date)) {
+        const QString text = document.text(only);
+        if (!WriteShownDate(sheet, row, column, document.dateValue(only), ShowsTime(text)))
+            sheet.setText(row, column, text);
+        return;
+    }
+    QStringList texts;
+    for (const ReportDrawItem& item : items)
+        texts.append(document.text(item));
+    sheet.setText(row, column, texts.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
 XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString& sheetName, int* lines,
                                    int* columns) {
     std::set<qint32> lefts;
@@ -33,23 +58,8 @@ XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString
         }
         for (const auto& [top, cells] : pageLines) {
             Q_UNUSED(top);
-            for (const auto& [column, items] : cells) {
-                const ReportDrawItem& only = items.front();
-                if (items.size() == 1 && (only.flags & ReportDrawItem::Numeric)) {
-                    WriteShownCell(sheet, row, column, document.text(only), CellKind::Number);
-                    continue;
-                }
-                if (items.size() == 1 && (only.flags & ReportDrawItem::Date)) {
-                    const QString text = document.text(only);
-                    if (!WriteShownDate(sheet, row, column, document.dateValue(only), ShowsTime(text)))
-                        sheet.setText(row, column, text);
-                    continue;
-                }
-                QStringList texts;
-                for (const ReportDrawItem& item : items)
-                    texts.append(document.text(item));
-                sheet.setText(row, column, texts.join(QLatin1Char(' ')));
-            }
+            for (const auto& [column, items] : cells)
+                writeCell(sheet, row, column, document, items);
             ++row;
         }
     }
