@@ -104,6 +104,37 @@ Bytes scramblePassword(const std::u16string& password);
 // nullopt when malformed.
 std::optional<std::string> batchText(const Bytes& payload, std::uint32_t version = Tds74);
 
+// The data types of TDS, as a column's metadata and a procedure call's parameter declare them.
+// The server writes the nullable ones (INTN, FLTN ...) and the MAX types; it reads every type a client of
+// this program sends a parameter as.
+enum class TdsType : std::uint8_t {
+    Null = 0x1F,
+    Image = 0x22,
+    Text = 0x23,
+    Guid = 0x24,
+    IntN = 0x26,
+    Int1 = 0x30,
+    Bit = 0x32,
+    Int2 = 0x34,
+    Int4 = 0x38,
+    Float4 = 0x3B,
+    Float8 = 0x3E,
+    NText = 0x63,
+    BitN = 0x68,
+    DecimalN = 0x6A,
+    NumericN = 0x6C,
+    FloatN = 0x6D,
+    MoneyN = 0x6E,
+    DateTimeN = 0x6F,
+    Int8 = 0x7F,
+    VarBinary = 0xA5,
+    VarChar = 0xA7,
+    Binary = 0xAD,
+    Char = 0xAF,
+    NVarChar = 0xE7,
+    NChar = 0xEF,
+};
+
 // One parameter of a remote procedure call, its value as a command text writes it: a number,
 // a quoted text ('' doubled inside), 0x and hexadecimal digits, or NULL.
 struct RpcParameter {
@@ -171,6 +202,7 @@ public:
     void setVersion(std::uint32_t version) { m_version = version; }
 
     void u8(std::uint8_t value) { m_bytes.push_back(value); }
+    void type(TdsType value) { u8(std::uint8_t(value)); }
     void u16(std::uint16_t value);
     void u32(std::uint32_t value);
     void u64(std::uint64_t value);

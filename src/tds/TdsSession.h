@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -28,6 +29,9 @@
 
 namespace tds {
 
+class Conversation;
+class SocketChannel;
+class TlsChannel;
 class TlsContext;
 
 // The one login the server admits, and the only database it serves.
@@ -138,6 +142,14 @@ public:
 private:
     // Checks the login and lays out the answer to it in m_loginAnswer; true when admitted.
     bool login(const Message& message);
+    std::optional<Message> preLogin(SocketChannel& plain, const Message& message,
+                                    std::unique_ptr<TlsChannel>& tls, std::uint8_t& encryption);
+    // The requests after the login, answered until the client leaves or the conversation cannot go on.
+    void converse(Channel& channel, SocketChannel& plain);
+    // Answers one request; false when the conversation cannot go on.
+    bool answer(Conversation& conversation, const Message& message);
+    // Runs a request whose answer a fault test loses.
+    void loseAnswer(const Message& message);
 
     int m_socket;
     ServerShared& m_shared;

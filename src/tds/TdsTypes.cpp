@@ -227,43 +227,43 @@ void writeColumnMetadata(TdsWriter& writer, const std::vector<std::string>& colu
         writer.u16(0x0001); // nullable
         switch (types[i]) {
         case SqlType::Int:
-            writer.u8(0x26);
+            writer.type(TdsType::IntN);
             writer.u8(4);
             break;
         case SqlType::BigInt:
-            writer.u8(0x26);
+            writer.type(TdsType::IntN);
             writer.u8(8);
             break;
         case SqlType::Bit:
-            writer.u8(0x68);
+            writer.type(TdsType::BitN);
             writer.u8(1);
             break;
         case SqlType::Decimal:
-            writer.u8(0x6A);
+            writer.type(TdsType::DecimalN);
             writer.u8(9);
             writer.u8(DecimalPrecision);
             writer.u8(DecimalScale);
             break;
         case SqlType::Float:
-            writer.u8(0x6D);
+            writer.type(TdsType::FloatN);
             writer.u8(8);
             break;
         case SqlType::DateTime:
-            writer.u8(0x6F);
+            writer.type(TdsType::DateTimeN);
             writer.u8(8);
             break;
         case SqlType::NVarChar:
-            writer.u8(0xE7);
+            writer.type(TdsType::NVarChar);
             writer.u16(std::uint16_t(NVarCharLimit * 2));
             writer.bytes(Collation, sizeof Collation);
             break;
         case SqlType::NVarCharMax:
             if (maxTypes) {
-                writer.u8(0xE7);
+                writer.type(TdsType::NVarChar);
                 writer.u16(0xFFFF);
                 writer.bytes(Collation, sizeof Collation);
             } else { // NTEXT, with the name of no table
-                writer.u8(0x63);
+                writer.type(TdsType::NText);
                 writer.u32(0x7FFFFFFE);
                 writer.bytes(Collation, sizeof Collation);
                 writer.u16(0);
@@ -271,10 +271,10 @@ void writeColumnMetadata(TdsWriter& writer, const std::vector<std::string>& colu
             break;
         case SqlType::VarBinaryMax:
             if (maxTypes) {
-                writer.u8(0xA5);
+                writer.type(TdsType::VarBinary);
                 writer.u16(0xFFFF);
             } else { // IMAGE
-                writer.u8(0x22);
+                writer.type(TdsType::Image);
                 writer.u32(0x7FFFFFFF);
                 writer.u16(0);
             }
