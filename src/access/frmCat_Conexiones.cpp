@@ -58,6 +58,8 @@ frmCat_Conexiones::frmCat_Conexiones()
     vsData->horizontalHeader()->setStretchLastSection(false);
     vsData->horizontalHeader()->setSectionResizeMode(Marker, QHeaderView::Fixed);
     vsData->setColumnWidth(Marker, 18);
+    // The marker column shows no heading; a screen reader still says what it holds.
+    vsData->horizontalHeaderItem(Marker)->setData(Qt::AccessibleTextRole, u"Fila actual"_s);
     vsData->verticalHeader()->setDefaultSectionSize(vsData->fontMetrics().height() + 10);
 
     lArchivo = new QLabel(this);

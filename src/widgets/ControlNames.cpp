@@ -4,9 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
+#include <QTableView>
+#include <QToolButton>
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +78,31 @@ bool takesLetter(const QPushButton* button) {
     return (button->focusPolicy() & Qt::TabFocus) && !button->text().isEmpty();
 }
 
+// The controls Qt puts inside others, which have no text of their own: the pop-up list of a
+// drop-down (named by its box), the corner button of a grid with row headers and the clear button
+// of a box.
+void nameInnerControls(QWidget* window) {
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (box->view()->accessibleName().isEmpty())
+            box->view()->setAccessibleName(
+                QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name));
+    }
+    for (QTableView* grid : window->findChildren<QTableView*>()) {
+        for (QAbstractButton* corner : grid->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (corner->accessibleName().isEmpty())
+                corner->setAccessibleName(u"Seleccionar todo"_s);
+        }
+    }
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!box->isClearButtonEnabled())
+            continue;
+        for (QToolButton* clear : box->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            if (clear->accessibleName().isEmpty())
+                clear->setAccessibleName(u"Borrar el texto"_s);
+        }
+    }
+}
+
 } // namespace
 
 QLabel* Caption(QWidget* parent, const QString& text, QWidget* field) {
@@ -122,6 +152,7 @@ void FinishControlNames(QWidget* window) {
         if (list->accessibleName().isEmpty() && list->window() == window && CaptionOf(list).isEmpty())
             list->setAccessibleName(window->windowTitle());
     }
+    nameInnerControls(window);
 }
 
 } // namespace despachos

@@ -31,7 +31,9 @@ QString CaptionOf(const QWidget* control);
 // caption or button of the window uses yet (one that already has one keeps it), and names the
 // field by its caption. A value shown beside a caption (a field that takes no focus) gets no
 // letter; it keeps its own text as its name and is described by the caption. A list or grid
-// still without a name takes the window's title: it is what the window shows.
+// still without a name takes the window's title: it is what the window shows. The controls Qt
+// puts inside others are named too: a drop-down's pop-up list by its box, a grid's corner button
+// "Seleccionar todo" and a box's clear button "Borrar el texto".
 void FinishControlNames(QWidget* window);
 
 } // namespace despachos

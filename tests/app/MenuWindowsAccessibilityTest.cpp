@@ -134,6 +134,15 @@ int findFaults(QAccessibleInterface* control, QStringList& faults) {
         if (tabs.removeDuplicates() > 0 || tabs.contains(QString()))
             faults << QStringLiteral("tabs not told apart: ") + tabs.join(u'/') + u' ' + describe(control);
     }
+    if (role == QAccessible::Table || role == QAccessible::Tree) {
+        for (int at = 0; at < control->childCount(); ++at) {
+            QAccessibleInterface* part = control->child(at);
+            if (part && part->role() == QAccessible::ColumnHeader && !part->state().invisible &&
+                part->text(QAccessible::Name).trimmed().isEmpty())
+                faults << QStringLiteral("column ") + QString::number(at) +
+                              QStringLiteral(" without a heading: ") + describe(control);
+        }
+    }
     if (hasParts(role))
         return looked;
     for (int at = 0; at < control->childCount(); ++at)
@@ -171,6 +180,24 @@ void findKeyFaults(const QWidget* window, QStringList& faults) {
     }
 }
 
+// The controls the tree above does not reach or has not shown yet: the widgets inside lists and
+// grids (a table's corner button), controls shown later (a search box's clear button) and the
+// pop-up lists of drop-downs, which open as windows of their own.
+void findHiddenFaults(const QWidget* window, QStringList& faults) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (widget->window() == window)
+            controls << widget;
+        if (auto* dropDown = qobject_cast<QComboBox*>(widget))
+            controls << dropDown->view();
+    }
+    for (QWidget* widget : controls) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        if (control && needsName(control->role()) && control->text(QAccessible::Name).trimmed().isEmpty())
+            faults << QStringLiteral("no name: ") + describe(control);
+    }
+}
+
 // The faults of the window, each with the window's name.
 QStringList faultsOf(QWidget* window) {
     QStringList faults;
@@ -181,6 +208,7 @@ QStringList faultsOf(QWidget* window) {
     if (exposed->text(QAccessible::Name) != window->windowTitle())
         faults << QStringLiteral("named \"") + exposed->text(QAccessible::Name) + QStringLiteral("\"");
     findKeyFaults(window, faults);
+    findHiddenFaults(window, faults);
     if (findFaults(exposed, faults) == 0)
         faults << QStringLiteral("no control found");
     for (QString& fault : faults)
