@@ -3,6 +3,7 @@
 #include "core/UiSeam.h"
 #include "widgets/ControlNames.h"
 #include "widgets/ListExport.h"
+#include "widgets/MenuAnnouncer.h"
 #include "widgets/WindowPlaces.h"
 #include "widgets/WindowToolbar.h"
 
@@ -99,6 +100,7 @@ protected:
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ActivationTracker::ensureInstalled();
     exposeAsWindows();
+    AnnouncePopupMenus();
 }
 
 AppWindow::~AppWindow() {

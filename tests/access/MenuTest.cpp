@@ -1,4 +1,5 @@
 #include "AccessTestSupport.h"
+#include "AccessibleEvents.h"
 #include "access/MenuWindows.h"
 #include "access/frmMenu.h"
 #include "access/frmSys_Password.h"
@@ -324,6 +325,30 @@ TEST_F(MenuTest, AClickElsewhereRightAfterAnOptionOpenedReachesItsTarget) {
     EXPECT_EQ(records.recordsOpened, 1);
     records.close();
     settle();
+}
+
+// "Opciones" opens on the first entry it can run, which a screen reader hears at once; a
+// favourite cannot be added again, so on a favourite it opens on its removal.
+TEST_F(MenuTest, TheOptionsMenuIsHeardAsItOpens) {
+    frmMenu& menu = showMenu();
+    openFolder(QStringLiteral("DC"));
+    {
+        const AccessibleEventLog log;
+        clickOption(QStringLiteral("DC0"), Qt::RightButton);
+        ASSERT_EQ(QApplication::activePopupWidget(), popup(menu));
+        EXPECT_EQ(popup(menu)->activeAction(), addFavourite(menu));
+        EXPECT_EQ(log.namesOf(QAccessible::Focus, popup(menu)), QStringList{"Agregar a Favoritos"});
+        // Enter adds it.
+        QTest::keyClick(popup(menu), Qt::Key_Return);
+        settle();
+    }
+    openFolder(QStringLiteral("FV"));
+    const AccessibleEventLog log;
+    clickOption(QStringLiteral("DC0"), Qt::RightButton);
+    ASSERT_EQ(QApplication::activePopupWidget(), popup(menu));
+    EXPECT_FALSE(addFavourite(menu)->isEnabled());
+    EXPECT_EQ(log.namesOf(QAccessible::Focus, popup(menu)), QStringList{"Eliminar de Favoritos"});
+    popup(menu)->hide();
 }
 
 TEST_F(MenuTest, PasswordOptionOpensWithoutAskingPermission) {

@@ -1,5 +1,6 @@
 #include "dispatch/frmMov_DespachosAdd.h"
 
+#include "AccessibleEvents.h"
 #include "WindowTestSupport.h"
 #include "XlrdTestSupport.h"
 #include "core/Format.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace despachos::test {
 namespace {
@@ -660,13 +662,16 @@ TEST_F(AddWindowTest, ShiftF10OpensTheFilterOfTheCursorColumn) {
     settle();
     const QString customer = grid.text(1, ColCliente);
 
+    auto log = std::make_unique<AccessibleEventLog>();
     QTest::keyClick(vsData, Qt::Key_F10, Qt::ShiftModifier);
     settle();
     auto* menu = control<QMenu>(&add, "mnFiltros");
     ASSERT_TRUE(menu->isVisible());
-    // It opens at the cursor cell, not where the mouse happens to be.
+    // It opens at the cursor cell, not where the mouse happens to be, on its first entry, which a
+    // screen reader hears as it opens.
     EXPECT_EQ(menu->pos(), vsData->viewport()->mapToGlobal(vsData->cellRect(1, ColCliente).bottomLeft()));
-    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(log->namesOf(QAccessible::Focus, menu), QStringList{"Aplicar Filtro"});
+    log.reset();
     QTest::keyClick(menu, Qt::Key_Return);
     zFiltro& dialog = zFiltro::instance();
     ASSERT_TRUE(waitActive(&dialog));
