@@ -23,6 +23,45 @@ double wholeNumber(const QString& text, qsizetype start, int base) {
     return value;
 }
 
+// The longest leading part of `text` that reads as a decimal number (with an exponent after E or
+// D), written as the C locale reads it; empty when it holds no digit.
+QByteArray leadingDecimal(const QString& text) {
+    const qsizetype n = text.size();
+    const auto isSign = [&text, n](qsizetype at) {
+        return at < n && (text.at(at) == u'+' || text.at(at) == u'-');
+    };
+    // Appends the digits from `at` on; whether there were any.
+    const auto takeDigits = [&text, n](qsizetype& at, QByteArray& into) {
+        bool any = false;
+        while (at < n && text.at(at) >= u'0' && text.at(at) <= u'9') {
+            into += char(text.at(at++).unicode());
+            any = true;
+        }
+        return any;
+    };
+    QByteArray number;
+    qsizetype i = 0;
+    if (isSign(i))
+        number += char(text.at(i++).unicode());
+    bool anyDigit = takeDigits(i, number);
+    if (i < n && text.at(i) == u'.') {
+        number += '.';
+        ++i;
+        anyDigit = takeDigits(i, number) || anyDigit;
+    }
+    if (!anyDigit)
+        return QByteArray();
+    if (i < n && (text.at(i).toUpper() == u'E' || text.at(i).toUpper() == u'D')) {
+        qsizetype j = i + 1;
+        QByteArray exponent("e");
+        if (isSign(j))
+            exponent += char(text.at(j++).unicode());
+        if (takeDigits(j, exponent))
+            number += exponent;
+    }
+    return number;
+}
+
 } // namespace
 
 double ToNumber(const QVariant& value) {
@@ -47,41 +86,9 @@ double ToNumber(const QVariant& value) {
             return wholeNumber(text, 2, 8);
     }
 
-    // The longest leading part that reads as a decimal number.
-    QByteArray number;
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    auto isDigit = [&text](qsizetype at) { return text.at(at) >= u'0' && text.at(at) <= u'9'; };
-    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-'))
-        number += char(text.at(i++).unicode());
-    bool anyDigit = false;
-    while (i < n && isDigit(i)) {
-        number += char(text.at(i++).unicode());
-        anyDigit = true;
-    }
-    if (i < n && text.at(i) == u'.') {
-        number += '.';
-        ++i;
-        while (i < n && isDigit(i)) {
-            number += char(text.at(i++).unicode());
-            anyDigit = true;
-        }
-    }
-    if (!anyDigit)
+    const QByteArray number = leadingDecimal(text);
+    if (number.isEmpty())
         return 0.0;
-    if (i < n && (text.at(i).toUpper() == u'E' || text.at(i).toUpper() == u'D')) {
-        qsizetype j = i + 1;
-        QByteArray exponent("e");
-        if (j < n && (text.at(j) == u'+' || text.at(j) == u'-'))
-            exponent += char(text.at(j++).unicode());
-        bool exponentDigit = false;
-        while (j < n && isDigit(j)) {
-            exponent += char(text.at(j++).unicode());
-            exponentDigit = true;
-        }
-        if (exponentDigit)
-            number += exponent;
-    }
     bool ok = false;
     const double result = number.toDouble(&ok);
     // A number too large for a double (1E999) is no number the system can use.
