@@ -113,6 +113,74 @@ struct CustomerSum {
     qint64 days = 0;
 };
 
+// The delivered invoices and weight of each day of the period from `from` to `to`, or only of the
+// days with deliveries when the period is long.
+std::vector<DayTotal> dailyTotals(const QDate& from, const QDate& to, const QHash<QDate, DayTotal>& byDay) {
+    std::vector<DayTotal> perDay;
+    const qint64 periodDays = from.isValid() && to.isValid() ? from.daysTo(to) + 1 : 0;
+    if (periodDays > 0 && periodDays <= MaxDailyDays) {
+        for (QDate day = from; day <= to; day = day.addDays(1)) {
+            const DayTotal found = byDay.value(day);
+            perDay.push_back({day, found.invoices, found.weight});
+        }
+        return perDay;
+    }
+    for (const DayTotal& total : byDay)
+        perDay.push_back(total);
+    std::sort(perDay.begin(), perDay.end(),
+              [](const DayTotal& a, const DayTotal& b) { return a.day < b.day; });
+    return perDay;
+}
+
+// The ten slowest customers with SlowestMinInvoices or more: highest average first; more
+// invoices, then the code, break ties.
+std::vector<CustomerTime> slowestCustomers(const QHash<QString, CustomerSum>& customers) {
+    std::vector<CustomerTime> slowest;
+    for (auto it = customers.cbegin(); it != customers.cend(); ++it) {
+        if (it->invoices >= SlowestMinInvoices)
+            slowest.push_back({it.key(), it->name, it->invoices, double(it->days) / double(it->invoices)});
+    }
+    std::sort(slowest.begin(), slowest.end(), [](const CustomerTime& a, const CustomerTime& b) {
+        if (a.averageDays != b.averageDays)
+            return a.averageDays > b.averageDays;
+        if (a.invoices != b.invoices)
+            return a.invoices > b.invoices;
+        return a.code < b.code;
+    });
+    if (slowest.size() > 10)
+        slowest.resize(10);
+    return slowest;
+}
+
+// Every invoice still waiting, aged from its date to `ageDate`.
+void ageBacklogs(const ScoreRows& rows, const QDate& ageDate,
+                 std::array<Backlog, BacklogKindCount>& backlogs) {
+    const std::pair<BacklogKind, const RowSet*> kinds[] = {
+        {BacklogKind::PendingDispatch, &rows.pendingDispatch},
+        {BacklogKind::OnTheRoad, &rows.onTheRoad},
+        {BacklogKind::PickupsWaiting, &rows.pickupsWaiting}};
+    for (const auto& [kind, set] : kinds) {
+        Backlog& backlog = backlogs[size_t(kind)];
+        Reader reader(*set, {"NUMERO", "FECHA", "RECIBE", "FECHA_RECIBE"});
+        while (reader.next()) {
+            // The trips' list keeps the invoices already confirmed delivered until the reception
+            // closes; they are no longer waiting.
+            if (kind == BacklogKind::OnTheRoad && recorded(reader.at(2), reader.at(3)))
+                continue;
+            ++backlog.count;
+            const QDate issued = dateOf(reader.at(1));
+            if (!issued.isValid())
+                continue;
+            const int age = int(std::clamp<qint64>(issued.daysTo(ageDate), 0, 1000000));
+            ++backlog.byAge[size_t(ageBand(age))];
+            if (age > backlog.oldestDays) {
+                backlog.oldestDays = age;
+                backlog.oldestInvoice = reader.at(0).toString();
+            }
+        }
+    }
+}
+
 } // namespace
 
 QStringList ScoreDataCalls(const QDate& from, const QDate& to) {
@@ -227,62 +295,14 @@ DispatchScore DispatchScore::compute(const QDate& from, const QDate& to, const S
     }
 
     // ---- Per day: every day of the period, or only the days with deliveries of a long period.
-    const qint64 periodDays = from.isValid() && to.isValid() ? from.daysTo(to) + 1 : 0;
-    if (periodDays > 0 && periodDays <= MaxDailyDays) {
-        for (QDate day = from; day <= to; day = day.addDays(1)) {
-            const DayTotal found = byDay.value(day);
-            score.perDay.push_back({day, found.invoices, found.weight});
-        }
-    } else {
-        for (const DayTotal& total : std::as_const(byDay))
-            score.perDay.push_back(total);
-        std::sort(score.perDay.begin(), score.perDay.end(),
-                  [](const DayTotal& a, const DayTotal& b) { return a.day < b.day; });
-    }
-
+    score.perDay = dailyTotals(from, to, byDay);
     // ---- The slowest customers: highest average first; more invoices, then the code, break ties.
-    for (auto it = customers.cbegin(); it != customers.cend(); ++it) {
-        if (it->invoices >= SlowestMinInvoices)
-            score.slowest.push_back(
-                {it.key(), it->name, it->invoices, double(it->days) / double(it->invoices)});
-    }
-    std::sort(score.slowest.begin(), score.slowest.end(), [](const CustomerTime& a, const CustomerTime& b) {
-        if (a.averageDays != b.averageDays)
-            return a.averageDays > b.averageDays;
-        if (a.invoices != b.invoices)
-            return a.invoices > b.invoices;
-        return a.code < b.code;
-    });
-    if (score.slowest.size() > 10)
-        score.slowest.resize(10);
+    score.slowest = slowestCustomers(customers);
 
     score.pickupsDelivered = int(rows.pickupsDelivered.rowCount());
 
     // ---- Backlog: every invoice still waiting, aged from its date to the age date.
-    const std::pair<BacklogKind, const RowSet*> kinds[] = {
-        {BacklogKind::PendingDispatch, &rows.pendingDispatch},
-        {BacklogKind::OnTheRoad, &rows.onTheRoad},
-        {BacklogKind::PickupsWaiting, &rows.pickupsWaiting}};
-    for (const auto& [kind, set] : kinds) {
-        Backlog& backlog = score.backlog[size_t(kind)];
-        Reader reader(*set, {"NUMERO", "FECHA", "RECIBE", "FECHA_RECIBE"});
-        while (reader.next()) {
-            // The trips' list keeps the invoices already confirmed delivered until the reception
-            // closes; they are no longer waiting.
-            if (kind == BacklogKind::OnTheRoad && recorded(reader.at(2), reader.at(3)))
-                continue;
-            ++backlog.count;
-            const QDate issued = dateOf(reader.at(1));
-            if (!issued.isValid())
-                continue;
-            const int age = int(std::clamp<qint64>(issued.daysTo(score.ageDate), 0, 1000000));
-            ++backlog.byAge[size_t(ageBand(age))];
-            if (age > backlog.oldestDays) {
-                backlog.oldestDays = age;
-                backlog.oldestInvoice = reader.at(0).toString();
-            }
-        }
-    }
+    ageBacklogs(rows, score.ageDate, score.backlog);
     return score;
 }
 
