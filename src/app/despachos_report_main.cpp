@@ -220,18 +220,9 @@ int writePdf(Report& report, const QString& path) {
     return Written;
 }
 
-int run(const QStringList& arguments) {
-    if (arguments.isEmpty())
-        return fail(Usage, QStringLiteral("falta el documento"));
-    const Document* document = findDocument(arguments.first());
-    if (!document)
-        return fail(Usage, QStringLiteral("documento desconocido: %1").arg(arguments.first()));
-
-    QHash<QString, QString> options;
-    QString error;
-    if (!parseOptions(arguments.mid(1), &options, &error))
-        return fail(Usage, error);
-    const QStringList required = QStringList{"source", "user"} + document->required;
+// A usage fault of the options for `document` (its exit code, the fault told), or nullopt.
+std::optional<int> optionsFault(const Document& document, const QHash<QString, QString>& options) {
+    const QStringList required = QStringList{"source", "user"} + document.required;
     for (const QString& name : required) {
         if (options.value(name).trimmed().isEmpty())
             return fail(Usage, QStringLiteral("falta --%1").arg(name));
@@ -240,72 +231,63 @@ int run(const QStringList& arguments) {
         const bool output = name == QLatin1String("pdf") || name == QLatin1String("xls");
         if (!output && !required.contains(name))
             return fail(Usage,
-                        QStringLiteral("--%1 no corresponde al documento %2").arg(name, document->name));
+                        QStringLiteral("--%1 no corresponde al documento %2").arg(name, document.name));
     }
-    const QString pdf = options.value(QStringLiteral("pdf"));
-    const QString xls = options.value(QStringLiteral("xls"));
-    if (options.contains(QStringLiteral("xls")) && !document->allowsXls)
+    const bool toPdf = options.contains(QStringLiteral("pdf"));
+    const bool toXls = options.contains(QStringLiteral("xls"));
+    if (toXls && !document.allowsXls)
         return fail(Usage,
-                    QStringLiteral("el documento %1 solo se escribe como PDF (--pdf)").arg(document->name));
-    if (options.contains(QStringLiteral("pdf")) == options.contains(QStringLiteral("xls")))
-        return fail(Usage, document->allowsXls ? QStringLiteral("indique --pdf o --xls, uno de los dos")
-                                               : QStringLiteral("falta --pdf"));
-    if ((options.contains(QStringLiteral("pdf")) && pdf.isEmpty()) ||
-        (options.contains(QStringLiteral("xls")) && xls.isEmpty()))
+                    QStringLiteral("el documento %1 solo se escribe como PDF (--pdf)").arg(document.name));
+    if (toPdf == toXls)
+        return fail(Usage, document.allowsXls ? QStringLiteral("indique --pdf o --xls, uno de los dos")
+                                              : QStringLiteral("falta --pdf"));
+    if ((toPdf && options.value(QStringLiteral("pdf")).isEmpty()) ||
+        (toXls && options.value(QStringLiteral("xls")).isEmpty()))
         return fail(Usage, QStringLiteral("falta el nombre del archivo de salida"));
+    return std::nullopt;
+}
 
-    std::optional<qint64> number;
+// The document's arguments as the options give them; a usage fault (its exit code, the fault
+// told) when one does not read.
+std::optional<int> readArguments(const Document& document, const QHash<QString, QString>& options,
+                                 DocumentArguments& arguments) {
     for (const QString& name : {QStringLiteral("trip"), QStringLiteral("numero")}) {
         if (!options.contains(name))
             continue;
-        number = wholeNumber(options.value(name).trimmed());
+        const std::optional<qint64> number = wholeNumber(options.value(name).trimmed());
         if (!number || (name == QLatin1String("trip") && (*number < 1 || *number > INT_MAX)))
             return fail(
                 Usage,
                 QStringLiteral("--%1 debe ser un número entero positivo: %2").arg(name, options.value(name)));
+        arguments.number = *number;
     }
-    QDate from;
-    QDate to;
-    if (document->required.contains(QStringLiteral("from"))) {
-        from = dateArgument(options.value(QStringLiteral("from")).trimmed());
-        to = dateArgument(options.value(QStringLiteral("to")).trimmed());
-        if (!from.isValid())
+    if (document.required.contains(QStringLiteral("from"))) {
+        arguments.from = dateArgument(options.value(QStringLiteral("from")).trimmed());
+        arguments.to = dateArgument(options.value(QStringLiteral("to")).trimmed());
+        if (!arguments.from.isValid())
             return fail(Usage, QStringLiteral("--from no es una fecha dd-MMM-yyyy: %1")
                                    .arg(options.value(QStringLiteral("from"))));
-        if (!to.isValid())
+        if (!arguments.to.isValid())
             return fail(Usage, QStringLiteral("--to no es una fecha dd-MMM-yyyy: %1")
                                    .arg(options.value(QStringLiteral("to"))));
     }
-    QString type;
     if (options.contains(QStringLiteral("tipo"))) {
         const QString tipo = options.value(QStringLiteral("tipo")).trimmed();
         for (const QString& candidate : arRep_FacturasRecogen2::Types()) {
             if (tipo.size() == 1 && candidate.startsWith(tipo))
-                type = candidate;
+                arguments.type = candidate;
         }
-        if (type.isEmpty())
+        if (arguments.type.isEmpty())
             return fail(Usage, QStringLiteral("--tipo debe ser 1, 2, 3 o 4: %1").arg(tipo));
     }
+    arguments.serie = options.value(QStringLiteral("serie")).trimmed();
+    return std::nullopt;
+}
 
-    RunContext& context = runContext();
-    // A relative sqlite: path is read from where the command is run.
-    context.ProgramFolder = QDir::currentPath();
-    context.MainConnectionString = connectionTextFor(options.value(QStringLiteral("source")).trimmed());
-    context.UserCode = options.value(QStringLiteral("user")).trimmed();
-    {
-        DbScope scope(DbScope::Cursor::Unchanged);
-        if (!scope || !ReadCompanyRow(scope))
-            return DatabaseFailed;
-    }
-
-    DocumentArguments documentArguments;
-    documentArguments.number = number.value_or(0);
-    documentArguments.serie = options.value(QStringLiteral("serie")).trimmed();
-    documentArguments.type = type;
-    documentArguments.from = from;
-    documentArguments.to = to;
-    documentArguments.toXls = !xls.isEmpty();
-    const PreparedDocument prepared = document->prepare(documentArguments);
+// The document laid out and written to `pdf` or, when it is not empty, to `xls`.
+int writeDocument(const Document& document, const DocumentArguments& arguments, const QString& pdf,
+                  const QString& xls) {
+    const PreparedDocument prepared = document.prepare(arguments);
     Report* report = prepared.report.get();
     const QString& nothing = prepared.nothing;
 
@@ -317,7 +299,7 @@ int run(const QStringList& arguments) {
         report->cancel();
         return fail(NoPermission,
                     QStringLiteral("el usuario %1 no tiene permiso para reimprimir despachos (DI0)")
-                        .arg(context.UserCode));
+                        .arg(runContext().UserCode));
     }
     // The list reports print their headings over an empty range; a single document needs rows.
     if (report->rowCount() == 0 && !nothing.isEmpty()) {
@@ -327,11 +309,44 @@ int run(const QStringList& arguments) {
     if (!xls.isEmpty()) {
         while (report->layoutNextPage()) {
         }
+        QString error;
         if (!ReportXlsExport::save(report->document(), xls, &error))
             return fail(NotWritten, error);
         return Written;
     }
     return writePdf(*report, pdf);
+}
+
+int run(const QStringList& arguments) {
+    if (arguments.isEmpty())
+        return fail(Usage, QStringLiteral("falta el documento"));
+    const Document* document = findDocument(arguments.first());
+    if (!document)
+        return fail(Usage, QStringLiteral("documento desconocido: %1").arg(arguments.first()));
+
+    QHash<QString, QString> options;
+    QString error;
+    if (!parseOptions(arguments.mid(1), &options, &error))
+        return fail(Usage, error);
+    if (const auto fault = optionsFault(*document, options))
+        return *fault;
+    DocumentArguments documentArguments;
+    if (const auto fault = readArguments(*document, options, documentArguments))
+        return *fault;
+    const QString xls = options.value(QStringLiteral("xls"));
+    documentArguments.toXls = !xls.isEmpty();
+
+    RunContext& context = runContext();
+    // A relative sqlite: path is read from where the command is run.
+    context.ProgramFolder = QDir::currentPath();
+    context.MainConnectionString = connectionTextFor(options.value(QStringLiteral("source")).trimmed());
+    context.UserCode = options.value(QStringLiteral("user")).trimmed();
+    {
+        DbScope scope(DbScope::Cursor::Unchanged);
+        if (!scope || !ReadCompanyRow(scope))
+            return DatabaseFailed;
+    }
+    return writeDocument(*document, documentArguments, options.value(QStringLiteral("pdf")), xls);
 }
 
 } // namespace
