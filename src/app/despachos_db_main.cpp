@@ -231,7 +231,8 @@ bool readListen(std::string_view text, std::string& host, std::uint16_t& port) {
     return true;
 }
 
-int serve(const std::vector<std::string_view>& arguments) {
+// What `serve` is told on its command line.
+struct ServeOptions {
     std::string_view path;
     std::string host = "127.0.0.1";
     std::uint16_t port = 1433;
@@ -240,6 +241,10 @@ int serve(const std::vector<std::string_view>& arguments) {
     std::string key;
     std::string countsPath;
     tds::ServerSettings settings;
+};
+
+// False when the arguments are not serve's.
+bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptions& options) {
     const auto valueOf = [&arguments](std::size_t& i, std::string& value) {
         if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
             return false;
@@ -247,51 +252,52 @@ int serve(const std::vector<std::string_view>& arguments) {
         value = std::string(arguments[++i]);
         return true;
     };
+    tds::ServerSettings& settings = options.settings;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        bool read = true;
         if (argument == "--tls-cert") {
-            if (!valueOf(i, certificate)) {
-                return usage();
-            }
+            read = valueOf(i, options.certificate);
         } else if (argument == "--tls-key") {
-            if (!valueOf(i, key)) {
-                return usage();
-            }
+            read = valueOf(i, options.key);
         } else if (argument == "--require-encryption") {
             settings.requireEncryption = true;
         } else if (argument == "--language") {
-            if (!valueOf(i, settings.language) ||
-                (settings.language != "us_english" && settings.language != "Spanish")) {
-                return usage();
-            }
+            read = valueOf(i, settings.language) &&
+                   (settings.language == "us_english" || settings.language == "Spanish");
         } else if (argument == "--listen") {
-            if (i + 1 >= arguments.size() || !readListen(arguments[i + 1], host, port)) {
-                return usage();
-            }
+            read = i + 1 < arguments.size() && readListen(arguments[i + 1], options.host, options.port);
             ++i;
         } else if (argument.starts_with("--listen=")) {
-            if (!readListen(argument.substr(9), host, port)) {
-                return usage();
-            }
+            read = readListen(argument.substr(9), options.host, options.port);
         } else if (argument == "--counts") {
-            if (!valueOf(i, countsPath)) {
-                return usage();
-            }
+            read = valueOf(i, options.countsPath);
         } else if (argument == "--allow-remote") {
-            allowRemote = true;
-        } else if (path.empty() && !argument.starts_with("--")) {
-            path = argument;
+            options.allowRemote = true;
+        } else if (options.path.empty() && !argument.starts_with("--")) {
+            options.path = argument;
         } else {
-            return usage();
+            read = false;
+        }
+        if (!read) {
+            return false;
         }
     }
-    if (path.empty() || certificate.empty() != key.empty() ||
-        (settings.requireEncryption && certificate.empty())) {
+    return !options.path.empty() && options.certificate.empty() == options.key.empty() &&
+           !(settings.requireEncryption && options.certificate.empty());
+}
+
+int serve(const std::vector<std::string_view>& arguments) {
+    ServeOptions options;
+    if (!readServeOptions(arguments, options)) {
         return usage();
     }
-    if (!certificate.empty()) {
+    const std::string_view path = options.path;
+    const std::string& host = options.host;
+    tds::ServerSettings& settings = options.settings;
+    if (!options.certificate.empty()) {
         try {
-            settings.tls = std::make_shared<tds::TlsContext>(certificate, key);
+            settings.tls = std::make_shared<tds::TlsContext>(options.certificate, options.key);
         } catch (const std::exception& failure) {
             std::cerr << failure.what() << '\n';
             return kFailed;
@@ -313,13 +319,13 @@ int serve(const std::vector<std::string_view>& arguments) {
         return kCannotOpen;
     }
     try {
-        server->listen(host, port, allowRemote);
+        server->listen(host, options.port, options.allowRemote);
     } catch (const std::exception& failure) {
         std::cerr << failure.what() << '\n';
         return kFailed;
     }
-    if (!countsPath.empty()) {
-        server->setCountsFile(countsPath);
+    if (!options.countsPath.empty()) {
+        server->setCountsFile(options.countsPath);
     }
     try {
         server->start();
