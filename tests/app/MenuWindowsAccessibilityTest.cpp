@@ -3,6 +3,7 @@
 // no drop-down is named by the entry it shows; nothing read-only stops the focus; no Alt letter
 // lands on two controls; Tab leaves every list and grid.
 
+#include "AccessibleEvents.h"
 #include "WindowTestSupport.h"
 #include "access/MenuWindows.h"
 #include "access/fLogin.h"
@@ -41,7 +42,10 @@
 #include <QHash>
 #include <QKeySequence>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTextEdit>
+#include <algorithm>
 #include <functional>
 
 namespace despachos::test {
@@ -198,6 +202,42 @@ void findHiddenFaults(const QWidget* window, QStringList& faults) {
     }
 }
 
+// Tab into a text area reaches the area itself, named, which a screen reader hears as the
+// focus: not an inner part of it.
+void findTextAreaFaults(QWidget* window, QStringList& faults) {
+    const auto reachable = [window](const QWidget* widget) {
+        return widget->window() == window && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
+               widget->isVisibleTo(window);
+    };
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+        if (!(qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area)) || !reachable(area))
+            continue;
+        QWidget* before = area->previousInFocusChain();
+        while (before && before != area && (!reachable(before) || area->isAncestorOf(before)))
+            before = before->previousInFocusChain();
+        if (!before || before == area)
+            continue;
+        before->setFocus(Qt::OtherFocusReason);
+        settle();
+        const AccessibleEventLog log;
+        QTest::keyClick(before, Qt::Key_Tab);
+        settle();
+        const QString name = area->objectName();
+        if (window->focusWidget() != area)
+            faults << QStringLiteral("Tab from ") + before->objectName() + QStringLiteral(" misses ") + name;
+        const QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(area);
+        if (heard->text(QAccessible::Name).trimmed().isEmpty())
+            faults << QStringLiteral("unnamed text area ") + name;
+        const QList<AccessibleEventLog::Entry>& told = log.entries();
+        const auto focus =
+            std::find_if(told.rbegin(), told.rend(), [](const AccessibleEventLog::Entry& entry) {
+                return entry.type == QAccessible::Focus;
+            });
+        if (focus == told.rend() || focus->object != area || focus->child >= 0)
+            faults << QStringLiteral("the focus in ") + name + QStringLiteral(" is not heard as the area");
+    }
+}
+
 // The faults of the window, each with the window's name.
 QStringList faultsOf(QWidget* window) {
     QStringList faults;
@@ -209,6 +249,7 @@ QStringList faultsOf(QWidget* window) {
         faults << QStringLiteral("named \"") + exposed->text(QAccessible::Name) + QStringLiteral("\"");
     findKeyFaults(window, faults);
     findHiddenFaults(window, faults);
+    findTextAreaFaults(window, faults);
     if (findFaults(exposed, faults) == 0)
         faults << QStringLiteral("no control found");
     for (QString& fault : faults)
