@@ -2,6 +2,7 @@
 
 #include "core/UiSeam.h"
 #include "widgets/ControlNames.h"
+#include "widgets/GridAccessible.h"
 #include "widgets/ListExport.h"
 #include "widgets/MenuAnnouncer.h"
 #include "widgets/WindowPlaces.h"
@@ -101,6 +102,7 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ActivationTracker::ensureInstalled();
     exposeAsWindows();
     AnnouncePopupMenus();
+    ExposeShownColumnsOnly();
 }
 
 AppWindow::~AppWindow() {

@@ -40,11 +40,14 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QTableView>
 #include <QTextEdit>
+#include <QTreeView>
 #include <algorithm>
 #include <functional>
 
@@ -202,6 +205,41 @@ void findHiddenFaults(const QWidget* window, QStringList& faults) {
     }
 }
 
+// A list or grid is a table of the columns on the screen: a hidden column is neither a column of
+// the table nor a heading a screen reader finds.
+void findColumnFaults(const QWidget* window, QStringList& faults) {
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        const auto* table = qobject_cast<const QTableView*>(view);
+        const auto* tree = qobject_cast<const QTreeView*>(view);
+        const QHeaderView* header = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
+        QAccessibleInterface* exposed = QAccessible::queryAccessibleInterface(view);
+        if (!header || view->window() != window || !view->model() || !exposed->tableInterface())
+            continue;
+        QStringList shown;
+        for (int column = 0; column < view->model()->columnCount(view->rootIndex()); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const QString given =
+                view->model()->headerData(column, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+            shown << (given.isEmpty() ? view->model()->headerData(column, Qt::Horizontal).toString() : given);
+        }
+        QStringList columns;
+        for (int column = 0; column < exposed->tableInterface()->columnCount(); ++column)
+            columns << exposed->tableInterface()->columnDescription(column);
+        QStringList headings;
+        for (int at = 0; at < exposed->childCount(); ++at) {
+            QAccessibleInterface* part = exposed->child(at);
+            if (part && part->role() == QAccessible::ColumnHeader && !part->state().invisible)
+                headings << part->text(QAccessible::Name);
+        }
+        // Headings are found where the header is on the screen.
+        if (columns != shown || headings != (header->isVisible() ? shown : QStringList()))
+            faults << QStringLiteral("columns ") + columns.join(u'/') + QStringLiteral(", headings ") +
+                          headings.join(u'/') + QStringLiteral(" where ") + shown.join(u'/') +
+                          QStringLiteral(" show: ") + describe(exposed);
+    }
+}
+
 // Tab into a text area reaches the area itself, named, which a screen reader hears as the
 // focus: not an inner part of it.
 void findTextAreaFaults(QWidget* window, QStringList& faults) {
@@ -250,6 +288,7 @@ QStringList faultsOf(QWidget* window) {
     findKeyFaults(window, faults);
     findHiddenFaults(window, faults);
     findTextAreaFaults(window, faults);
+    findColumnFaults(window, faults);
     if (findFaults(exposed, faults) == 0)
         faults << QStringLiteral("no control found");
     for (QString& fault : faults)

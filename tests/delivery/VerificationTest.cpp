@@ -159,10 +159,17 @@ TEST_F(VerificationTest, AQuestionsThreeBoxesAreHeardAsOneChoice) {
     const int row = questionRows(grid).first();
     QAccessibleTableInterface* table = QAccessible::queryAccessibleInterface(grid)->tableInterface();
     ASSERT_NE(table, nullptr);
+    // The table a screen reader reads has the shown columns only.
+    const auto shownColumn = [grid](int column) {
+        int shown = 0;
+        for (int before = 0; before < column; ++before)
+            shown += grid->isColumnHidden(before) ? 0 : 1;
+        return shown;
+    };
     const auto heard = [&] {
         QStringList said;
         for (const int column : {ColB, ColR, ColM}) {
-            QAccessibleInterface* cell = table->cellAt(row, column);
+            QAccessibleInterface* cell = table->cellAt(row, shownColumn(column));
             said << (cell ? cell->text(QAccessible::Name) + u'|' + cell->text(QAccessible::Description)
                           : QStringLiteral("no cell"));
         }
