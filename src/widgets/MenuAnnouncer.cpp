@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <algorithm>
@@ -18,22 +19,21 @@ bool isPopupOfItsOwn(const QMenu* menu) {
                         [](const QObject* holder) { return qobject_cast<const QMenu*>(holder) != nullptr; });
 }
 
-QAction* firstEntry(const QMenu* menu) {
-    const QList<QAction*> entries = menu->actions();
-    const auto runnable = std::find_if(entries.begin(), entries.end(), [](const QAction* entry) {
-        return entry->isVisible() && entry->isEnabled() && !entry->isSeparator();
-    });
-    return runnable == entries.end() ? nullptr : *runnable;
-}
-
+// Down, as the user would press it once the menu is open: the first entry that can be chosen
+// becomes current (a submenu's entry too, without opening it: pressed while the menu is still
+// opening, Down would open it), and Qt tells a screen reader it has the focus.
 void announce(QMenu* menu) {
-    if (menu->activeAction() || !isPopupOfItsOwn(menu))
+    if (!isPopupOfItsOwn(menu))
         return;
-    QAction* entry = firstEntry(menu);
-    if (!entry)
-        return;
-    // Qt tells a screen reader the new current entry as the focus.
-    menu->setActiveAction(entry);
+    QMetaObject::invokeMethod(
+        menu,
+        [menu] {
+            if (!menu->isVisible() || menu->activeAction())
+                return;
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(menu, &down);
+        },
+        Qt::QueuedConnection);
 }
 
 class MenuAnnouncer : public QObject {

@@ -49,6 +49,23 @@ TEST(MenuAnnouncer, APopUpMenuOpensOnItsFirstEntryAndSaysIt) {
     EXPECT_EQ(run->text(), "Enviar a");
 }
 
+// "Opciones" of a trip's contents starts with "Enviar a", a submenu: it is current, still closed.
+TEST(MenuAnnouncer, AFirstEntryWithASubmenuIsCurrentWithoutOpening) {
+    AppWindow window;
+    QMenu options(QStringLiteral("Opciones"), &window);
+    QMenu* sendTo = options.addMenu(QStringLiteral("Enviar a"));
+    sendTo->addAction(QStringLiteral("Despacho 262"));
+    options.addMenu(QStringLiteral("Ir a"))->addAction(QStringLiteral("Despachos Abiertos"));
+    ASSERT_TRUE(showActive(&window));
+    const AccessibleEventLog log;
+    options.popup(window.mapToGlobal(QPoint(10, 10)));
+    settle();
+    EXPECT_EQ(options.activeAction(), sendTo->menuAction());
+    EXPECT_FALSE(sendTo->isVisible());
+    EXPECT_EQ(log.namesOf(QAccessible::Focus, &options), QStringList{"Enviar a"});
+    options.hide();
+}
+
 TEST(MenuAnnouncer, ASubmenuOpensAsQtOpensIt) {
     OptionsWindow form;
     ASSERT_TRUE(showActive(&form.window));
