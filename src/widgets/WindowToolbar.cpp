@@ -22,13 +22,24 @@ void takeTabFocus(QObject* child) {
         button->setAccessibleName(QStringLiteral("Más herramientas"));
 }
 
-// A tool without a tip of its own shows none: Qt would show its caption as its tip.
+// A tool without a tip of its own has none: Qt gives a button its action's caption as its tip,
+// again whenever the action changes, which shows on the screen and is read out after the
+// caption by a screen reader.
 class NoCaptionTip : public QObject {
 public:
     using QObject::QObject;
 
+    static void clear(QWidget* button) {
+        if (!button->toolTip().isEmpty())
+            button->setToolTip(QString());
+    }
+
 protected:
-    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::ToolTip; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ToolTipChange)
+            clear(static_cast<QWidget*>(watched));
+        return event->type() == QEvent::ToolTip;
+    }
 };
 
 // A button joins the toolbar without focus and is polished before it is first shown.
@@ -83,8 +94,10 @@ QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<Toolba
         action->setData(tool.key);
         if (!tool.tip.isEmpty())
             action->setToolTip(tool.tip);
-        else if (QWidget* button = toolbar->widgetForAction(action))
+        else if (QWidget* button = toolbar->widgetForAction(action)) {
+            NoCaptionTip::clear(button);
             button->installEventFilter(noTip);
+        }
         if (tool.action)
             QObject::connect(action, &QAction::triggered, window, tool.action);
         else

@@ -30,7 +30,7 @@ struct ToolbarTool {
 enum class ToolbarLook { TextOnly, IconsOverText };
 
 // A toolbar of `window` named `name` with one action per tool, in order. Tab reaches its tools. A
-// tool without a tip shows none (not its caption again).
+// tool without a tip has none (not its caption again): none shows, none is read out.
 QToolBar* WindowToolbar(QWidget* window, const QString& name, const QList<ToolbarTool>& tools,
                         ToolbarLook look = ToolbarLook::TextOnly);
 

@@ -4,6 +4,7 @@
 #include "widgets/KeyFilters.h"
 #include "widgets/WindowToolbar.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,6 +72,17 @@ TEST(WindowToolbarTips, OnlyToolsGivenATipShowOne) {
     EXPECT_EQ(tipShown(0), QString());
     EXPECT_EQ(tipShown(1), QStringLiteral("Efectuar Carga"));
     QToolTip::hideText();
+    // A screen reader hears the caption once, not again as the tool's description, also after the
+    // tool was disabled and enabled again.
+    const auto described = [&](int tool) {
+        QWidget* button = toolbar->widgetForAction(toolbar->actions().at(tool));
+        return QAccessible::queryAccessibleInterface(button)->text(QAccessible::Description);
+    };
+    toolbar->actions().at(0)->setEnabled(false);
+    toolbar->actions().at(0)->setEnabled(true);
+    EXPECT_EQ(described(0), QString());
+    EXPECT_EQ(described(1), QStringLiteral("Efectuar Carga"));
+    EXPECT_EQ(tipShown(0), QString());
 }
 
 } // namespace
