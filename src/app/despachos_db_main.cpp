@@ -11,7 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,8 +60,15 @@ constexpr const char* kUsageText =
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
 
+// Writes the parts one after another. Through stdio rather than iostreams: a program that uses
+// iostreams initialises their locales at start-up, half a megabyte for every run of exec.
+void tell(std::FILE* to, std::initializer_list<std::string_view> parts) {
+    for (const std::string_view part : parts)
+        std::fwrite(part.data(), 1, part.size(), to);
+}
+
 int usage() {
-    std::cerr << kUsageText;
+    tell(stderr, {kUsageText});
     return kUsage;
 }
 
@@ -188,7 +195,7 @@ int init(const std::vector<std::string_view>& arguments) {
     try {
         suitedb::Database::create(std::string(path), scale);
     } catch (const suitedb::Error& failure) {
-        std::cerr << failure.what() << '\n';
+        tell(stderr, {failure.what(), "\n"});
         return kFailed;
     }
     return 0;
@@ -199,7 +206,7 @@ int exec(std::string_view path, std::string_view text) {
     try {
         database = suitedb::Database::open(std::string(path));
     } catch (const suitedb::Error& failure) {
-        std::cerr << failure.what() << '\n';
+        tell(stderr, {failure.what(), "\n"});
         return kCannotOpen;
     }
     database->setTimeout(timeoutSeconds());
@@ -208,7 +215,7 @@ int exec(std::string_view path, std::string_view text) {
         database->execute(text, printer);
         printer.flush();
     } catch (const suitedb::Error& failure) {
-        std::cerr << failure.what() << '\n';
+        tell(stderr, {failure.what(), "\n"});
         return kFailed;
     }
     return 0;
@@ -299,7 +306,7 @@ int serve(const std::vector<std::string_view>& arguments) {
         try {
             settings.tls = std::make_shared<tds::TlsContext>(options.certificate, options.key);
         } catch (const std::exception& failure) {
-            std::cerr << failure.what() << '\n';
+            tell(stderr, {failure.what(), "\n"});
             return kFailed;
         }
     }
@@ -315,13 +322,13 @@ int serve(const std::vector<std::string_view>& arguments) {
     try {
         server = std::make_unique<tds::TdsServer>(std::move(settings));
     } catch (const suitedb::Error& failure) {
-        std::cerr << failure.what() << '\n';
+        tell(stderr, {failure.what(), "\n"});
         return kCannotOpen;
     }
     try {
         server->listen(host, options.port, options.allowRemote);
     } catch (const std::exception& failure) {
-        std::cerr << failure.what() << '\n';
+        tell(stderr, {failure.what(), "\n"});
         return kFailed;
     }
     if (!options.countsPath.empty()) {
@@ -330,10 +337,11 @@ int serve(const std::vector<std::string_view>& arguments) {
     try {
         server->start();
     } catch (const std::exception& failure) { // no thread to accept clients on
-        std::cerr << "no se pudo iniciar el servidor: " << failure.what() << '\n';
+        tell(stderr, {"no se pudo iniciar el servidor: ", failure.what(), "\n"});
         return kFailed;
     }
-    std::cout << "Escuchando en " << host << ':' << server->port() << std::endl;
+    tell(stdout, {"Escuchando en ", host, ":", std::to_string(server->port()), "\n"});
+    std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);
     server->stop();

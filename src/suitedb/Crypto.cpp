@@ -1,5 +1,6 @@
 #include "suitedb/Crypto.h"
 
+#include "suitedb/OpenSsl.h"
 #include "suitedb/SuiteDb.h"
 
 #include <array>
@@ -18,8 +19,8 @@ namespace suitedb::Crypto {
 namespace {
 
 struct KdfFree {
-    void operator()(EVP_KDF* kdf) const { EVP_KDF_free(kdf); }
-    void operator()(EVP_KDF_CTX* context) const { EVP_KDF_CTX_free(context); }
+    void operator()(EVP_KDF* kdf) const { SUITEDB_CRYPTO(EVP_KDF_free)(kdf); }
+    void operator()(EVP_KDF_CTX* context) const { SUITEDB_CRYPTO(EVP_KDF_CTX_free)(context); }
 };
 
 [[noreturn]] void cryptoFailed() {
@@ -28,10 +29,11 @@ struct KdfFree {
 
 // A PBKDF2 derivation context of libcrypto, freed with its algorithm whatever happens.
 std::unique_ptr<EVP_KDF_CTX, KdfFree> pbkdf2Context() {
-    const std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_PBKDF2, nullptr));
+    const std::unique_ptr<EVP_KDF, KdfFree> kdf(
+        SUITEDB_CRYPTO(EVP_KDF_fetch)(nullptr, OSSL_KDF_NAME_PBKDF2, nullptr));
     if (!kdf)
         cryptoFailed();
-    std::unique_ptr<EVP_KDF_CTX, KdfFree> context(EVP_KDF_CTX_new(kdf.get()));
+    std::unique_ptr<EVP_KDF_CTX, KdfFree> context(SUITEDB_CRYPTO(EVP_KDF_CTX_new)(kdf.get()));
     if (!context)
         cryptoFailed();
     return context;
@@ -51,32 +53,33 @@ std::string Pbkdf2Sha256(std::string_view password, std::string_view salt, unsig
     // Stored passwords predate any lower limit on salt size, hash size or rounds: 1 checks none.
     int pkcs5Mode = 1;
     const std::array<OSSL_PARAM, 6> parameters{
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_PASSWORD, passwordBytes.data(),
-                                          passwordBytes.size()),
-        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_SALT, saltBytes.data(), saltBytes.size()),
-        OSSL_PARAM_construct_uint64(OSSL_KDF_PARAM_ITER, &rounds),
-        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest.data(), 0),
-        OSSL_PARAM_construct_int(OSSL_KDF_PARAM_PKCS5, &pkcs5Mode),
-        OSSL_PARAM_construct_end(),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_octet_string)(OSSL_KDF_PARAM_PASSWORD, passwordBytes.data(),
+                                                          passwordBytes.size()),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_octet_string)(OSSL_KDF_PARAM_SALT, saltBytes.data(),
+                                                          saltBytes.size()),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_uint64)(OSSL_KDF_PARAM_ITER, &rounds),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_utf8_string)(OSSL_KDF_PARAM_DIGEST, digest.data(), 0),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_int)(OSSL_KDF_PARAM_PKCS5, &pkcs5Mode),
+        SUITEDB_CRYPTO(OSSL_PARAM_construct_end)(),
     };
     std::string derived(length, '\0');
-    if (EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char*>(derived.data()), derived.size(),
-                       parameters.data()) != 1)
+    if (SUITEDB_CRYPTO(EVP_KDF_derive)(context.get(), reinterpret_cast<unsigned char*>(derived.data()),
+                                       derived.size(), parameters.data()) != 1)
         cryptoFailed();
     return derived;
 }
 
 std::string RandomBytes(std::size_t length) {
     std::string bytes(length, '\0');
-    if (length > INT_MAX ||
-        RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(length)) != 1) {
+    if (length > INT_MAX || SUITEDB_CRYPTO(RAND_bytes)(reinterpret_cast<unsigned char*>(bytes.data()),
+                                                       static_cast<int>(length)) != 1) {
         throw Error("Error interno: no se pudieron obtener bytes aleatorios del sistema");
     }
     return bytes;
 }
 
 bool SameBytes(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && SUITEDB_CRYPTO(CRYPTO_memcmp)(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string ToHex(std::string_view bytes) {

@@ -1,5 +1,7 @@
 #include "tds/TdsChannels.h"
 
+#include "suitedb/OpenSsl.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <limits>
@@ -19,11 +21,11 @@ constexpr std::size_t MaxRecord = 18432;
 constexpr std::size_t MaxHandshakeMessage = 65536;
 
 std::string openSslReason() {
-    const unsigned long code = ERR_get_error();
+    const unsigned long code = SUITEDB_CRYPTO(ERR_get_error)();
     char text[256] = "";
     if (code != 0)
-        ERR_error_string_n(code, text, sizeof text);
-    ERR_clear_error();
+        SUITEDB_CRYPTO(ERR_error_string_n)(code, text, sizeof text);
+    SUITEDB_CRYPTO(ERR_clear_error)();
     return text;
 }
 
@@ -98,49 +100,51 @@ bool SocketChannel::write(const std::uint8_t* data, std::size_t size) {
 }
 
 TlsContext::TlsContext(const std::string& certificateFile, const std::string& keyFile) {
-    m_context = SSL_CTX_new(TLS_server_method());
+    m_context = SUITEDB_SSL(SSL_CTX_new)(SUITEDB_SSL(TLS_server_method)());
     if (m_context == nullptr)
         throw std::runtime_error("TLS: " + openSslReason());
     // TLS 1.2 is what every TDS 7.x client speaks inside the pre-login; no session tickets, which
     // would reach a client after it has left the pre-login packets behind.
-    SSL_CTX_set_min_proto_version(m_context, TLS1_2_VERSION);
-    SSL_CTX_set_max_proto_version(m_context, TLS1_2_VERSION);
-    SSL_CTX_set_options(m_context, SSL_OP_NO_TICKET);
-    if (SSL_CTX_use_certificate_chain_file(m_context, certificateFile.c_str()) != 1) {
+    SUITEDB_SSL(SSL_CTX_ctrl)(m_context, SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    SUITEDB_SSL(SSL_CTX_ctrl)(m_context, SSL_CTRL_SET_MAX_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    SUITEDB_SSL(SSL_CTX_set_options)(m_context, SSL_OP_NO_TICKET);
+    if (SUITEDB_SSL(SSL_CTX_use_certificate_chain_file)(m_context, certificateFile.c_str()) != 1) {
         const std::string reason = openSslReason();
-        SSL_CTX_free(m_context);
+        SUITEDB_SSL(SSL_CTX_free)(m_context);
         throw std::runtime_error("no se pudo leer el certificado " + certificateFile + ": " + reason);
     }
-    if (SSL_CTX_use_PrivateKey_file(m_context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_check_private_key(m_context) != 1) {
+    if (SUITEDB_SSL(SSL_CTX_use_PrivateKey_file)(m_context, keyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        SUITEDB_SSL(SSL_CTX_check_private_key)(m_context) != 1) {
         const std::string reason = openSslReason();
-        SSL_CTX_free(m_context);
+        SUITEDB_SSL(SSL_CTX_free)(m_context);
         throw std::runtime_error("no se pudo usar la clave " + keyFile + ": " + reason);
     }
 }
 
 TlsContext::~TlsContext() {
-    SSL_CTX_free(m_context);
+    SUITEDB_SSL(SSL_CTX_free)(m_context);
 }
 
 TlsChannel::TlsChannel(SocketChannel& transport, const TlsContext& context) : m_transport(transport) {
-    m_ssl = SSL_new(context.get());
+    m_ssl = SUITEDB_SSL(SSL_new)(context.get());
     if (m_ssl != nullptr) {
-        SSL_set_bio(m_ssl, BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
-        SSL_set_accept_state(m_ssl);
+        SUITEDB_SSL(SSL_set_bio)
+        (m_ssl, SUITEDB_CRYPTO(BIO_new)(SUITEDB_CRYPTO(BIO_s_mem)()),
+         SUITEDB_CRYPTO(BIO_new)(SUITEDB_CRYPTO(BIO_s_mem)()));
+        SUITEDB_SSL(SSL_set_accept_state)(m_ssl);
     }
 }
 
 TlsChannel::~TlsChannel() {
-    SSL_free(m_ssl);
+    SUITEDB_SSL(SSL_free)(m_ssl);
 }
 
 bool TlsChannel::sendPending(bool wrapped) {
-    BIO* out = SSL_get_wbio(m_ssl);
-    Bytes pending(std::size_t(BIO_ctrl_pending(out)));
+    BIO* out = SUITEDB_SSL(SSL_get_wbio)(m_ssl);
+    Bytes pending(std::size_t(SUITEDB_CRYPTO(BIO_ctrl_pending)(out)));
     if (pending.empty())
         return true;
-    if (BIO_read(out, pending.data(), int(pending.size())) != int(pending.size()))
+    if (SUITEDB_CRYPTO(BIO_read)(out, pending.data(), int(pending.size())) != int(pending.size()))
         return false;
     if (!wrapped)
         return m_transport.write(pending.data(), pending.size());
@@ -160,39 +164,42 @@ bool TlsChannel::receiveRecord() {
     record.resize(sizeof header + length);
     if (!m_transport.read(record.data() + sizeof header, length))
         return false;
-    return BIO_write(SSL_get_rbio(m_ssl), record.data(), int(record.size())) == int(record.size());
+    return SUITEDB_CRYPTO(BIO_write)(SUITEDB_SSL(SSL_get_rbio)(m_ssl), record.data(), int(record.size())) ==
+           int(record.size());
 }
 
 bool TlsChannel::handshake() {
     if (m_ssl == nullptr)
         return false;
     for (;;) {
-        const int result = SSL_do_handshake(m_ssl);
+        const int result = SUITEDB_SSL(SSL_do_handshake)(m_ssl);
         if (!sendPending(true))
             return false;
         if (result == 1)
             return true;
-        if (SSL_get_error(m_ssl, result) != SSL_ERROR_WANT_READ) {
-            ERR_clear_error();
+        if (SUITEDB_SSL(SSL_get_error)(m_ssl, result) != SSL_ERROR_WANT_READ) {
+            SUITEDB_CRYPTO(ERR_clear_error)();
             return false;
         }
         const auto message = readMessage(m_transport, MaxHandshakeMessage);
         if (!message || message->type != PacketType::PreLogin)
             return false;
-        BIO_write(SSL_get_rbio(m_ssl), message->payload.data(), int(message->payload.size()));
+        SUITEDB_CRYPTO(BIO_write)
+        (SUITEDB_SSL(SSL_get_rbio)(m_ssl), message->payload.data(), int(message->payload.size()));
     }
 }
 
 bool TlsChannel::read(std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        const int got = SSL_read(m_ssl, data, int(std::min<std::size_t>(size, 1 << 30)));
+        const int got = SUITEDB_SSL(SSL_read)(m_ssl, data, int(std::min<std::size_t>(size, 1 << 30)));
         if (got > 0) {
             data += got;
             size -= std::size_t(got);
             continue;
         }
-        if (SSL_get_error(m_ssl, got) != SSL_ERROR_WANT_READ || !sendPending(false) || !receiveRecord()) {
-            ERR_clear_error();
+        if (SUITEDB_SSL(SSL_get_error)(m_ssl, got) != SSL_ERROR_WANT_READ || !sendPending(false) ||
+            !receiveRecord()) {
+            SUITEDB_CRYPTO(ERR_clear_error)();
             return false;
         }
     }
@@ -201,9 +208,9 @@ bool TlsChannel::read(std::uint8_t* data, std::size_t size) {
 
 bool TlsChannel::write(const std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        const int put = SSL_write(m_ssl, data, int(std::min<std::size_t>(size, 1 << 30)));
+        const int put = SUITEDB_SSL(SSL_write)(m_ssl, data, int(std::min<std::size_t>(size, 1 << 30)));
         if (put <= 0) {
-            ERR_clear_error();
+            SUITEDB_CRYPTO(ERR_clear_error)();
             return false;
         }
         data += put;
