@@ -6,8 +6,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
@@ -162,18 +164,38 @@ QVariant fallbackDateTime(std::string_view iso) {
 class DateTimeMemo {
 public:
     QVariant get(std::string_view iso) {
-        QDate date;
-        QTime time;
-        if (!parseDateTime(iso, &date, &time))
-            return fallbackDateTime(iso);
-        const qint64 key = (date.toJulianDay() << 27) | time.msecsSinceStartOfDay();
+        const qint64 key = keyOf(iso);
+        return key < 0 ? fallbackDateTime(iso) : get(key);
+    }
+
+    // A date and time by its key (keyOf).
+    QVariant get(qint64 key) {
         auto found = m_values.find(key);
-        if (found == m_values.end())
+        if (found == m_values.end()) {
+            // Bounded, so that a result of a hundred thousand different moments does not keep
+            // them all: the ones that repeat come back soon after they are let go.
+            if (m_values.size() >= MaxKept)
+                m_values.clear();
+            const QDate date = QDate::fromJulianDay(key >> TimeBits);
+            const QTime time = QTime::fromMSecsSinceStartOfDay(int(key & ((qint64(1) << TimeBits) - 1)));
             found = m_values.emplace(key, QDateTime(date, time)).first;
+        }
         return QVariant(found->second);
     }
 
+    // The day and the milliseconds of the day of "YYYY-MM-DD HH:MM:SS.mmm" in one number;
+    // negative for a text that is not in that form.
+    static qint64 keyOf(std::string_view iso) {
+        QDate date;
+        QTime time;
+        if (!parseDateTime(iso, &date, &time) || date.toJulianDay() < 0)
+            return -1;
+        return (date.toJulianDay() << TimeBits) | time.msecsSinceStartOfDay();
+    }
+
 private:
+    static constexpr int TimeBits = 27; // a day's milliseconds
+    static constexpr size_t MaxKept = 4096;
     std::unordered_map<qint64, QDateTime> m_values;
 };
 
@@ -216,8 +238,10 @@ private:
     mutable DateTimeMemo m_dates;
 };
 
-// Rows packed in two arrays, a fixed-size cell per value and the bytes of texts, dates and blobs
-// one after another: a large result costs a few allocations instead of one or more per value.
+// Rows packed in blocks of fixed-size cells, one per value, and the bytes of texts and blobs one
+// after another in blocks of their own; dates are kept in their cell as the day and time they
+// stand for. A large result costs a few allocations instead of one or more per value, and grows
+// by whole blocks: it is never copied to a larger buffer, which would hold it twice for a moment.
 class PackedStore final : public RowStore {
 public:
     explicit PackedStore(size_t columnCount) : m_columnCount(columnCount) {}
@@ -226,32 +250,12 @@ public:
         m_column = 0;
         for (size_t column = 0; column < m_columnCount; ++column, ++m_column) {
             Cell cell;
-            if (column < values.size()) {
-                const suitedb::Value& value = values[column];
-                cell.kind = quint8(value.index());
-                switch (value.index()) {
-                case 1:
-                    cell.integer = std::get<std::int64_t>(value);
-                    break;
-                case 2:
-                    cell.real = std::get<double>(value);
-                    break;
-                case 3:
-                    keep(cell, std::get<std::string>(value));
-                    break;
-                case 4:
-                    keep(cell, std::get<suitedb::DateTime>(value).iso);
-                    break;
-                case 5: {
-                    const auto& bytes = std::get<suitedb::Blob>(value).bytes;
-                    keep(cell, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-                    break;
-                }
-                default:
-                    break;
-                }
-            }
-            m_cells.push_back(cell);
+            if (column < values.size())
+                pack(values[column], cell);
+            if (m_cellCount % CellsPerBlock == 0)
+                m_cells.push_back(std::make_unique<Cell[]>(CellsPerBlock));
+            m_cells.back()[m_cellCount % CellsPerBlock] = cell;
+            ++m_cellCount;
         }
         ++m_rowCount;
     }
@@ -261,7 +265,7 @@ public:
     QVariant value(qsizetype row, int column) const override {
         if (column < 0 || size_t(column) >= m_columnCount || row < 0 || row >= m_rowCount)
             return {};
-        const Cell& cell = m_cells[size_t(row) * m_columnCount + size_t(column)];
+        const Cell& cell = cellAt(size_t(row) * m_columnCount + size_t(column));
         switch (cell.kind) {
         case 1:
             return QVariant(qlonglong(cell.integer));
@@ -276,15 +280,12 @@ public:
                 last.offset = cell.offset;
                 last.size = cell.size;
                 last.kind = cell.kind;
-                if (cell.kind == 3)
-                    last.value = QString::fromUtf8(m_bytes.data() + cell.offset, qsizetype(cell.size));
-                else
-                    last.value = m_dates.get(std::string_view(m_bytes.data() + cell.offset, cell.size));
+                last.value = made(cell);
             }
             return last.value;
         }
         case 5:
-            return QVariant(QByteArray(m_bytes.data() + cell.offset, qsizetype(cell.size)));
+            return QVariant(QByteArray(bytesAt(cell.offset), qsizetype(cell.size)));
         default:
             return {};
         }
@@ -297,25 +298,81 @@ private:
         union {
             std::int64_t integer = 0;
             double real;
-            std::uint64_t offset;
+            std::uint64_t offset; // block << 32 | place in the block; a date's key when Moment
         };
     };
+    static constexpr quint32 Moment = 0xFFFFFFFF; // the size of a date kept in its cell
+    static constexpr size_t CellsPerBlock = 8192;
+    static constexpr size_t BytesPerBlock = 1 << 16;
+
+    void pack(const suitedb::Value& value, Cell& cell) {
+        cell.kind = quint8(value.index());
+        switch (value.index()) {
+        case 1:
+            cell.integer = std::get<std::int64_t>(value);
+            break;
+        case 2:
+            cell.real = std::get<double>(value);
+            break;
+        case 3:
+            keep(cell, std::get<std::string>(value));
+            break;
+        case 4: {
+            const std::string& iso = std::get<suitedb::DateTime>(value).iso;
+            const qint64 key = DateTimeMemo::keyOf(iso);
+            if (key < 0) {
+                keep(cell, iso);
+            } else {
+                cell.size = Moment;
+                cell.offset = std::uint64_t(key);
+            }
+            break;
+        }
+        case 5: {
+            const auto& bytes = std::get<suitedb::Blob>(value).bytes;
+            keep(cell, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    QVariant made(const Cell& cell) const {
+        if (cell.kind == 3)
+            return QString::fromUtf8(bytesAt(cell.offset), qsizetype(cell.size));
+        if (cell.size == Moment)
+            return m_dates.get(qint64(cell.offset));
+        return m_dates.get(std::string_view(bytesAt(cell.offset), cell.size));
+    }
+
+    const Cell& cellAt(size_t index) const { return m_cells[index / CellsPerBlock][index % CellsPerBlock]; }
+
+    const char* bytesAt(std::uint64_t offset) const {
+        return m_bytes[size_t(offset >> 32)].data() + (offset & 0xFFFFFFFF);
+    }
 
     // Keeps a value's bytes; a value the same as the one above it in its column (a customer's
-    // name down its invoices) points at those bytes instead.
+    // name down its invoices) points at those bytes instead. A value does not straddle blocks:
+    // one that does not fit in the last block begins a new one, of its own size when larger.
     void keep(Cell& cell, std::string_view bytes) {
         if (m_rowCount > 0) {
-            const Cell& above = m_cells[size_t(m_rowCount - 1) * m_columnCount + m_column];
+            const Cell& above = cellAt(size_t(m_rowCount - 1) * m_columnCount + m_column);
             if (above.kind == cell.kind && above.size == bytes.size() &&
-                std::memcmp(m_bytes.data() + above.offset, bytes.data(), bytes.size()) == 0) {
+                std::memcmp(bytesAt(above.offset), bytes.data(), bytes.size()) == 0) {
                 cell.offset = above.offset;
                 cell.size = above.size;
                 return;
             }
         }
-        cell.offset = m_bytes.size();
+        if (m_bytes.empty() || m_bytes.back().capacity() - m_bytes.back().size() < bytes.size()) {
+            m_bytes.emplace_back();
+            m_bytes.back().reserve(std::max(BytesPerBlock, bytes.size()));
+        }
+        std::string& block = m_bytes.back();
+        cell.offset = (std::uint64_t(m_bytes.size() - 1) << 32) | block.size();
         cell.size = quint32(bytes.size());
-        m_bytes.append(bytes);
+        block.append(bytes);
     }
 
     struct LastValue {
@@ -329,8 +386,9 @@ private:
     size_t m_column = 0; // the column being appended
     mutable std::vector<LastValue> m_lastValues = std::vector<LastValue>(m_columnCount);
     qsizetype m_rowCount = 0;
-    std::vector<Cell> m_cells;
-    std::string m_bytes;
+    size_t m_cellCount = 0;
+    std::vector<std::unique_ptr<Cell[]>> m_cells;
+    std::vector<std::string> m_bytes; // blocks, each filled up to its reserved size at most
     mutable DateTimeMemo m_dates;
 };
 

@@ -446,6 +446,41 @@ TEST_F(EmbeddedGatewayTest, ValuesRepeatedDownAColumnAreSharedAndOthersKeptApart
     EXPECT_EQ(rows.rows(), expected);                      // read again from the start
 }
 
+// A result larger than the blocks it is kept in, with more different moments than are kept made,
+// and a text larger than a block, reads back whole and in order, however often it is read.
+TEST_F(EmbeddedGatewayTest, ALargeResultReadsBackWholeAcrossItsBlocks) {
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    // The numbers 1 to 5000 from four digits (the commands take no WITH).
+    const QString digit =
+        QStringLiteral("(SELECT 0 AS v UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 "
+                       "UNION ALL SELECT 4 UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL "
+                       "SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)");
+    RowSet rows = db().RunQuery(
+        QStringLiteral(
+            "SELECT i AS I, 'cliente ' || (i / 3) AS T, "
+            "strftime('%Y-%m-%d %H:%M:%f', '2021-01-01', '+' || i || ' minutes') AS D, "
+            "CASE WHEN i = 2500 THEN hex(zeroblob(50000)) END AS L "
+            "FROM (SELECT a.v + 10 * b.v + 100 * c.v + 1000 * d.v + 1 AS i FROM %1 a, %1 b, %1 c, %1 d) "
+            "WHERE i <= 5000 ORDER BY i")
+            .arg(digit));
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows.rowCount(), 5000);
+    const auto expected = [](int i) {
+        return QVariantList{qlonglong(i), QStringLiteral("cliente %1").arg(i / 3),
+                            QDateTime(QDate(2021, 1, 1).addDays(i / 1440), QTime(i % 1440 / 60, i % 60)),
+                            i == 2500 ? QVariant(QString(100000, QLatin1Char('0'))) : QVariant()};
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int row = 0; row < 5000; ++row) {
+            const QVariantList want = expected(row + 1);
+            for (int column = 0; column < want.size(); ++column)
+                ASSERT_EQ(rows.valueAt(row, column), want.at(column))
+                    << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_TRUE(m_ui.messages().isEmpty());
+}
+
 TEST_F(EmbeddedGatewayTest, ServerClockComesBackAsALocalDateTime) {
     ASSERT_TRUE(db().OpenDb(QStringLiteral("S"), 10));
     RowSet rows = db().RunQuery(QStringLiteral("SELECT GETDATE() AS FECHA"));
