@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -249,12 +250,13 @@ public:
     void append(const std::vector<suitedb::Value>& values) {
         m_column = 0;
         for (size_t column = 0; column < m_columnCount; ++column, ++m_column) {
-            Cell cell;
+            Cell cell{};
             if (column < values.size())
                 pack(values[column], cell);
-            if (m_cellCount % CellsPerBlock == 0)
-                m_cells.push_back(std::make_unique<Cell[]>(CellsPerBlock));
-            m_cells.back()[m_cellCount % CellsPerBlock] = cell;
+            const auto [block, place] = placeOf(m_cellCount);
+            if (block == m_cells.size())
+                m_cells.emplace_back(new Cell[FirstCells << block]); // left unset: pages untouched
+            m_cells[block][place] = cell;
             ++m_cellCount;
         }
         ++m_rowCount;
@@ -292,18 +294,29 @@ public:
     }
 
 private:
+    // Trivial, so that a block of them is not written before it is filled.
     struct Cell {
-        quint8 kind = 0; // the index of the suite value's type; 0 is NULL
-        quint32 size = 0;
+        quint8 kind; // the index of the suite value's type; 0 is NULL
+        quint32 size;
         union {
-            std::int64_t integer = 0;
+            std::int64_t integer;
             double real;
             std::uint64_t offset; // block << 32 | place in the block; a date's key when Moment
         };
     };
     static constexpr quint32 Moment = 0xFFFFFFFF; // the size of a date kept in its cell
-    static constexpr size_t CellsPerBlock = 8192;
-    static constexpr size_t BytesPerBlock = 1 << 16;
+    // Blocks of cells double in size, from a small first one for the one-row results; a block's
+    // pages that are never filled are never taken from the system. Blocks of bytes double up to
+    // a limit, past which a value larger than it has a block of its own.
+    static constexpr size_t FirstCells = 64;
+    static constexpr size_t FirstBytes = 1024;
+    static constexpr size_t MostBytes = 1 << 16;
+
+    // The block of a cell and its place in it: block b holds FirstCells << b cells.
+    static std::pair<size_t, size_t> placeOf(size_t index) {
+        const size_t block = size_t(std::bit_width(index / FirstCells + 1)) - 1;
+        return {block, index - FirstCells * ((size_t(1) << block) - 1)};
+    }
 
     void pack(const suitedb::Value& value, Cell& cell) {
         cell.kind = quint8(value.index());
@@ -346,7 +359,10 @@ private:
         return m_dates.get(std::string_view(bytesAt(cell.offset), cell.size));
     }
 
-    const Cell& cellAt(size_t index) const { return m_cells[index / CellsPerBlock][index % CellsPerBlock]; }
+    const Cell& cellAt(size_t index) const {
+        const auto [block, place] = placeOf(index);
+        return m_cells[block][place];
+    }
 
     const char* bytesAt(std::uint64_t offset) const {
         return m_bytes[size_t(offset >> 32)].data() + (offset & 0xFFFFFFFF);
@@ -367,7 +383,10 @@ private:
         }
         if (m_bytes.empty() || m_bytes.back().capacity() - m_bytes.back().size() < bytes.size()) {
             m_bytes.emplace_back();
-            m_bytes.back().reserve(std::max(BytesPerBlock, bytes.size()));
+            const size_t grown = m_bytes.size() == 1
+                                     ? FirstBytes
+                                     : std::min(MostBytes, m_bytes[m_bytes.size() - 2].capacity() * 2);
+            m_bytes.back().reserve(std::max(grown, bytes.size()));
         }
         std::string& block = m_bytes.back();
         cell.offset = (std::uint64_t(m_bytes.size() - 1) << 32) | block.size();
