@@ -5,6 +5,7 @@
 #include "widgets/GridAccessible.h"
 #include "widgets/ListExport.h"
 #include "widgets/MenuAnnouncer.h"
+#include "widgets/WindowFit.h"
 #include "widgets/WindowPlaces.h"
 #include "widgets/WindowToolbar.h"
 
@@ -209,6 +210,7 @@ void AppWindow::restorePlace() {
         return;
     m_placeRestored = true;
     m_placed = RestoreWindowPlace(this, m_placedByProgram) || m_placedByProgram;
+    FitWindowToScreen(this);
 }
 
 void AppWindow::showEvent(QShowEvent* event) {
@@ -230,6 +232,12 @@ void AppWindow::showEvent(QShowEvent* event) {
     // is on screen; the activation that follows is then not a second take-over.
     if (!event->spontaneous())
         QTimer::singleShot(0, this, &AppWindow::takeOver);
+    // The window system's frame is known once the window is on screen: the window is fitted to the
+    // screen again with it.
+    if (!m_framedFit) {
+        m_framedFit = true;
+        QTimer::singleShot(0, this, [this] { FitWindowToScreen(this); });
+    }
 }
 
 void AppWindow::takeOver() {

@@ -12,8 +12,9 @@
 // program's own code may still close it.
 //
 // A window keeps its size, its place and its lists' column widths from one run to the next in
-// the user's settings (WindowPlaces.h), by its object name. Its lists and grids export to Excel
-// with Ctrl+E (ListExport.h).
+// the user's settings (WindowPlaces.h), by its object name, and opens within the screen at any
+// scale, its controls in a part that scrolls where they need more room (WindowFit.h). Its lists and grids
+// export to Excel with Ctrl+E (ListExport.h).
 //
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main
@@ -74,8 +75,9 @@ public:
     // size comes back, its saved place does not.
     void setPlacedByProgram(bool placed) { m_placedByProgram = placed; }
     // Gives the window the size (and place) it had when it last closed, in this run or an
-    // earlier one (WindowPlaces.h). Done before the window is first shown; a window that places
-    // itself calls it first, so that it places itself at its remembered size.
+    // earlier one (WindowPlaces.h), and fits it to the screen (WindowFit.h). Done before the
+    // window is first shown; a window that places itself calls it first, so that it places
+    // itself at its remembered size.
     void restorePlace();
 
     // The window the user is sent to while this one waits: the innermost open child, or what
@@ -135,6 +137,8 @@ private:
     bool m_placed = false;
     // Its lists keep the column widths the user gave them (from its first show on).
     bool m_widthsKept = false;
+    // Fitted to the screen with the frame the window system gave it (once per window object).
+    bool m_framedFit = false;
 };
 
 // The program's one window of a kind, created on first use and reused afterwards (made anew if

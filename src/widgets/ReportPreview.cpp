@@ -6,6 +6,7 @@
 #include "widgets/DropDown.h"
 #include "widgets/ReportPageView.h"
 #include "widgets/ReportPrinter.h"
+#include "widgets/WindowFit.h"
 #include "widgets/WindowParts.h"
 #include "widgets/WindowToolbar.h"
 
@@ -137,7 +138,10 @@ ReportPreview* ReportPreview::open(std::unique_ptr<Report> report, std::function
         report->setEndHandler(std::move(onClosed));
     auto* preview = new ReportPreview(std::move(report), parent);
     preview->setAttribute(Qt::WA_DeleteOnClose);
+    FitWindowToScreen(preview);
     preview->show();
+    // Again with the frame the window system gave it.
+    QTimer::singleShot(0, preview, [preview] { FitWindowToScreen(preview); });
     if (!preview->start())
         return nullptr;
     return preview;

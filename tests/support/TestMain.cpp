@@ -1,14 +1,34 @@
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace {
+
+// The windows are tried on a screen of a desktop's usual size, 1920x1080, not on the offscreen
+// platform's own 800x600, smaller than several windows (which then fit themselves to it; the
+// screen tests try that on purpose with a screen of their own). A platform chosen otherwise is
+// kept.
+QByteArray platformIn(const QTemporaryDir& folder) {
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.isEmpty() && chosen != "offscreen")
+        return chosen;
+    QFile config(folder.filePath(QStringLiteral("screen.json")));
+    if (!config.open(QIODevice::WriteOnly) ||
+        config.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                     R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+        return "offscreen";
+    return "offscreen:configfile=" + QFile::encodeName(config.fileName());
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     // What the program keeps in the user's folders (settings, window places, the first start's
     // demo) goes to folders of this run: the machine's user is neither read nor changed.
     const QTemporaryDir userFolders;
+    qputenv("QT_QPA_PLATFORM", platformIn(userFolders));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(userFolders.filePath(QStringLiteral("config"))));
     qputenv("XDG_DATA_HOME", QFile::encodeName(userFolders.filePath(QStringLiteral("data"))));
     QApplication app(argc, argv);
