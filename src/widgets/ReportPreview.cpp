@@ -82,6 +82,11 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setWidget(m_view);
+    // The page is what the preview is for: it has the focus when the preview opens (the arrows
+    // and Page keys move over it), and a screen reader tells which page it shows.
+    m_scroll->setAccessibleName(u"Página del reporte"_s);
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
+    m_scroll->setFocus();
 
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("lEstado"));
@@ -373,6 +378,8 @@ void ReportPreview::updateStatus() {
         m_status->setText(QStringLiteral("Reporte cancelado: %1 páginas preparadas").arg(pages));
     else
         m_status->setText(QStringLiteral("Página %1 de %2").arg(pages > 0 ? m_page + 1 : 0).arg(pages));
+    m_scroll->setAccessibleDescription(
+        QStringLiteral("Página %1 de %2").arg(pages > 0 ? m_page + 1 : 0).arg(pages));
 }
 
 void ReportPreview::closeEvent(QCloseEvent* event) {

@@ -315,6 +315,29 @@ TEST(ReportPreview, KeyboardReachesEveryToolSavesWithCtrlSAndClosesWithEsc) {
     EXPECT_EQ(f.ended, 1);
 }
 
+// A screen reader user and a keyboard land on the page itself: it has the focus as the preview
+// opens, is named, and tells which page it shows.
+TEST(ReportPreview, OpensWithItsPageInFocusNamedAndTellingThePage) {
+    auto owned = std::make_unique<SampleReport>();
+    owned->setRows(test::sampleColumns(), test::manyRows(120, 10));
+    QPointer<ReportPreview> preview = ReportPreview::open(std::move(owned));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview.data()));
+    ASSERT_TRUE(processUntil([&] { return !preview->isRunning(); }));
+    auto* page = preview->findChild<QScrollArea*>("svPagina");
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), page);
+    EXPECT_EQ(page->accessibleName(), QStringLiteral("Página del reporte"));
+    const int pages = preview->pageCount();
+    ASSERT_GT(pages, 1);
+    EXPECT_EQ(page->accessibleDescription(), QStringLiteral("Página 1 de %1").arg(pages));
+    QTest::keyClick(page, Qt::Key_PageDown);
+    EXPECT_EQ(preview->currentPage(), 1);
+    EXPECT_EQ(page->accessibleDescription(), QStringLiteral("Página 2 de %1").arg(pages));
+    preview->close();
+    QApplication::processEvents();
+}
+
 // Files are written through "save as PDF" only: the print dialog offers no printing to a file,
 // whose file dialog would read the files of the folders it lists.
 TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
