@@ -4,6 +4,7 @@
 #include "core/Routines.h"
 #include "core/UiSeam.h"
 #include "widgets/KeyFilters.h"
+#include "widgets/TextWidth.h"
 #include "widgets/WindowParts.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ frmCat_ConexionesData::frmCat_ConexionesData(QWidget* parent) : AppWindow(parent
     Correlativo->setObjectName(QStringLiteral("Correlativo"));
     Correlativo->setReadOnly(true);
     Correlativo->setFocusPolicy(Qt::NoFocus);
-    Correlativo->setMaximumWidth(80);
+    KeepWidthFor(Correlativo, QStringLiteral("00000000"), TextWidthBound::AtMost);
     Descripcion = textBox(this, QStringLiteral("Descripcion"));
     Servidor = textBox(this, QStringLiteral("Servidor"));
     WS1 = textBox(this, QStringLiteral("WS1"));

@@ -20,6 +20,7 @@
 #include "widgets/KeyFilters.h"
 #include "widgets/LoadGauge.h"
 #include "widgets/Tag.h"
+#include "widgets/TextWidth.h"
 #include "widgets/WindowParts.h"
 
 #include <QAction>
@@ -130,7 +131,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     tEscanear = new QLineEdit(this);
     tEscanear->setObjectName(u"tEscanear"_s);
     // Wide enough for a long series and number in any font and at any scale.
-    tEscanear->setMinimumWidth(tEscanear->fontMetrics().horizontalAdvance(u"WWW-00000000"_s) + 12);
+    KeepWidthFor(tEscanear, u"WWW-00000000"_s);
     auto* scanCaption = new QLabel(u"Escanear factura:"_s, this);
     scanCaption->setBuddy(tEscanear);
     SBEstado = new QStatusBar(this);

@@ -21,6 +21,7 @@
 #include "widgets/ReportList.h"
 
 #include <QAbstractScrollArea>
+#include <QFont>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -133,6 +134,25 @@ TEST_F(WindowsOnScreenTest, TheWindowsTheConsolesOpenLieWithinTheScreen) {
         window->hide();
     }
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+TEST_F(WindowsOnScreenTest, TheScannerBoxStaysWideEnoughForAnInvoiceUnderALargerFont) {
+    const QFont usual = QApplication::font();
+    frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+    add.show();
+    ASSERT_TRUE(waitActive(&add));
+    auto* scanner = control<QLineEdit>(&add, QStringLiteral("tEscanear"));
+    // The system's font grows while the window is open, and grows again.
+    for (const qreal times : {1.5, 2.0}) {
+        QFont larger = usual;
+        larger.setPointSizeF(usual.pointSizeF() * times);
+        QApplication::setFont(larger);
+        settle();
+        const int invoice = scanner->fontMetrics().horizontalAdvance(QStringLiteral("FQ-123456"));
+        EXPECT_GE(scanner->width(), invoice + 8) << times;
+        EXPECT_TRUE(misfitsOf(&add).isEmpty()) << misfitsOf(&add).join(u'\n').toStdString();
+    }
+    QApplication::setFont(usual);
 }
 
 // A window of thirty boxes, each as high as a line of text, Tab going from the last to the first;
