@@ -1,6 +1,7 @@
 #include "reports/ScoreChart.h"
 
 #include "core/Format.h"
+#include "widgets/DbColor.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QStackedBarSeries>
 #include <QValueAxis>
+#include <array>
 
 namespace despachos::ScoreChart {
 
@@ -96,7 +98,107 @@ QString legendName(BacklogKind kind) {
     return {};
 }
 
+// The series' colours, in turn: dark ones for a light background, light ones for a dark one.
+constexpr std::array<QRgb, 3> OnLight{0x1f4e9a, 0xa34700, 0x2e6b30};
+constexpr std::array<QRgb, 3> OnDark{0x8ab4f8, 0xffb060, 0x8fd694};
+// The patterns that tell the series apart without their colours.
+constexpr std::array<Qt::BrushStyle, 3> Patterns{Qt::SolidPattern, Qt::BDiagPattern, Qt::CrossPattern};
+constexpr double LeastContrast = 3.0;
+
+// The colour of the series at `index` on `background`: the theme's text colour where the usual
+// one would not stand out enough (a grey background).
+QColor seriesColour(int index, const QColor& background, const QColor& text) {
+    const bool dark = background.lightnessF() < 0.5;
+    const QColor colour = QColor::fromRgb((dark ? OnDark : OnLight)[size_t(index) % OnLight.size()]);
+    return ContrastRatio(colour, background) >= LeastContrast ? colour : text;
+}
+
+void paintAxes(const QChart& chart, const QColor& text, const QColor& grid) {
+    for (QAbstractAxis* axis : chart.axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+    }
+}
+
+// The value as the charts' labels write it: whole numbers without decimals.
+QString valueText(qreal value) {
+    return Format(value, QStringLiteral("#,##0"));
+}
+
+// The name of every bar of a chart whose axis names only some of them (a day every few days).
+constexpr const char* BarNames = "barNames";
+
+// The categories of the chart's bars, as its horizontal axis names them (empty without names).
+QStringList barCategories(const QChart& chart) {
+    if (const QVariant names = chart.property(BarNames); names.isValid())
+        return names.toStringList();
+    for (QAbstractAxis* axis : chart.axes(Qt::Horizontal)) {
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis))
+            return bars->categories();
+    }
+    return {};
+}
+
 } // namespace
+
+void Paint(QChart& chart, const QPalette& palette) {
+    const QColor background = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    chart.setBackgroundBrush(background);
+    chart.setBackgroundPen(Qt::NoPen);
+    chart.setBackgroundRoundness(0);
+    chart.setPlotAreaBackgroundVisible(false);
+    chart.setTitleBrush(text);
+    chart.legend()->setLabelColor(text);
+    paintAxes(chart, text, palette.color(QPalette::Mid));
+    int index = 0;
+    for (QAbstractSeries* series : chart.series()) {
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            for (QBarSet* set : bars->barSets()) {
+                const QColor colour = seriesColour(index, background, text);
+                set->setBrush(QBrush(colour, Patterns[size_t(index) % Patterns.size()]));
+                set->setPen(QPen(colour, 1.5));
+                set->setLabelColor(text);
+                ++index;
+            }
+        } else if (auto* line = qobject_cast<QLineSeries*>(series)) {
+            const QColor colour = seriesColour(index, background, text);
+            line->setPen(QPen(colour, 2));
+            line->setColor(colour);
+            line->setPointsVisible(true);
+            line->setMarkerSize(6);
+            ++index;
+        }
+    }
+}
+
+QString Description(const QChart& chart) {
+    QStringList said;
+    const QStringList categories = barCategories(chart);
+    for (const QAbstractSeries* series : chart.series()) {
+        if (const auto* bars = qobject_cast<const QAbstractBarSeries*>(series)) {
+            for (const QBarSet* set : bars->barSets()) {
+                QStringList values;
+                for (int at = 0; at < set->count(); ++at) {
+                    const QString category =
+                        at < categories.size() ? categories[at] : QString::number(at + 1);
+                    values << category + u' ' + valueText(set->at(at));
+                }
+                said << set->label() + QStringLiteral(": ") + values.join(QStringLiteral(", "));
+            }
+        } else if (const auto* line = qobject_cast<const QXYSeries*>(series)) {
+            QStringList values;
+            for (const QPointF& point : line->points())
+                values << Format(QDateTime::fromMSecsSinceEpoch(qint64(point.x())).date(),
+                                 QStringLiteral("dd-MMM-yy")) +
+                              u' ' + valueText(point.y());
+            said << values.join(QStringLiteral(", "));
+        }
+    }
+    return said.join(QStringLiteral(". ")) + u'.';
+}
 
 std::unique_ptr<QChart> DeliveryDays(const DispatchScore& score) {
     auto chart = newChart(QStringLiteral("Facturas por días a la entrega"));
@@ -134,6 +236,10 @@ std::unique_ptr<QChart> WeightPerDay(const DispatchScore& score) {
         auto* series = new QBarSeries;
         series->append(set);
         QCategoryAxis* x = dayAxis(score.perDay);
+        QStringList days;
+        for (const DayTotal& day : score.perDay)
+            days << Format(day.day, QStringLiteral("d-MMM"));
+        chart->setProperty(BarNames, days);
         x->setTitleText(QStringLiteral("Día"));
         attach(*chart, series, x, y);
     } else {
@@ -178,6 +284,12 @@ QImage Picture(std::unique_ptr<QChart> chart, const QSize& pixels) {
     image.fill(Qt::white);
     QGraphicsScene scene; // owns the chart from here on
     QChart* drawn = chart.release();
+    // Paper's colours, whatever the screen's theme.
+    QPalette paper;
+    paper.setColor(QPalette::Base, Qt::white);
+    paper.setColor(QPalette::Text, Qt::black);
+    paper.setColor(QPalette::Mid, QColor(0xc0, 0xc0, 0xc0));
+    Paint(*drawn, paper);
     scene.addItem(drawn);
     const QRectF area(0, 0, pixels.width() / Enlarged, pixels.height() / Enlarged);
     drawn->setGeometry(area);

@@ -34,16 +34,22 @@ namespace despachos {
 
 namespace {
 
+// A chart is one stop of the focus (its viewport hands the focus to it), reached by Tab, named
+// by its title and described by its values.
 QChartView* chartView(QWidget* parent, const QString& name) {
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(300, 210);
+    view->setFocusPolicy(Qt::TabFocus);
     return view;
 }
 
-// The view takes the new chart and lets the old one go.
+// The view takes the new chart, in the colours of the view's theme, and lets the old one go.
 void showChart(QChartView* view, std::unique_ptr<QChart> chart) {
+    ScoreChart::Paint(*chart, view->palette());
+    view->setAccessibleName(chart->title());
+    view->setAccessibleDescription(ScoreChart::Description(*chart));
     QChart* old = view->chart();
     view->setChart(chart.release());
     delete old;
@@ -274,6 +280,18 @@ void frmRep_Estadistica::showScore() {
     showChart(chPeso, ScoreChart::WeightPerDay(score));
     showChart(chPendientes, ScoreChart::BacklogByAge(score));
     m_pages->setCurrentIndex(1);
+}
+
+void frmRep_Estadistica::changeEvent(QEvent* event) {
+    // A theme changed while the charts show: they take its colours (the window's palette is
+    // the new one already, the views' not yet).
+    if (event->type() == QEvent::PaletteChange) {
+        for (QChartView* view : {chDias, chPeso, chPendientes}) {
+            if (view->chart())
+                ScoreChart::Paint(*view->chart(), palette());
+        }
+    }
+    AppWindow::changeEvent(event);
 }
 
 const DispatchScore* frmRep_Estadistica::scoreOfDatesShown() {

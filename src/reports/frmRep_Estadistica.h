@@ -52,6 +52,7 @@ protected:
     void onOpening() override;
     // A load under way is asked to stop, and the window stays until it has.
     bool onClosing() override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // The loaded score when it belongs to the dates shown, else a new load; nullptr when there is
