@@ -4,18 +4,30 @@
 
 #include "WindowTestSupport.h"
 #include "access/MenuWindows.h"
+#include "access/fLogin.h"
+#include "access/frmCat_Conexiones.h"
+#include "access/frmCat_ConexionesData.h"
 #include "access/frmMenu.h"
+#include "access/frmSys_Password.h"
 #include "app/MenuWindowList.h"
 #include "catalogs/frmCat_CDData.h"
+#include "catalogs/frmCat_CDSeries.h"
+#include "catalogs/frmCat_MotivosRetornoData.h"
 #include "catalogs/frmCat_PilotosData.h"
 #include "catalogs/frmCat_RutasData.h"
 #include "catalogs/frmCat_VehiculosData.h"
+#include "delivery/frmMov_FacturasRecogenData.h"
 #include "delivery/frmMov_RecepcionesData.h"
+#include "delivery/frmMov_RecepcionesRec.h"
+#include "delivery/frmMov_RecepcionesRet.h"
 #include "delivery/frmMov_VerificacionesData.h"
+#include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "dispatch/frmMov_DespachosNew.h"
+#include "lookups/zConsultas.h"
+#include "lookups/zFiltro.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
 #include "widgets/ReportList.h"
@@ -110,8 +122,21 @@ TEST_F(WindowsOnScreenTest, EveryWindowTheMenuOpensLiesWithinTheScreen) {
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'\n').toStdString();
 }
 
-TEST_F(WindowsOnScreenTest, TheWindowsTheConsolesOpenLieWithinTheScreen) {
+TEST_F(WindowsOnScreenTest, EveryOtherWindowLiesWithinTheScreen) {
     const QList<std::function<AppWindow*()>> windows{
+        [] { return &fLogin::instance(); },
+        [] { return &frmCat_Conexiones::instance(); },
+        // Deleted with the other windows after the test.
+        [] { return static_cast<AppWindow*>(new frmCat_ConexionesData); },
+        [] { return &frmSys_Password::instance(); },
+        [] { return &frmCon_Rutas::instance(); },
+        [] { return &zConsultas::instance(); },
+        [] { return &zFiltro::instance(); },
+        [] { return &frmCat_CDSeries::instance(); },
+        [] { return &frmCat_MotivosRetornoData::instance(); },
+        [] { return &frmMov_RecepcionesRec::instance(); },
+        [] { return &frmMov_RecepcionesRet::instance(); },
+        [] { return &frmMov_FacturasRecogenData::instance(); },
         [] { return &frmMov_DespachosNew::instance(); },
         [] { return &frmMov_DespachosData::instance(); },
         [] { return &frmMov_DespachosAdd::instance(); },
@@ -150,6 +175,8 @@ TEST_F(WindowsOnScreenTest, TheScannerBoxStaysWideEnoughForAnInvoiceUnderALarger
         settle();
         const int invoice = scanner->fontMetrics().horizontalAdvance(QStringLiteral("FQ-123456"));
         EXPECT_GE(scanner->width(), invoice + 8) << times;
+        // However narrow the window is made: the least width its layout may give the box.
+        EXPECT_GE(scanner->minimumWidth(), invoice + 8) << times;
         EXPECT_TRUE(misfitsOf(&add).isEmpty()) << misfitsOf(&add).join(u'\n').toStdString();
     }
     QApplication::setFont(usual);
