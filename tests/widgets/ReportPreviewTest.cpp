@@ -364,6 +364,47 @@ TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
     EXPECT_FALSE(printToFile);
 }
 
+// The print dialog is Qt's own: Tab goes round it to its print button, its options shown or not.
+TEST(ReportPreview, TabReachesThePrintDialogsPrintButton) {
+    PreviewFixture f(5);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    QList<bool> reached;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll.stop();
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* print = nullptr;
+        for (QAbstractButton* button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                print = qobject_cast<QPushButton*>(button);
+        }
+        for (const bool withOptions : {false, true}) {
+            if (withOptions) {
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text().contains(u'>'))
+                        button->click();
+                }
+            }
+            bool found = false;
+            for (int press = 0; press < 60 && !found; ++press) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+                found = QApplication::focusWidget() == print;
+            }
+            reached << found;
+        }
+        dialog->reject();
+    });
+    poll.start();
+    f.preview->toolAction(ReportToolbar::Print)->trigger();
+    EXPECT_EQ(reached, QList<bool>({true, true}));
+}
+
 TEST(ReportPreview, SaveAsPdfDialogSpeaksSpanish) {
     std::unique_ptr<QTranslator> spanish(InstallQtSpanish());
     ASSERT_NE(spanish, nullptr) << "Qt's Spanish translation (qt6-translations-l10n) is missing";
