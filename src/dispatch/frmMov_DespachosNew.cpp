@@ -15,6 +15,7 @@
 #include "widgets/DropDown.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/Tag.h"
+#include "widgets/TextWidth.h"
 #include "widgets/WindowParts.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     Notas = new QPlainTextEdit(this);
     Notas->setObjectName(QStringLiteral("Notas"));
     Notas->setTabChangesFocus(true);
-    Notas->setFixedHeight(80);
+    KeepLinesFor(Notas, 4);
     btActualizar = CommandButton(this, QStringLiteral("btActualizar"), QStringLiteral("Grabar"));
     btRegresar = CommandButton(this, QStringLiteral("btRegresar"), QStringLiteral("Salir"));
 

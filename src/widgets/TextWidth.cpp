@@ -4,39 +4,31 @@
 #include <QFontMetrics>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace despachos {
 
 namespace {
 
-// Sets the box's bound from its sample now and whenever its font changes.
-class TextWidthKeeper : public QObject {
+// Sizes the box from its font now and whenever its font changes.
+class FontSizeKeeper : public QObject {
 public:
-    TextWidthKeeper(QWidget* box, QString sample, TextWidthBound bound)
-        : QObject(box), m_box(box), m_sample(std::move(sample)), m_bound(bound) {
+    FontSizeKeeper(QWidget* box, std::function<void(QWidget*)> size)
+        : QObject(box), m_box(box), m_size(std::move(size)) {
         box->installEventFilter(this);
-        apply();
+        m_size(box);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_box && event->type() == QEvent::FontChange)
-            apply();
+            m_size(m_box);
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    void apply() {
-        const int width = WidthFor(m_box, m_sample);
-        if (m_bound == TextWidthBound::AtLeast)
-            m_box->setMinimumWidth(width);
-        else
-            m_box->setMaximumWidth(width);
-    }
-
     QWidget* m_box;
-    QString m_sample;
-    TextWidthBound m_bound;
+    std::function<void(QWidget*)> m_size;
 };
 
 } // namespace
@@ -48,8 +40,24 @@ int WidthFor(const QWidget* box, const QString& sample) {
 }
 
 void KeepWidthFor(QWidget* box, const QString& sample, TextWidthBound bound) {
-    if (box)
-        new TextWidthKeeper(box, sample, bound);
+    if (!box)
+        return;
+    new FontSizeKeeper(box, [sample, bound](QWidget* sized) {
+        const int width = WidthFor(sized, sample);
+        if (bound == TextWidthBound::AtLeast)
+            sized->setMinimumWidth(width);
+        else
+            sized->setMaximumWidth(width);
+    });
+}
+
+void KeepLinesFor(QWidget* box, int lines) {
+    if (!box)
+        return;
+    new FontSizeKeeper(box, [lines](QWidget* sized) {
+        // The frame and the document's margins: about half a line above and below.
+        sized->setFixedHeight(sized->fontMetrics().lineSpacing() * (lines + 1));
+    });
 }
 
 } // namespace despachos
