@@ -34,13 +34,16 @@ namespace despachos {
 
 namespace {
 
-// A chart is one stop of the focus (its viewport hands the focus to it), reached by Tab, named
-// by its title and described by its values.
+// A chart is one stop of the focus, reached by Tab, named by its title and described by its
+// values. Its viewport would be a second, unnamed one to a screen reader: it takes no focus, and
+// so hands none on to the view (a focus proxy passes its policy on).
 QChartView* chartView(QWidget* parent, const QString& name) {
     auto* view = new QChartView(parent);
     view->setObjectName(name);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumSize(300, 210);
+    view->viewport()->setFocusProxy(nullptr);
+    view->viewport()->setFocusPolicy(Qt::NoFocus);
     view->setFocusPolicy(Qt::TabFocus);
     return view;
 }

@@ -9,6 +9,7 @@
 #include "widgets/DbColor.h"
 
 #include <QAbstractBarSeries>
+#include <QAccessible>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -17,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSet>
+#include <functional>
 
 namespace despachos::test {
 namespace {
@@ -134,9 +136,14 @@ TEST_F(ScoreChartsOnScreen, EachChartIsOneNamedStopInTheColoursOfTheTheme) {
         ASSERT_TRUE(chart->isVisible());
         EXPECT_EQ(chart->accessibleName(), chart->chart()->title());
         EXPECT_EQ(chart->accessibleDescription(), ScoreChart::Description(*chart->chart()));
-        int stops = chart->focusPolicy() != Qt::NoFocus ? 1 : 0;
-        for (const QWidget* part : chart->findChildren<QWidget*>())
-            stops += part->focusPolicy() != Qt::NoFocus && !part->focusProxy() ? 1 : 0;
+        // One stop of the focus, as a screen reader sees the chart and its parts.
+        int stops = 0;
+        const std::function<void(QAccessibleInterface*)> count = [&](QAccessibleInterface* part) {
+            stops += part->state().focusable ? 1 : 0;
+            for (int at = 0; at < part->childCount(); ++at)
+                count(part->child(at));
+        };
+        count(QAccessible::queryAccessibleInterface(chart));
         EXPECT_EQ(stops, 1);
         EXPECT_EQ(chart->chart()->backgroundBrush().color(), DarkPalette().color(QPalette::Base));
     }
