@@ -9,7 +9,8 @@ namespace despachos {
 
 namespace {
 
-constexpr qsizetype FlushAt = 1 << 20;
+// Enough to make few writes; the device buffers again (QSaveFile) before the disk.
+constexpr qsizetype FlushAt = 1 << 16;
 
 QByteArray deflate(const QByteArray& data) {
     // qCompress puts the length before the zlib stream; PDF wants the stream alone.
@@ -175,7 +176,7 @@ void PdfFile::flush() {
     if (m_ok && !m_out.isEmpty() && m_device->write(m_out) != m_out.size())
         m_ok = false;
     m_written += m_out.size();
-    m_out.clear();
+    m_out.resize(0); // keeps its room for the next objects
 }
 
 } // namespace despachos
