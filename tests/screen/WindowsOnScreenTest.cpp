@@ -3,6 +3,7 @@
 // controls inside the window (or inside a part that scrolls to them).
 
 #include "WindowTestSupport.h"
+#include "WindowWalks.h"
 #include "access/MenuWindows.h"
 #include "access/fLogin.h"
 #include "access/frmCat_Conexiones.h"
@@ -69,14 +70,6 @@ QStringList misfitsOf(QWidget* window) {
     return misfits;
 }
 
-QWidget* openWindowBesides(const QWidget* known) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window != known && window->isVisible() && qobject_cast<AppWindow*>(window))
-            return window;
-    }
-    return nullptr;
-}
-
 class WindowsOnScreenTest : public WindowTest {
 protected:
     void SetUp() override {
@@ -89,69 +82,16 @@ protected:
 };
 
 TEST_F(WindowsOnScreenTest, EveryWindowTheMenuOpensLiesWithinTheScreen) {
-    frmMenu& menu = frmMenu::instance();
-    menu.show();
-    ASSERT_TRUE(waitActive(&menu));
-    QStringList misfits = misfitsOf(&menu);
-    auto* folders = control<ReportList>(&menu, QStringLiteral("lvMenu"));
-    auto* options = control<ReportList>(&menu, QStringLiteral("lvOpciones"));
-    QStringList opened;
-    for (int folder = 0; folder < folders->rowCount(); ++folder) {
-        clickRow(folders, folder);
-        for (int option = 0; option < options->rowCount(); ++option) {
-            const QString code = options->text(option, 1);
-            options->selectRow(option);
-            QTest::keyClick(options, Qt::Key_Return);
-            settle();
-            QWidget* window = openWindowBesides(&menu);
-            if (!window)
-                continue;
-            ASSERT_TRUE(waitActive(window));
-            opened << code;
-            misfits << misfitsOf(window);
-            window->close();
-            ASSERT_TRUE(waitActive(&menu)) << code.toStdString();
-        }
-    }
-    for (const MenuWindowEntry& entry : MenuWindowTable()) {
-        if (menuWindow(entry.code)) {
-            EXPECT_TRUE(opened.contains(entry.code)) << entry.code.toStdString();
-        }
-    }
+    QStringList misfits;
+    walkMenuWindows([&](QWidget* window) { misfits << misfitsOf(window); });
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'\n').toStdString();
 }
 
 TEST_F(WindowsOnScreenTest, EveryOtherWindowLiesWithinTheScreen) {
-    const QList<std::function<AppWindow*()>> windows{
-        [] { return &fLogin::instance(); },
-        [] { return &frmCat_Conexiones::instance(); },
-        // Deleted with the other windows after the test.
-        [] { return static_cast<AppWindow*>(new frmCat_ConexionesData); },
-        [] { return &frmSys_Password::instance(); },
-        [] { return &frmCon_Rutas::instance(); },
-        [] { return &zConsultas::instance(); },
-        [] { return &zFiltro::instance(); },
-        [] { return &frmCat_CDSeries::instance(); },
-        [] { return &frmCat_MotivosRetornoData::instance(); },
-        [] { return &frmMov_RecepcionesRec::instance(); },
-        [] { return &frmMov_RecepcionesRet::instance(); },
-        [] { return &frmMov_FacturasRecogenData::instance(); },
-        [] { return &frmMov_DespachosNew::instance(); },
-        [] { return &frmMov_DespachosData::instance(); },
-        [] { return &frmMov_DespachosAdd::instance(); },
-        [] { return &frmMov_DespachosDetalle::instance(); },
-        [] { return &frmMov_DespachosBeeTNew::instance(); },
-        [] { return &frmMov_DespachosBeeTData::instance(); },
-        [] { return &frmCat_PilotosData::instance(); },
-        [] { return &frmCat_VehiculosData::instance(); },
-        [] { return &frmCat_RutasData::instance(); },
-        [] { return &frmCat_CDData::instance(); },
-        [] { return &frmMov_RecepcionesData::instance(); },
-        [] { return &frmMov_VerificacionesData::instance(); },
-    };
     QStringList misfits;
-    for (const auto& make : windows) {
+    for (const auto& make : otherWindows()) {
         AppWindow* window = make();
         window->show();
         ASSERT_TRUE(waitActive(window)) << window->objectName().toStdString();
