@@ -4,7 +4,6 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/Routines.h"
-#include "core/Sql.h"
 #include "widgets/ControlNames.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeyFilters.h"
@@ -96,7 +95,13 @@ QWidget* CatalogEditor::makeControl(const CatalogField& field) {
     case Control::Choice: {
         auto* list = new DropDown(this);
         list->setObjectName(field.name);
-        connect(list, &QComboBox::currentIndexChanged, this, [list] { SetTag(list, list->currentKey()); });
+        connect(list, &QComboBox::currentIndexChanged, this,
+                [list, ids = field.choices && field.choices->type == ListKey::Id] {
+                    if (ids)
+                        SetTagId(list, list->currentId());
+                    else
+                        SetTag(list, list->currentKey());
+                });
         return list;
     }
     }
@@ -129,8 +134,11 @@ void CatalogEditor::prepare() {
         if (auto* check = qobject_cast<QCheckBox*>(m_controls.at(i)))
             check->setChecked(field.cleared == Checked);
         else if (auto* list = qobject_cast<DropDown*>(m_controls.at(i)); list && field.choices)
-            FillList(list, field.choices->shown, field.choices->key, field.choices->call(), true, QString(),
-                     QString());
+            FillList(list, {.call = field.choices->call(),
+                            .shown = field.choices->shown,
+                            .key = field.choices->key,
+                            .keys = field.choices->type,
+                            .blank = ListFill::Blank::NoKey});
     }
 }
 
@@ -260,8 +268,8 @@ QVariant CatalogEditor::valueOf(const CatalogField& field, const QWidget* contro
     case Control::Check:
         return static_cast<const QCheckBox*>(control)->isChecked();
     case Control::Choice:
-        if (field.choices && field.choices->type == CatalogChoices::Key::Id)
-            return WholeNumber(Tag(control)).value_or(0);
+        if (field.choices && field.choices->type == ListKey::Id)
+            return TagId(control);
         return Tag(control);
     }
     return {};

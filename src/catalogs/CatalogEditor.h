@@ -16,6 +16,7 @@
 // the checks of the save are the minimum lengths, in the table's order, then the dates.
 
 #include "catalogs/CatalogWindows.h"
+#include "widgets/DropDown.h"
 #include "widgets/KeyFilters.h"
 
 #include <QList>
@@ -39,16 +40,13 @@ struct MinimumLength {
 };
 
 // The entries of a keyed drop-down: one per row of `call`, shown as column `shown`, keeping
-// column `key`, after a first blank entry with an empty key.
+// column `key`, after a first blank entry without a key. The save gets the chosen key as its
+// text, or as a qint64 (0 for none) for ids.
 struct CatalogChoices {
-    enum class Key {
-        Text, // the save gets the chosen key as it is
-        Id,   // the save gets it as a qint64, 0 for none
-    };
     std::function<QString()> call;
     QString shown;
     QString key;
-    Key type = Key::Text;
+    ListKey type = ListKey::Text;
 };
 
 // One field of a catalogue editor. `name` names the control, the column of the record it shows

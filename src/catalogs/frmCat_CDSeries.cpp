@@ -25,7 +25,7 @@ frmCat_CDSeries& frmCat_CDSeries::instance() {
 
 void frmCat_CDSeries::setCentre(qint64 idCD, const QString& name) {
     m_idCD = idCD;
-    SetTag(this, QString::number(idCD));
+    SetTagId(this, idCD);
     setWindowTitle(u"Series: ["_s + name + u']');
 }
 

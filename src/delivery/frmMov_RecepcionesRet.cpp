@@ -41,7 +41,7 @@ frmMov_RecepcionesRet::frmMov_RecepcionesRet(QWidget* parent) : AppWindow(parent
     resize(560, 320);
 
     connect(idMotivoRetorno, &QComboBox::activated, this,
-            [this] { SetTag(idMotivoRetorno, idMotivoRetorno->currentKey()); });
+            [this] { SetTagId(idMotivoRetorno, idMotivoRetorno->currentId()); });
     // At most 500 characters, typed or pasted.
     connect(Observaciones, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = Observaciones->toPlainText();
@@ -68,14 +68,16 @@ void frmMov_RecepcionesRet::setInvoice(qint64 trip, const QString& serie, qint64
 }
 
 void frmMov_RecepcionesRet::onOpening() {
-    FillList(idMotivoRetorno, QStringLiteral("MotivoRetorno"), QStringLiteral("IdMotivoRetorno"),
-             MotivosRetornoCalls::ActiveReasons(), false, QString(), QString());
+    FillList(idMotivoRetorno, {.call = MotivosRetornoCalls::ActiveReasons(),
+                               .shown = QStringLiteral("MotivoRetorno"),
+                               .key = QStringLiteral("IdMotivoRetorno"),
+                               .keys = ListKey::Id});
     Observaciones->clear();
     idMotivoRetorno->setFocus(Qt::OtherFocusReason);
 }
 
 void frmMov_RecepcionesRet::grabar() {
-    const qint64 motivo = qint64(TagNumber(idMotivoRetorno));
+    const qint64 motivo = TagId(idMotivoRetorno);
     if (motivo == 0) {
         ShowError(QStringLiteral("Debe seleccionar un motivo de retorno"));
         return;

@@ -12,10 +12,10 @@
 #include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "lookups/zFiltro.h"
+#include "widgets/CentreBox.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 #include "widgets/ControlNames.h"
-#include "widgets/DropDown.h"
 #include "widgets/GridFilter.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/LoadGauge.h"
@@ -101,8 +101,7 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     setObjectName(QStringLiteral("frmMov_DespachosAdd"));
     setWindowTitle(QStringLiteral("Agregar Facturas a Despacho - Click Derecho para Filtrar Columnas"));
 
-    idCD = new DropDown(this);
-    idCD->setObjectName(QStringLiteral("idCD"));
+    idCD = new CentreBox(this);
     idCD->setMinimumWidth(260);
     QLabel* centreCaption = Caption(this, QStringLiteral("Centro de Despacho:"), idCD);
 
@@ -259,9 +258,7 @@ bool frmMov_DespachosAdd::onClosing() {
 }
 
 void frmMov_DespachosAdd::abrir() {
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
-             false, QString(), QString());
-    SetTag(idCD, QString());
+    idCD->fill();
     const bool showLoad = m_tripLoad && Parametro->text() != PlannerMode;
     gauge->setVisible(showLoad);
     if (showLoad)
@@ -273,7 +270,6 @@ void frmMov_DespachosAdd::abrir() {
 }
 
 void frmMov_DespachosAdd::elegirCentro() {
-    SetTag(idCD, idCD->currentKey());
     GetDataDes();
 }
 
@@ -299,7 +295,7 @@ void frmMov_DespachosAdd::GetDataDes() {
         DbScope scope(DbScope::Cursor::Unchanged);
         if (!scope)
             return;
-        RowSet rows = scope.query(DespachosCalls::PendingInvoices(qint64(TagNumber(idCD))));
+        RowSet rows = scope.query(DespachosCalls::PendingInvoices(idCD->centre()));
         m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
         model.loadRows(rows, QStringLiteral("COLOR"));
     }

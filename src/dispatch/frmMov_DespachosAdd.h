@@ -41,7 +41,7 @@ class QStatusBar;
 namespace despachos {
 
 class CheckGrid;
-class DropDown;
+class CentreBox;
 class LoadGauge;
 struct InvoiceCode;
 
@@ -132,7 +132,7 @@ private:
 
     CheckGridModel& grid() const;
 
-    DropDown* idCD = nullptr;
+    CentreBox* idCD = nullptr;
     CheckGrid* vsData = nullptr;
     QLabel* Parametro = nullptr;
     QLabel* F5 = nullptr;

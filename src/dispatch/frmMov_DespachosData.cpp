@@ -245,11 +245,11 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
         QAction* enviar = mnEnviarMenu->addAction(caption);
         ShowLoadOn(enviar, {MaximumWeight(rows.value(QStringLiteral("MAXIMO"))),
                             WeightValue(rows.value(QStringLiteral("PESO")))});
-        SetTag(enviar, QString::number(*destino));
+        SetTagId(enviar, *destino);
         connect(enviar, &QAction::triggered, this, [this, target = *destino] { enviarA(target); });
         mnEnviar.append(enviar);
         QAction* ir = mnIrMenu->addAction(caption);
-        SetTag(ir, QString::number(*destino));
+        SetTagId(ir, *destino);
         connect(ir, &QAction::triggered, this, [this, target = *destino] { irA(target); });
         mnIr.append(ir);
     }

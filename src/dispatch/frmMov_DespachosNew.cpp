@@ -12,7 +12,7 @@
 #include "core/UiSeam.h"
 #include "dispatch/frmMov_DespachosData.h"
 #include "lookups/LookupBox.h"
-#include "widgets/DropDown.h"
+#include "widgets/CentreBox.h"
 #include "widgets/KeyFilters.h"
 #include "widgets/Tag.h"
 #include "widgets/TextWidth.h"
@@ -63,8 +63,7 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     Vehiculo = new LookupBox(this, QStringLiteral("Vehiculo"), LookupCode::Vehicles, LookupBox::PickOnly);
     Vehiculo->setToolTip(QStringLiteral("Presione Doble Click o F1 para selecionar un vehiculo."));
     IdRuta = new LookupBox(this, QStringLiteral("IdRuta"), LookupCode::Routes, LookupBox::Typed);
-    idCD = new DropDown(this);
-    idCD->setObjectName(QStringLiteral("idCD"));
+    idCD = new CentreBox(this);
     Descripcion = new QLineEdit(this);
     Descripcion->setObjectName(QStringLiteral("Descripcion"));
     Descripcion->setMaxLength(100);
@@ -112,7 +111,6 @@ frmMov_DespachosNew::frmMov_DespachosNew(QWidget* parent) : AppWindow(parent) {
     setTabOrder(btActualizar, btRegresar);
     installFormNavigation(this);
 
-    connect(idCD, &QComboBox::currentIndexChanged, this, [this] { SetTag(idCD, idCD->currentKey()); });
     connect(btActualizar, &QPushButton::clicked, this, &frmMov_DespachosNew::grabar);
     connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
 
@@ -137,8 +135,7 @@ void frmMov_DespachosNew::cargar() {
     Fecha->clear();
 
     BusyCursor busy;
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
-             false, QString(), QString());
+    idCD->fill();
     m_saved = false;
     Fecha->setText(Format(ServerNow(), QStringLiteral("dd-MMM-yyyy HH:MM:SS AMPM")));
     Piloto->setFocus(Qt::OtherFocusReason);
@@ -162,7 +159,7 @@ bool frmMov_DespachosNew::validar() {
         IdRuta->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (TagNumber(idCD) == 0) {
+    if (idCD->centre() == 0) {
         ShowError(QStringLiteral("Debe seleccionar donde liquidara la ruta"));
         idCD->setFocus(Qt::OtherFocusReason);
         return false;
@@ -184,7 +181,7 @@ std::optional<qint64> frmMov_DespachosNew::guardar() {
                                                         .idRuta = IdRuta->key(),
                                                         .notas = Notas->toPlainText(),
                                                         .usuario = runContext().UserCode,
-                                                        .idCD = qint64(TagNumber(idCD))});
+                                                        .idCD = idCD->centre()});
     bool answered = false;
     std::optional<qint64> numero;
     {

@@ -21,7 +21,7 @@ class QPushButton;
 
 namespace despachos {
 
-class DropDown;
+class CentreBox;
 class LookupBox;
 
 class frmMov_DespachosNew : public AppWindow {
@@ -60,7 +60,7 @@ private:
     LookupBox* Piloto = nullptr;
     LookupBox* Vehiculo = nullptr;
     LookupBox* IdRuta = nullptr;
-    DropDown* idCD = nullptr;
+    CentreBox* idCD = nullptr;
     QLineEdit* Descripcion = nullptr;
     QPlainTextEdit* Notas = nullptr;
     QPushButton* btActualizar = nullptr;

@@ -22,7 +22,7 @@ LookupBox::LookupBox(QWidget* parent, const QString& name, LookupCode code, Typi
 }
 
 qint64 LookupBox::key() const {
-    return qint64(TagNumber(this));
+    return TagId(this);
 }
 
 void LookupBox::clearChoice() {

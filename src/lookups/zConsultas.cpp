@@ -138,7 +138,7 @@ void zConsultas::abrir() {
 
 qint64 zConsultas::callerIdCD() const {
     // An empty Tag is centre 0.
-    return m_request.CallerForm ? qint64(TagNumber(m_request.CallerForm)) : 0;
+    return TagId(m_request.CallerForm);
 }
 
 QString zConsultas::searchCommand() const {

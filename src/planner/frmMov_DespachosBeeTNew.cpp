@@ -1,6 +1,5 @@
 #include "planner/frmMov_DespachosBeeTNew.h"
 
-#include "core/CatalogCalls.h"
 #include "core/DbScope.h"
 #include "core/DespachosBeeCalls.h"
 #include "core/RunContext.h"
@@ -8,9 +7,8 @@
 #include "core/UiSeam.h"
 #include "planner/frmMov_DespachosBeeTCon.h"
 #include "planner/frmMov_DespachosBeeTData.h"
-#include "widgets/DropDown.h"
+#include "widgets/CentreBox.h"
 #include "widgets/KeyFilters.h"
-#include "widgets/Tag.h"
 #include "widgets/WindowParts.h"
 
 #include <QFormLayout>
@@ -24,8 +22,7 @@ frmMov_DespachosBeeTNew::frmMov_DespachosBeeTNew(QWidget* parent) : AppWindow(pa
     setObjectName(QStringLiteral("frmMov_DespachosBeeTNew"));
     setWindowTitle(QStringLiteral("Generacion de Plan de Despachos BeeTrack"));
 
-    idCD = new DropDown(this);
-    idCD->setObjectName(QStringLiteral("idCD"));
+    idCD = new CentreBox(this);
     idCD->setMinimumWidth(280);
     Descripcion = new QLineEdit(this);
     Descripcion->setObjectName(QStringLiteral("Descripcion"));
@@ -47,7 +44,6 @@ frmMov_DespachosBeeTNew::frmMov_DespachosBeeTNew(QWidget* parent) : AppWindow(pa
     setTabOrder(btActualizar, btRegresar);
     installFormNavigation(this);
 
-    connect(idCD, &QComboBox::currentIndexChanged, this, [this] { SetTag(idCD, idCD->currentKey()); });
     connect(btActualizar, &QPushButton::clicked, this, &frmMov_DespachosBeeTNew::grabar);
     connect(btRegresar, &QPushButton::clicked, this, &QWidget::close);
     resize(480, sizeHint().height());
@@ -59,8 +55,7 @@ frmMov_DespachosBeeTNew& frmMov_DespachosBeeTNew::instance() {
 
 void frmMov_DespachosBeeTNew::onOpening() {
     Descripcion->clear();
-    FillList(idCD, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), DespachosCDCalls::CentreList(),
-             false, QString(), QString());
+    idCD->fill();
     m_saved = false;
     idCD->setFocus(Qt::OtherFocusReason);
 }
@@ -73,8 +68,8 @@ void frmMov_DespachosBeeTNew::grabar() {
         Descripcion->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const std::optional<qint64> centre = WholeNumber(Tag(idCD));
-    if (!centre || *centre == 0) {
+    const qint64 centre = idCD->centre();
+    if (centre == 0) {
         ShowError(QStringLiteral("Debe seleccionar un Centro de Distribución"));
         idCD->setFocus(Qt::OtherFocusReason);
         return;
@@ -84,7 +79,7 @@ void frmMov_DespachosBeeTNew::grabar() {
         DbScope scope;
         if (!scope)
             return;
-        RowSet rows = scope.query(DespachosBeeCalls::CreateLoad(*centre, descripcion, runContext().UserCode));
+        RowSet rows = scope.query(DespachosBeeCalls::CreateLoad(centre, descripcion, runContext().UserCode));
         // A refusal has been shown by the gateway; the window stays with its input.
         if (!rows.ok())
             return;

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace despachos {
 
-class DropDown;
+class CentreBox;
 
 class frmMov_DespachosBeeTNew : public AppWindow {
     Q_OBJECT
@@ -34,7 +34,7 @@ protected:
 private:
     void grabar();
 
-    DropDown* idCD = nullptr;
+    CentreBox* idCD = nullptr;
     QLineEdit* Descripcion = nullptr;
     QPushButton* btActualizar = nullptr;
     QPushButton* btRegresar = nullptr;

@@ -4,6 +4,7 @@
 #include "core/DbScope.h"
 #include "core/Format.h"
 #include "core/Sql.h"
+#include "widgets/CentreBox.h"
 #include "widgets/ControlNames.h"
 #include "widgets/DropDown.h"
 #include "widgets/KeptSelection.h"
@@ -95,8 +96,7 @@ void Console::addBanner(const QString& text) {
 }
 
 void Console::addCentreSelector() {
-    idCD = new DropDown(this);
-    idCD->setObjectName(u"idCD"_s);
+    idCD = new CentreBox(this);
     idCD->setMinimumWidth(260);
     auto* row = new QHBoxLayout;
     row->addWidget(Caption(this, u" CD:"_s, idCD));
@@ -104,10 +104,7 @@ void Console::addCentreSelector() {
     row->addStretch();
     m_layout->insertLayout(m_above++, row);
     m_focusAbove.append(idCD);
-    connect(idCD, &QComboBox::activated, this, [this] {
-        SetTag(idCD, idCD->currentKey());
-        listar();
-    });
+    connect(idCD, &QComboBox::activated, this, [this] { listar(); });
 }
 
 void Console::addSearchBox(QWidget* box) {
@@ -151,8 +148,7 @@ void Console::openRowsWith(const std::function<void()>& open) {
 void Console::onOpening() {
     // Each opening starts on centre 0: nothing chosen in the selector.
     if (idCD)
-        FillList(idCD, u"CentroDespacho"_s, u"idCD"_s, DespachosCDCalls::CentreList(), true, u"N"_s,
-                 QString());
+        idCD->fill(ListFill::Blank::ZeroId);
     if (m_listing == Listing::OnOpening)
         listar();
 }
@@ -166,7 +162,7 @@ void Console::onActivated() {
 }
 
 qint64 Console::chosenCentre() const {
-    return idCD ? qint64(TagNumber(idCD)) : 0;
+    return idCD ? idCD->centre() : 0;
 }
 
 void Console::listar() {

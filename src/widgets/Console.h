@@ -29,7 +29,7 @@ class QVBoxLayout;
 
 namespace despachos {
 
-class DropDown;
+class CentreBox;
 class ReportList;
 class RowSet;
 
@@ -129,7 +129,7 @@ protected:
 
     ReportList* lvData = nullptr;
     QTableWidget* vsData = nullptr;
-    DropDown* idCD = nullptr;
+    CentreBox* idCD = nullptr;
 
 private:
     void addAbove(QWidget* part);

@@ -1,6 +1,7 @@
 #include "widgets/DropDown.h"
 
 #include "core/DbScope.h"
+#include "core/Sql.h"
 #include "widgets/ControlNames.h"
 #include "widgets/Tag.h"
 
@@ -105,22 +106,37 @@ bool DropDown::setCurrentKey(const QString& key) {
     return row >= 0;
 }
 
-bool FillList(DropDown* list, const QString& displayColumn, const QString& keyColumn,
-              const QString& commandText, bool addBlank, const QString& blankKind, const QString& blankText) {
+std::optional<qint64> DropDown::id(int row) const {
+    return WholeNumber(key(row));
+}
+
+namespace {
+
+QString keyOf(const RowSet& rows, const ListFill& fill) {
+    if (fill.keys == ListKey::Text)
+        return rows.text(fill.key);
+    const std::optional<qint64> id = IntegerValue(rows.value(fill.key));
+    return id ? QString::number(*id) : rows.text(fill.key);
+}
+
+} // namespace
+
+bool FillList(DropDown* list, const ListFill& fill) {
     // Filling is not a choice: the window's handlers of a changed choice do not run.
     const QSignalBlocker blocker(list);
     list->clear();
     SetTag(list, QString());
-    if (addBlank)
-        list->addEntry(blankText, blankKind == QLatin1String("N") ? QStringLiteral("0") : QString());
+    if (fill.blank != ListFill::Blank::None)
+        list->addEntry(fill.blankText,
+                       fill.blank == ListFill::Blank::ZeroId ? QStringLiteral("0") : QString());
     const int kept = list->count();
 
     bool ok = false;
     {
         DbScope scope(DbScope::Cursor::Unchanged);
-        RowSet rows = scope.query(commandText);
+        RowSet rows = scope.query(fill.call);
         for (; !rows.eof(); rows.moveNext())
-            list->addEntry(rows.text(displayColumn), rows.text(keyColumn));
+            list->addEntry(rows.text(fill.shown), keyOf(rows, fill));
         ok = rows.ok();
     }
     if (!ok) {

@@ -4,12 +4,14 @@
 // a window needs them, more texts) out of sight. Column 0 is the shown text, column 1 the key.
 // Choosing an entry and copying its key into the Tag is the window's own business:
 //
-//     FillList(idCD, "CentroDespacho", "idCD", DespachosCDCalls::CentreList(), true, "N", "");
-//     connect(idCD, &QComboBox::activated, this, [this] { SetTag(idCD, idCD->currentKey()); listar(); });
+//     FillList(reason, {.call = MotivosRetornoCalls::ActiveReasons(), .shown = u"MotivoRetorno"_s,
+//                       .key = u"IdMotivoRetorno"_s, .keys = ListKey::Id});
+//     connect(reason, &QComboBox::activated, this, [this] { SetTagId(reason, reason->currentId()); });
 
 #include <QComboBox>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace despachos {
 
@@ -29,19 +31,38 @@ public:
     QString key(int row) const { return column(row, 1); }
     // The chosen entry's key; empty when nothing is chosen.
     QString currentKey() const { return key(currentIndex()); }
+    // The key of the entry at `row` as the id it is; none for a key that is no whole number.
+    std::optional<qint64> id(int row) const;
+    std::optional<qint64> currentId() const { return id(currentIndex()); }
     // Chooses the first entry with this key; nothing is chosen when none has it (false).
     bool setCurrentKey(const QString& key);
     // The position of the first entry with this key, or -1.
     int findKey(const QString& key) const;
 };
 
-// Fills `list` from the rows of `commandText`: one entry per row, in the order returned, shown as
-// `displayColumn` with `keyColumn` as its key. The list, its text and its Tag are emptied first;
-// with `addBlank` a first entry shown as `blankText` is added, whose key is "0" when `blankKind` is
-// "N" and empty otherwise. Nothing is chosen afterwards. Opens and closes the main connection
-// itself. A database failure has been shown by the gateway: false, and the list keeps only the
-// blank entry, if any.
-bool FillList(DropDown* list, const QString& displayColumn, const QString& keyColumn,
-              const QString& commandText, bool addBlank, const QString& blankKind, const QString& blankText);
+// What a list's keys are.
+enum class ListKey {
+    Text, // kept as the database gives them (a series code)
+    Id,   // whole numbers, kept as such whatever form the driver gives them in
+};
+
+// How FillList fills a list: one entry per row of `call`, in the order returned, shown as column
+// `shown` with column `key` as its key.
+struct ListFill {
+    QString call;
+    QString shown;
+    QString key;
+    ListKey keys = ListKey::Text;
+    // A first entry before the rows: none, one without a key, or one with the id 0 (a list of
+    // centres with "centre 0", all of them).
+    enum class Blank { None, NoKey, ZeroId };
+    Blank blank = Blank::None;
+    QString blankText = {};
+};
+
+// Fills `list` as `fill` says. The list, its text and its Tag are emptied first; nothing is chosen
+// afterwards. Opens and closes the main connection itself. A database failure has been shown by
+// the gateway: false, and the list keeps only the blank entry, if any.
+bool FillList(DropDown* list, const ListFill& fill);
 
 } // namespace despachos

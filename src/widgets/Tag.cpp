@@ -1,6 +1,6 @@
 #include "widgets/Tag.h"
 
-#include "core/Routines.h"
+#include "core/Sql.h"
 
 #include <QObject>
 #include <QVariant>
@@ -21,8 +21,13 @@ void SetTag(QObject* object, const QString& tag) {
         object->setProperty(TagProperty, tag);
 }
 
-double TagNumber(const QObject* object) {
-    return ToNumber(QVariant(Tag(object)));
+void SetTagId(QObject* object, std::optional<qint64> id) {
+    if (object)
+        object->setProperty(TagProperty, id ? QVariant(*id) : QVariant(QString()));
+}
+
+qint64 TagId(const QObject* object) {
+    return object ? IntegerValue(object->property(TagProperty)).value_or(0) : 0;
 }
 
 } // namespace despachos

@@ -62,9 +62,12 @@ protected:
     }
     void TearDown() override { db().setBackend(nullptr); }
 
-    bool fill(bool addBlank, const QString& blankKind) {
-        return FillList(&list, QStringLiteral("CentroDespacho"), QStringLiteral("idCD"), Command, addBlank,
-                        blankKind, QStringLiteral("(Todos)"));
+    bool fill(ListFill::Blank blank) {
+        return FillList(&list, {.call = Command,
+                                .shown = QStringLiteral("CentroDespacho"),
+                                .key = QStringLiteral("idCD"),
+                                .blank = blank,
+                                .blankText = QStringLiteral("(Todos)")});
     }
 
     ScopedScriptedUi ui;
@@ -73,7 +76,7 @@ protected:
 };
 
 TEST_F(FillListTest, OneEntryPerRowInOrderWithTheKeyHidden) {
-    ASSERT_TRUE(fill(false, QString()));
+    ASSERT_TRUE(fill(ListFill::Blank::None));
     EXPECT_EQ(backend.commands, QStringList{Command});
     EXPECT_EQ(backend.openConnections, 0);
     ASSERT_EQ(list.count(), 3);
@@ -91,14 +94,14 @@ TEST_F(FillListTest, OneEntryPerRowInOrderWithTheKeyHidden) {
 }
 
 struct BlankCase {
-    QString kind;
+    ListFill::Blank kind;
     QString key;
 };
 
 class FillListBlankTest : public FillListTest, public ::testing::WithParamInterface<BlankCase> {};
 
 TEST_P(FillListBlankTest, BlankEntryComesFirst) {
-    ASSERT_TRUE(fill(true, GetParam().kind));
+    ASSERT_TRUE(fill(GetParam().kind));
     ASSERT_EQ(list.count(), 4);
     EXPECT_EQ(list.itemText(0), QStringLiteral("(Todos)"));
     EXPECT_EQ(list.key(0), GetParam().key);
@@ -107,20 +110,18 @@ TEST_P(FillListBlankTest, BlankEntryComesFirst) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FillListBlankTest,
-                         ::testing::Values(BlankCase{QStringLiteral("N"), QStringLiteral("0")},
-                                           BlankCase{QStringLiteral("S"), QString()},
-                                           BlankCase{QStringLiteral("n"), QString()},
-                                           BlankCase{QString(), QString()}));
+                         ::testing::Values(BlankCase{ListFill::Blank::ZeroId, QStringLiteral("0")},
+                                           BlankCase{ListFill::Blank::NoKey, QString()}));
 
 TEST_F(FillListTest, FillingIsNotAChoice) {
     QSignalSpy changed(&list, &QComboBox::currentIndexChanged);
-    ASSERT_TRUE(fill(true, QStringLiteral("N")));
+    ASSERT_TRUE(fill(ListFill::Blank::ZeroId));
     EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(FillListTest, FailedOpenLeavesTheBlankEntry) {
     backend.openFails = true;
-    EXPECT_FALSE(fill(true, QStringLiteral("N")));
+    EXPECT_FALSE(fill(ListFill::Blank::ZeroId));
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.key(0), QStringLiteral("0"));
     EXPECT_EQ(list.currentIndex(), -1);
@@ -131,7 +132,7 @@ TEST_F(FillListTest, FailedOpenLeavesTheBlankEntry) {
 
 TEST_F(FillListTest, FailedQueryLeavesTheListEmptyAndClosed) {
     backend.queryFails = true;
-    EXPECT_FALSE(fill(false, QString()));
+    EXPECT_FALSE(fill(ListFill::Blank::None));
     EXPECT_EQ(list.count(), 0);
     EXPECT_EQ(backend.openConnections, 0);
     EXPECT_EQ(ui.messageTexts(),
@@ -180,14 +181,48 @@ TEST(DropDown, TypingChoosesAnEntry) {
     EXPECT_EQ(list.currentKey(), QStringLiteral("3"));
 }
 
+// A list of ids keeps each as its whole number, whatever form the driver gives it in (a decimal
+// column read as a real or as text); a key that is no whole number stays as it came.
+TEST_F(FillListTest, IdKeysAreKeptAsTheirWholeNumbers) {
+    backend.rows = {{7.0, QStringLiteral("Real")},
+                    {QStringLiteral("12"), QStringLiteral("Texto")},
+                    {QStringLiteral("1.5"), QStringLiteral("Partido")}};
+    ASSERT_TRUE(FillList(&list, {.call = Command,
+                                 .shown = QStringLiteral("CentroDespacho"),
+                                 .key = QStringLiteral("idCD"),
+                                 .keys = ListKey::Id}));
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list.key(0), QStringLiteral("7"));
+    EXPECT_EQ(list.id(0), 7);
+    EXPECT_EQ(list.id(1), 12);
+    EXPECT_EQ(list.key(2), QStringLiteral("1.5"));
+    EXPECT_EQ(list.id(2), std::nullopt);
+    EXPECT_EQ(list.currentId(), std::nullopt);
+}
+
+TEST(TagProperty, AnIdIsKeptAsANumberAndReadAsText) {
+    DropDown list;
+    SetTagId(&list, 4);
+    EXPECT_EQ(list.property("Tag").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(Tag(&list), QStringLiteral("4"));
+    EXPECT_EQ(TagId(&list), 4);
+    SetTagId(&list, std::nullopt);
+    EXPECT_TRUE(Tag(&list).isEmpty());
+    EXPECT_EQ(TagId(&list), 0);
+    // A text that is no whole number carries no id.
+    SetTag(&list, QStringLiteral("12abc"));
+    EXPECT_EQ(TagId(&list), 0);
+    EXPECT_EQ(TagId(nullptr), 0);
+}
+
 TEST(TagProperty, EmptyTagCountsZero) {
     DropDown list;
     EXPECT_TRUE(Tag(&list).isEmpty());
-    EXPECT_EQ(TagNumber(&list), 0.0);
+    EXPECT_EQ(TagId(&list), 0);
     SetTag(&list, QStringLiteral("12"));
     EXPECT_EQ(Tag(&list), QStringLiteral("12"));
     EXPECT_EQ(list.property("Tag").toString(), QStringLiteral("12"));
-    EXPECT_EQ(TagNumber(&list), 12.0);
+    EXPECT_EQ(TagId(&list), 12);
     EXPECT_TRUE(Tag(nullptr).isEmpty());
 }
 
