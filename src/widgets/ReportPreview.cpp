@@ -31,6 +31,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -173,98 +174,128 @@ void ReportPreview::buildToolbar() {
     syncToolbar();
 }
 
+namespace {
+
+// A tool of the report's toolbar the preview itself serves: its icon (none: caption alone), its
+// key, what it does, and when it can be used (given whether the report leaves it enabled).
+struct PreviewTool {
+    const QString& id;
+    std::optional<QStyle::StandardPixmap> icon;
+    QKeySequence key;
+    void (ReportPreview::*run)();
+    bool (*enabled)(const ReportPreview& preview, bool toolEnabled);
+};
+
+bool notOnFirstPage(const ReportPreview& preview, bool toolEnabled) {
+    return toolEnabled && preview.currentPage() > 0;
+}
+
+bool notOnLastPage(const ReportPreview& preview, bool toolEnabled) {
+    return toolEnabled && preview.currentPage() + 1 < preview.pageCount();
+}
+
+// The preview's own tools; nullptr for the page box, the zoom and a layout's own tools.
+const PreviewTool* previewTool(const QString& id) {
+    // Built on first use: the identifiers are constants of another unit.
+    static const PreviewTool tools[] = {
+        {ReportToolbar::Pdf, QStyle::SP_DialogSaveButton, QKeySequence::Save, &ReportPreview::savePdf,
+         [](const ReportPreview& preview, bool) { return preview.canSavePdf(); }},
+        {ReportToolbar::Print, std::nullopt, QKeySequence::Print, &ReportPreview::print,
+         [](const ReportPreview& preview, bool) { return preview.canPrint(); }},
+        {ReportToolbar::FirstPage, QStyle::SP_MediaSkipBackward, QKeySequence(Qt::CTRL | Qt::Key_Home),
+         &ReportPreview::firstPage, notOnFirstPage},
+        {ReportToolbar::PreviousPage, QStyle::SP_ArrowLeft, QKeySequence(Qt::Key_PageUp),
+         &ReportPreview::previousPage, notOnFirstPage},
+        {ReportToolbar::NextPage, QStyle::SP_ArrowRight, QKeySequence(Qt::Key_PageDown),
+         &ReportPreview::nextPage, notOnLastPage},
+        {ReportToolbar::LastPage, QStyle::SP_MediaSkipForward, QKeySequence(Qt::CTRL | Qt::Key_End),
+         &ReportPreview::lastPage, notOnLastPage},
+    };
+    for (const PreviewTool& tool : tools) {
+        if (tool.id == id)
+            return &tool;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QWidget* ReportPreview::makePageBox() {
+    auto* box = new QWidget;
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(4, 0, 4, 0);
+    m_pageBox = new QSpinBox;
+    m_pageBox->setObjectName(QStringLiteral("tPagina"));
+    m_pageBox->setRange(1, 1);
+    m_pageBox->setKeyboardTracking(false);
+    m_pageBox->setAccessibleName(u"Página"_s);
+    m_pageTotal = new QLabel;
+    m_pageTotal->setObjectName(QStringLiteral("lTotalPaginas"));
+    row->addWidget(m_pageBox);
+    row->addWidget(m_pageTotal);
+    connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
+    return box;
+}
+
+QWidget* ReportPreview::makeZoomBox() {
+    m_zoomBox = new DropDown;
+    m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
+    m_zoomBox->setAccessibleName(u"Zoom"_s);
+    for (const ZoomChoice& choice : ZoomChoices)
+        m_zoomBox->addItem(QString::fromUtf8(choice.caption));
+    connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0 && index < int(std::size(ZoomChoices)))
+            setZoom(ZoomChoices[index].mode, ZoomChoices[index].percent);
+    });
+    return m_zoomBox;
+}
+
+QAction* ReportPreview::makeToolAction(const ReportToolbar::Tool& tool) {
+    if (tool.isSeparator())
+        return m_toolbar->addSeparator();
+    if (tool.id == ReportToolbar::PageBox)
+        return m_toolbar->addWidget(makePageBox());
+    if (tool.id == ReportToolbar::Zoom)
+        return m_toolbar->addWidget(makeZoomBox());
+    QAction* action = m_toolbar->addAction(tool.caption);
+    const PreviewTool* own = previewTool(tool.id);
+    if (!own) {
+        connect(action, &QAction::triggered, this, [this, id = tool.id] { m_report->toolbar().trigger(id); });
+        return action;
+    }
+    if (own->icon)
+        action->setIcon(style()->standardIcon(*own->icon));
+    action->setShortcut(own->key);
+    connect(action, &QAction::triggered, this, own->run);
+    return action;
+}
+
+bool ReportPreview::toolEnabled(const ReportToolbar::Tool& tool) const {
+    if (const PreviewTool* own = previewTool(tool.id))
+        return own->enabled(*this, tool.enabled);
+    if (tool.id == ReportToolbar::PageBox)
+        return tool.enabled && pageCount() > 0;
+    if (tool.id == ReportToolbar::Zoom)
+        return tool.enabled;
+    return tool.enabled && !isRunning(); // a layout's own tools wait for the run
+}
+
 void ReportPreview::syncToolbar() {
     const ReportToolbar& tools = m_report->toolbar();
-    QStyle* style = this->style();
     for (size_t i = m_actions.size(); i < tools.tools().size(); ++i) {
-        const ReportToolbar::Tool& tool = tools.tools()[i];
-        QAction* action = nullptr;
-        if (tool.isSeparator()) {
-            action = m_toolbar->addSeparator();
-        } else if (tool.id == ReportToolbar::PageBox) {
-            auto* box = new QWidget;
-            auto* row = new QHBoxLayout(box);
-            row->setContentsMargins(4, 0, 4, 0);
-            m_pageBox = new QSpinBox;
-            m_pageBox->setObjectName(QStringLiteral("tPagina"));
-            m_pageBox->setRange(1, 1);
-            m_pageBox->setKeyboardTracking(false);
-            m_pageBox->setAccessibleName(u"Página"_s);
-            m_pageTotal = new QLabel;
-            m_pageTotal->setObjectName(QStringLiteral("lTotalPaginas"));
-            row->addWidget(m_pageBox);
-            row->addWidget(m_pageTotal);
-            connect(m_pageBox, &QSpinBox::valueChanged, this, [this](int value) { showPage(value - 1); });
-            action = m_toolbar->addWidget(box);
-        } else if (tool.id == ReportToolbar::Zoom) {
-            m_zoomBox = new DropDown;
-            m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
-            m_zoomBox->setAccessibleName(u"Zoom"_s);
-            for (const ZoomChoice& choice : ZoomChoices)
-                m_zoomBox->addItem(QString::fromUtf8(choice.caption));
-            connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
-                if (index >= 0 && index < int(std::size(ZoomChoices)))
-                    setZoom(ZoomChoices[index].mode, ZoomChoices[index].percent);
-            });
-            action = m_toolbar->addWidget(m_zoomBox);
-        } else {
-            action = m_toolbar->addAction(tool.caption);
-            const QString id = tool.id;
-            if (id == ReportToolbar::Pdf) {
-                action->setIcon(style->standardIcon(QStyle::SP_DialogSaveButton));
-                action->setShortcut(QKeySequence::Save);
-                connect(action, &QAction::triggered, this, &ReportPreview::savePdf);
-            } else if (id == ReportToolbar::Print) {
-                action->setShortcut(QKeySequence::Print);
-                connect(action, &QAction::triggered, this, &ReportPreview::print);
-            } else if (id == ReportToolbar::FirstPage) {
-                action->setIcon(style->standardIcon(QStyle::SP_MediaSkipBackward));
-                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Home));
-                connect(action, &QAction::triggered, this, &ReportPreview::firstPage);
-            } else if (id == ReportToolbar::PreviousPage) {
-                action->setIcon(style->standardIcon(QStyle::SP_ArrowLeft));
-                action->setShortcut(QKeySequence(Qt::Key_PageUp));
-                connect(action, &QAction::triggered, this, &ReportPreview::previousPage);
-            } else if (id == ReportToolbar::NextPage) {
-                action->setIcon(style->standardIcon(QStyle::SP_ArrowRight));
-                action->setShortcut(QKeySequence(Qt::Key_PageDown));
-                connect(action, &QAction::triggered, this, &ReportPreview::nextPage);
-            } else if (id == ReportToolbar::LastPage) {
-                action->setIcon(style->standardIcon(QStyle::SP_MediaSkipForward));
-                action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_End));
-                connect(action, &QAction::triggered, this, &ReportPreview::lastPage);
-            } else {
-                connect(action, &QAction::triggered, this, [this, id] { m_report->toolbar().trigger(id); });
-            }
-        }
-        action->setObjectName(tool.id);
+        QAction* action = makeToolAction(tools.tools()[i]);
+        action->setObjectName(tools.tools()[i].id);
         m_actions.push_back(action);
     }
-
-    const bool running = isRunning();
-    const int pages = pageCount();
     for (size_t i = 0; i < m_actions.size(); ++i) {
         const ReportToolbar::Tool& tool = tools.tools()[i];
         QAction* action = m_actions[i];
         action->setVisible(tool.visible);
         if (tool.isSeparator())
             continue;
-        bool enabled = tool.enabled;
-        if (tool.id == ReportToolbar::Print)
-            enabled = canPrint();
-        else if (tool.id == ReportToolbar::Pdf)
-            enabled = canSavePdf();
-        else if (tool.id == ReportToolbar::FirstPage || tool.id == ReportToolbar::PreviousPage)
-            enabled = enabled && m_page > 0;
-        else if (tool.id == ReportToolbar::NextPage || tool.id == ReportToolbar::LastPage)
-            enabled = enabled && m_page + 1 < pages;
-        else if (tool.id == ReportToolbar::PageBox)
-            enabled = enabled && pages > 0;
-        else if (tool.id != ReportToolbar::Zoom)
-            enabled = enabled && !running; // a layout's own tools wait for the run
         if (tool.id != ReportToolbar::PageBox && tool.id != ReportToolbar::Zoom)
             action->setText(tool.caption);
-        action->setEnabled(enabled);
+        action->setEnabled(toolEnabled(tool));
     }
 }
 

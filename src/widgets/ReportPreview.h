@@ -102,7 +102,12 @@ protected:
 
 private:
     void buildToolbar();
+    // Adds an action for each tool the report's toolbar gained, then shows every tool's state.
     void syncToolbar();
+    QAction* makeToolAction(const ReportToolbar::Tool& tool);
+    QWidget* makePageBox();
+    QWidget* makeZoomBox();
+    bool toolEnabled(const ReportToolbar::Tool& tool) const;
     void continueRun();
     void runStopped();
     void updateStatus();
