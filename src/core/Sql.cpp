@@ -79,4 +79,15 @@ std::optional<qint64> IntegerValue(const QVariant& value) {
     }
 }
 
+QDate DateValue(const QVariant& value, const QString& shown) {
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default:
+        return ParseDate(shown);
+    }
+}
+
 } // namespace despachos

@@ -27,4 +27,10 @@ std::optional<qint64> WholeNumber(const QString& text);
 // decimal columns as text). NULL, a fraction or anything else gives no number.
 std::optional<qint64> IntegerValue(const QVariant& value);
 
+// A date column's value as the backends give it: a date, or a date and time from the server (its
+// date); any other value is read from `shown`, the text it is shown as, as ParseDate reads it.
+//
+//     DateValue(row.value(u"Fecha"_s), row.text(u"Fecha"_s))
+QDate DateValue(const QVariant& value, const QString& shown);
+
 } // namespace despachos

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "core/Routines.h"
 #include "core/RunContext.h"
+#include "core/Sql.h"
 #include "core/UiSeam.h"
 #include "printing/SheetCells.h"
 #include "printing/XlsWriter.h"
@@ -24,18 +25,8 @@ const QStringList& Options() {
     return options;
 }
 
-// A date column as the backends give it: a date and time from the server, or text.
 QDate dateOf(const QVariant& value) {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        return ParseDate(value.toString());
-    }
+    return DateValue(value, value.toString());
 }
 
 QDateTime dateTimeOf(const QVariant& value) {

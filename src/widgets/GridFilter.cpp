@@ -2,6 +2,7 @@
 
 #include "core/Format.h"
 #include "core/Routines.h"
+#include "core/Sql.h"
 #include "widgets/CheckGridModel.h"
 
 #include <QDateTime>
@@ -15,15 +16,7 @@ QString FilterMarker() {
 }
 
 QDate CellDate(const CheckGridModel& grid, int row, int column) {
-    const QVariant value = grid.value(row, column);
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-        return value.toDate();
-    case QMetaType::QDateTime:
-        return value.toDateTime().date();
-    default:
-        return ParseDate(grid.text(row, column));
-    }
+    return DateValue(grid.value(row, column), grid.text(row, column));
 }
 
 int ApplyColumnFilter(CheckGridModel& grid, int column, const ColumnFilter& filter) {

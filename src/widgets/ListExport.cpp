@@ -3,6 +3,7 @@
 #include "core/UiSeam.h"
 #include "printing/SheetCells.h"
 #include "printing/XlsWriter.h"
+#include "widgets/ColumnHeader.h"
 #include "widgets/GridFilter.h"
 
 #include <QAbstractItemView>
@@ -24,14 +25,6 @@ namespace {
 // Dynamic properties of a list: the export is offered, its right button is the window's.
 constexpr char Offered[] = "despachosListExport";
 constexpr char RightButtonLeft[] = "despachosRightButtonLeft";
-
-const QHeaderView* columnHeaderOf(const QAbstractItemView& list) {
-    if (const auto* tree = qobject_cast<const QTreeView*>(&list))
-        return tree->header();
-    if (const auto* table = qobject_cast<const QTableView*>(&list))
-        return table->horizontalHeader();
-    return nullptr;
-}
 
 bool isRowHidden(const QAbstractItemView& list, int row) {
     if (const auto* tree = qobject_cast<const QTreeView*>(&list))

@@ -1,6 +1,7 @@
 #include "widgets/WindowPlaces.h"
 
 #include "core/SettingsFiles.h"
+#include "widgets/ColumnHeader.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
@@ -10,8 +11,6 @@
 #include <QScreen>
 #include <QSet>
 #include <QSettings>
-#include <QTableView>
-#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <optional>
@@ -44,14 +43,6 @@ std::optional<QPoint> placeOnAScreen(const QRect& frame) {
     // A window larger than the screen shows its top left corner (its title bar).
     return QPoint(std::max(room.left(), std::min(frame.left(), room.right() + 1 - frame.width())),
                   std::max(room.top(), std::min(frame.top(), room.bottom() + 1 - frame.height())));
-}
-
-QHeaderView* columnHeaderOf(QAbstractItemView* view) {
-    if (auto* tree = qobject_cast<QTreeView*>(view))
-        return tree->header();
-    if (auto* table = qobject_cast<QTableView*>(view))
-        return table->horizontalHeader();
-    return nullptr;
 }
 
 // Saves the widths the user gives the columns of one list and puts them back whenever the
@@ -209,7 +200,7 @@ void KeepColumnWidths(QWidget* window) {
         return;
     const auto views = window->findChildren<QAbstractItemView*>();
     for (QAbstractItemView* view : views) {
-        QHeaderView* header = columnHeaderOf(view);
+        QHeaderView* header = columnHeaderOf(*view);
         if (!header || view->objectName().isEmpty() ||
             header->findChild<QObject*>(QLatin1String(ColumnWidthKeeper::Name), Qt::FindDirectChildrenOnly))
             continue;

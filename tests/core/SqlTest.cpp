@@ -1,5 +1,6 @@
 #include "core/Sql.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <gtest/gtest.h>
 #include <limits>
@@ -77,4 +78,23 @@ TEST(Sql, IntegerValueTakesOnlyWholeNumbers) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(IntegerValue(c.value), c.expected) << c.name;
+}
+
+// A date column reads alike from both backends and from what a grid shows: a typed date or date
+// and time as its date, anything else (text, NULL) as the shown text parses.
+TEST(Sql, DateValueTakesTypedDatesElseTheShownText) {
+    const struct {
+        const char* name;
+        QVariant value;
+        QString shown;
+        QDate expected;
+    } cases[] = {
+        {"date", QVariant(QDate(2024, 2, 29)), "anything", QDate(2024, 2, 29)},
+        {"date and time", QVariant(QDateTime(QDate(2023, 12, 31), QTime(23, 59))), "", QDate(2023, 12, 31)},
+        {"text", QVariant(QStringLiteral("x")), "05-Jan-2024", QDate(2024, 1, 5)},
+        {"null", QVariant(), "", QDate()},
+        {"text no date", QVariant(QStringLiteral("abc")), "abc", QDate()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateValue(c.value, c.shown), c.expected) << c.name;
 }
