@@ -9,6 +9,7 @@
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
+#include "dispatch/ScannerAndGauge.h"
 #include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "lookups/zFiltro.h"
@@ -18,9 +19,6 @@
 #include "widgets/ControlNames.h"
 #include "widgets/GridFilter.h"
 #include "widgets/KeyFilters.h"
-#include "widgets/LoadGauge.h"
-#include "widgets/Tag.h"
-#include "widgets/TextWidth.h"
 #include "widgets/WindowParts.h"
 
 #include <QAction>
@@ -43,8 +41,6 @@ namespace despachos {
 namespace {
 
 enum FilterEntry { AplicarFiltro = 0, LimpiarFiltros = 1 };
-
-const QString PlannerMode = QStringLiteral("Bee");
 
 QLabel* legendEntry(QWidget* parent, const QString& name, const QString& text, const QColor& color) {
     auto* label = new QLabel(text, parent);
@@ -104,43 +100,20 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     idCD = new CentreBox(this);
     idCD->setMinimumWidth(260);
     QLabel* centreCaption = Caption(this, QStringLiteral("Centro de Despacho:"), idCD);
-
     cRuta = CommandButton(this, QStringLiteral("cRuta"), QStringLiteral("Asignar a Ruta"));
     cRuta->setToolTip(QStringLiteral("Asigna las Direcciones en las facturas a una ruta Especifica"));
     cMarcar = CommandButton(this, QStringLiteral("cMarcar"), QStringLiteral("Marcar Todas"));
-
-    Parametro = new QLabel(this);
-    Parametro->setObjectName(QStringLiteral("Parametro"));
-    Parametro->setVisible(false);
-
     vsData = new CheckGrid(this);
     vsData->setObjectName(QStringLiteral("vsData"));
     vsData->setAccessibleName(QStringLiteral("Facturas"));
     vsData->gridModel()->setColumns(InvoiceColumns());
-
     F5 = new QLabel(QStringLiteral("[F5] - Ver todas las facturas pendientes de entrega"), this);
     F5->setObjectName(QStringLiteral("F5"));
     F2 = new QLabel(QStringLiteral("[F2] - Ver todas las facturas de este Cliente"), this);
     F2->setObjectName(QStringLiteral("F2"));
     Label8 = new QLabel(QStringLiteral("[F9] - Ver el detalle de la factura seleccionada"), this);
     Label8->setObjectName(QStringLiteral("Label8"));
-
-    gauge = new LoadGauge(this);
-    gauge->setVisible(false);
-    tEscanear = new QLineEdit(this);
-    tEscanear->setObjectName(u"tEscanear"_s);
-    // Wide enough for a long series and number in any font and at any scale.
-    KeepWidthFor(tEscanear, u"WWW-00000000"_s);
-    auto* scanCaption = new QLabel(u"Escanear factura:"_s, this);
-    scanCaption->setBuddy(tEscanear);
-    SBEstado = new QStatusBar(this);
-    SBEstado->setObjectName(u"SBEstado"_s);
-    SBEstado->setSizeGripEnabled(false);
-
-    auto* legendCaption =
-        new QLabel(QStringLiteral("El Color significa que el cliente tiene pendientes de entrega"), this);
-    legendCaption->setObjectName(QStringLiteral("lLeyenda"));
-    legendCaption->setWordWrap(true);
+    m_marking = new ScannerAndGauge(this, vsData);
 
     auto* top = new QHBoxLayout;
     top->setSpacing(8);
@@ -149,14 +122,30 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     top->addStretch();
     top->addWidget(cRuta);
     top->addWidget(cMarcar);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
+    layout->addLayout(top);
+    layout->addLayout(m_marking->row());
+    layout->addWidget(vsData, 1);
+    layout->addLayout(keysAndColours());
+    layout->addWidget(m_marking->statusLine());
 
-    auto* loadAndScan = new QHBoxLayout;
-    loadAndScan->setSpacing(8);
-    loadAndScan->addWidget(gauge);
-    loadAndScan->addStretch();
-    loadAndScan->addWidget(scanCaption);
-    loadAndScan->addWidget(tEscanear);
+    buildFilterMenu();
+    setTabOrder(idCD, vsData);
+    setTabOrder(vsData, cRuta);
+    setTabOrder(cRuta, cMarcar);
+    setTabOrder(cMarcar, m_marking->box());
+    bindKeys();
+    showingCentreList(true);
+    resize(1000, 600);
+}
 
+QLayout* frmMov_DespachosAdd::keysAndColours() {
+    auto* legendCaption =
+        new QLabel(QStringLiteral("El Color significa que el cliente tiene pendientes de entrega"), this);
+    legendCaption->setObjectName(QStringLiteral("lLeyenda"));
+    legendCaption->setWordWrap(true);
     auto* hints = new QVBoxLayout;
     hints->setSpacing(2);
     hints->addWidget(F5);
@@ -183,52 +172,29 @@ frmMov_DespachosAdd::frmMov_DespachosAdd(QWidget* parent) : AppWindow(parent) {
     bottom->addLayout(hints);
     bottom->addStretch();
     bottom->addLayout(legend);
+    return bottom;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
-    layout->addLayout(top);
-    layout->addLayout(loadAndScan);
-    layout->addWidget(vsData, 1);
-    layout->addLayout(bottom);
-    layout->addWidget(Parametro);
-    layout->addWidget(SBEstado);
-
+void frmMov_DespachosAdd::buildFilterMenu() {
     mnFiltros = new QMenu(QStringLiteral("Filtros"), this);
     mnFiltros->setObjectName(QStringLiteral("mnFiltros"));
     mnSubFiltros.append(mnFiltros->addAction(QStringLiteral("Aplicar Filtro")));
     mnSubFiltros.append(mnFiltros->addAction(QStringLiteral("Limpiar Filtros")));
     connect(mnSubFiltros[AplicarFiltro], &QAction::triggered, this, &frmMov_DespachosAdd::aplicarFiltro);
     connect(mnSubFiltros[LimpiarFiltros], &QAction::triggered, this, &frmMov_DespachosAdd::limpiarFiltros);
+    connect(vsData, &CheckGrid::rightButtonReleased, this, &frmMov_DespachosAdd::filtros);
+}
 
-    setTabOrder(idCD, vsData);
-    setTabOrder(vsData, cRuta);
-    setTabOrder(cRuta, cMarcar);
-    setTabOrder(cMarcar, tEscanear);
-
+void frmMov_DespachosAdd::bindKeys() {
     onKey(vsData, Qt::Key_Return, [this] { agregar(); });
     onKey(vsData, Qt::Key_Escape, [this] { close(); });
+    // On their release, wherever the focus is in the window (the scanner box included).
+    onKeyRelease(this, Qt::Key_F2, [this] { verCliente(); });
+    onKeyRelease(this, Qt::Key_F5, [this] { GetDataDes(); });
+    onKeyRelease(this, Qt::Key_F9, [this] { verDetalle(); });
     connect(idCD, &QComboBox::activated, this, &frmMov_DespachosAdd::elegirCentro);
     connect(cMarcar, &QPushButton::clicked, this, &frmMov_DespachosAdd::marcarTodas);
     connect(cRuta, &QPushButton::clicked, this, &frmMov_DespachosAdd::asignarRuta);
-    connect(vsData, &CheckGrid::rightButtonReleased, this, &frmMov_DespachosAdd::filtros);
-    onKey(tEscanear, Qt::Key_Return, [this] { escanear(); });
-    // A text box keeps the release of every key, where the window reads its function keys.
-    onKeyRelease(tEscanear, Qt::Key_F2, [this] { verCliente(); });
-    onKeyRelease(tEscanear, Qt::Key_F5, [this] { GetDataDes(); });
-    onKeyRelease(tEscanear, Qt::Key_F9, [this] { verDetalle(); });
-    // Marks change one by one (a click, Space, the scanner, each invoice added) or all at once
-    // ("Marcar Todas"); a new list has none.
-    CheckGridModel* marks = vsData->gridModel();
-    connect(marks, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& first, const QModelIndex& last) {
-                if (first.column() <= ColSeleccionar && ColSeleccionar <= last.column())
-                    marcasCambiadas();
-            });
-    connect(marks, &QAbstractItemModel::modelReset, this, &frmMov_DespachosAdd::marcasCambiadas);
-
-    showingCentreList(true);
-    resize(1000, 600);
 }
 
 frmMov_DespachosAdd& frmMov_DespachosAdd::instance() {
@@ -239,10 +205,6 @@ CheckGridModel& frmMov_DespachosAdd::grid() const {
     return *vsData->gridModel();
 }
 
-void frmMov_DespachosAdd::setParametro(const QString& text) {
-    Parametro->setText(text);
-}
-
 void frmMov_DespachosAdd::onOpening() {
     // Opened, not shown again after a minimise or by a window that comes back to it.
     abrir();
@@ -251,7 +213,7 @@ void frmMov_DespachosAdd::onOpening() {
 bool frmMov_DespachosAdd::onClosing() {
     // The next opening is in trip mode unless its opener says otherwise, and shows a load only
     // when its opener hands one over.
-    Parametro->clear();
+    m_mode = Mode::Trip;
     m_tripLoad.reset();
     m_carga.reset();
     return true;
@@ -259,12 +221,8 @@ bool frmMov_DespachosAdd::onClosing() {
 
 void frmMov_DespachosAdd::abrir() {
     idCD->fill();
-    const bool showLoad = m_tripLoad && Parametro->text() != PlannerMode;
-    gauge->setVisible(showLoad);
-    if (showLoad)
-        gauge->setTrip(*m_tripLoad);
-    tEscanear->clear();
-    SBEstado->clearMessage();
+    // A planner load weighs nothing.
+    m_marking->start(m_mode == Mode::Trip ? m_tripLoad : std::nullopt);
     GetDataDes();
     vsData->setFocus(Qt::OtherFocusReason);
 }
@@ -296,7 +254,7 @@ void frmMov_DespachosAdd::GetDataDes() {
         if (!scope)
             return;
         RowSet rows = scope.query(DespachosCalls::PendingInvoices(idCD->centre()));
-        m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
+        m_marking->listRead(rows);
         model.loadRows(rows, QStringLiteral("COLOR"));
     }
     vsData->autoSizeColumns();
@@ -318,7 +276,7 @@ void frmMov_DespachosAdd::verCliente() {
         if (!scope)
             return;
         RowSet rows = scope.query(DespachosCalls::CustomerPendingInvoices(customer));
-        m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
+        m_marking->listRead(rows);
         // The customer list has no centre columns and no colours: those cells stay empty.
         model.loadRows(rows);
     }
@@ -373,7 +331,7 @@ void frmMov_DespachosAdd::agregar() {
         close();
         return;
     }
-    const bool planner = Parametro->text() == PlannerMode;
+    const bool planner = m_mode == Mode::PlannerLoad;
     const std::optional<qint64> target = planner ? m_carga : m_despacho;
     // Without a trip or a load to go to, nothing is sent and the marks stay.
     if (!target)
@@ -510,102 +468,12 @@ void frmMov_DespachosAdd::limpiarFiltros() {
     GetDataDes();
 }
 
-void frmMov_DespachosAdd::marcasCambiadas() {
-    // Every change of a burst (thousands of marks taken off one by one as their invoices are
-    // added) is weighed once, when the burst is over.
-    if (m_loadPending || !gauge->isVisibleTo(this))
-        return;
-    m_loadPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_loadPending = false;
-        mostrarCarga();
-    });
-}
-
-void frmMov_DespachosAdd::mostrarCarga() {
-    if (!gauge->isVisibleTo(this))
-        return;
-    if (!m_weightsListed) {
-        gauge->setMarked(std::nullopt);
-        return;
-    }
-    const CheckGridModel& model = grid();
-    double marked = 0.0;
-    for (int row : model.checkedRows(ColSeleccionar))
-        marked += WeightValue(model.value(row, ColPeso));
-    gauge->setMarked(marked);
-}
-
-int frmMov_DespachosAdd::rowOfInvoice(const InvoiceCode& code) const {
-    const CheckGridModel& model = grid();
-    for (int row = 0; row < model.rowCount(); ++row) {
-        if (IntegerValue(model.value(row, ColNumero)) == code.Numero &&
-            model.text(row, ColSerie).trimmed().compare(code.Serie, Qt::CaseInsensitive) == 0)
-            return row;
-    }
-    return -1;
-}
-
-void frmMov_DespachosAdd::escanear() {
-    const QString typed = tEscanear->text().trimmed();
-    if (typed.isEmpty())
-        return;
-    const std::optional<InvoiceCode> code = ReadInvoiceCode(typed);
-    const int row = code ? rowOfInvoice(*code) : -1;
-    if (row < 0) {
-        ShowStatus(SBEstado, code ? u"La factura %1 no está en la lista."_s.arg(code->text())
-                                  : u"\"%1\" no es una serie y número de factura."_s.arg(typed));
-        ui().beep();
-        // Selected, so that the next scan replaces it and a typing error can be mended.
-        tEscanear->selectAll();
-        return;
-    }
-    tEscanear->clear();
-    CheckGridModel& model = grid();
-    if (model.isChecked(row, ColSeleccionar)) {
-        vsData->setCurrentCell(row, ColSeleccionar);
-        ShowStatus(SBEstado, u"La factura %1 ya está marcada."_s.arg(code->text()));
-        return;
-    }
-    model.setChecked(row, ColSeleccionar, true);
-    // Said on the status line as well: the mark is out of sight while the focus stays in the box,
-    // and a screen reader would otherwise hear nothing of a scan that worked.
-    if (vsData->setCurrentCell(row, ColSeleccionar))
-        ShowStatus(SBEstado, u"La factura %1 quedó marcada."_s.arg(code->text()));
-    else
-        ShowStatus(SBEstado,
-                   u"La factura %1 quedó marcada; un filtro la oculta de la lista."_s.arg(code->text()));
-}
-
 QList<MarkedInvoice> frmMov_DespachosAdd::MarkedInvoices() const {
     QList<MarkedInvoice> marked;
     const CheckGridModel& model = grid();
     for (int row : model.checkedRows(ColSeleccionar))
         marked.append({model.text(row, ColSerie), IntegerValue(model.value(row, ColNumero))});
     return marked;
-}
-
-void frmMov_DespachosAdd::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat() ||
-        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
-        AppWindow::keyReleaseEvent(event);
-        return;
-    }
-    switch (event->key()) {
-    case Qt::Key_F2:
-        verCliente();
-        break;
-    case Qt::Key_F5:
-        GetDataDes();
-        break;
-    case Qt::Key_F9:
-        verDetalle();
-        break;
-    default:
-        AppWindow::keyReleaseEvent(event);
-        return;
-    }
-    event->accept();
 }
 
 } // namespace despachos

@@ -2,11 +2,11 @@
 
 // "Agregar Facturas a Despacho": the invoices of a distribution centre that wait for delivery,
 // to be marked and added with Enter to the trip the opener hands over (the trip contents), or,
-// when `Parametro` reads "Bee", to the planner load it hands over:
+// in the planner's mode, to the planner load it hands over:
 //
 //     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-//     add.setDespacho(trip);          // trips
-//     add.setParametro("Bee");        // planner loads
+//     add.setDespacho(trip);                                   // trips
+//     add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);     // planner loads
 //     add.setCarga(idCarga);
 //     openChild(&add);
 //
@@ -19,9 +19,8 @@
 // For a trip, the load gauge shows the vehicle's maximum weight, the trip's weight and that of
 // the marked invoices, and the share of the maximum they would make together; the trip's figures
 // are those its contents window read (setTripLoad), the invoices' weights come with the list.
-// It only shows: what a trip takes is the stored procedures' decision. The box "Escanear
-// factura:" marks the invoice typed or scanned into it ("FQ-12313" and Enter) and keeps the
-// focus for the next one; what it cannot mark is said on the status line, with a beep.
+// It only shows: what a trip takes is the stored procedures' decision. The gauge and the scanner
+// box "Escanear factura:" are a part of their own (ScannerAndGauge).
 
 #include "core/VehicleLoad.h"
 #include "dispatch/InvoiceMarksSource.h"
@@ -33,17 +32,15 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
 class QMenu;
 class QPushButton;
-class QStatusBar;
+class QLayout;
 
 namespace despachos {
 
 class CheckGrid;
 class CentreBox;
-class LoadGauge;
-struct InvoiceCode;
+class ScannerAndGauge;
 
 class frmMov_DespachosAdd : public AppWindow, public InvoiceMarksSource {
     Q_OBJECT
@@ -81,9 +78,11 @@ public:
     // The marked invoices, top to bottom, rows hidden by a filter included.
     QList<MarkedInvoice> MarkedInvoices() const override;
 
-    // The mode, written before the window is shown: "Bee" for a planner load. Closing the window
-    // empties it again.
-    void setParametro(const QString& text);
+    // Where the marked invoices go: a trip, or a load of the planner.
+    enum class Mode { Trip, PlannerLoad };
+    // Written before the window is shown; closing the window sets it back to Trip.
+    void setMode(Mode mode) { m_mode = mode; }
+    Mode mode() const { return m_mode; }
     // The trip the marked invoices go to, in trip mode; written before the window is shown.
     void setDespacho(std::optional<qint64> numero) { m_despacho = numero; }
     // The load the marked invoices go to, in planner mode; written before the window is shown
@@ -95,10 +94,15 @@ public:
 
 protected:
     void onOpening() override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     bool onClosing() override;
 
 private:
+    // The key hints under the grid and the legend of the colours beside them.
+    QLayout* keysAndColours();
+    // The grid's right-button menu: "Aplicar Filtro", "Limpiar Filtros".
+    void buildFilterMenu();
+    // Enter and Esc on the grid; F2, F5 and F9 in the whole window; the buttons and the centres.
+    void bindKeys();
     // Each opening: the centres, none chosen, and the list of centre 0.
     void abrir();
     void elegirCentro();
@@ -122,36 +126,23 @@ private:
     void showingCentreList(bool centre);
     // The cursor on the first data row, ready for marking.
     void cursorOnFirstRow();
-    // The marked invoices' weight on the gauge, once the marks or the list have changed.
-    void marcasCambiadas();
-    void mostrarCarga();
-    // Enter in the scanner box: the invoice typed there marked and brought into view.
-    void escanear();
-    // The row of the listed invoice; -1 when it is not listed.
-    int rowOfInvoice(const InvoiceCode& code) const;
 
     CheckGridModel& grid() const;
 
     CentreBox* idCD = nullptr;
     CheckGrid* vsData = nullptr;
-    QLabel* Parametro = nullptr;
     QLabel* F5 = nullptr;
     QLabel* F2 = nullptr;
     QLabel* Label8 = nullptr;
     QPushButton* cMarcar = nullptr;
     QPushButton* cRuta = nullptr;
-    LoadGauge* gauge = nullptr;
-    QLineEdit* tEscanear = nullptr;
-    QStatusBar* SBEstado = nullptr;
+    ScannerAndGauge* m_marking = nullptr;
     QMenu* mnFiltros = nullptr;
     QList<QAction*> mnSubFiltros;
     std::optional<qint64> m_despacho;
     std::optional<qint64> m_carga;
     std::optional<VehicleLoad> m_tripLoad;
-    // The list read gives each invoice's weight (the procedure's answer has the column).
-    bool m_weightsListed = false;
-    // The gauge is to be brought up to date once the current changes are over.
-    bool m_loadPending = false;
+    Mode m_mode = Mode::Trip;
     // The cell the filter menu was asked on.
     int m_filterRow = -1;
     int m_filterColumn = -1;

@@ -115,7 +115,7 @@ void frmMov_DespachosBeeTData::agregar() {
     if (!m_idCarga)
         return;
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-    add.setParametro(QStringLiteral("Bee"));
+    add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);
     add.setCarga(*m_idCarga);
     openChild(&add);
 }

@@ -203,7 +203,7 @@ TEST_F(TripLoadModesTest, APlannerLoadHasTheScannerBoxButNoGauge) {
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     // Even with a trip's load handed over, the planner's mode weighs nothing.
     add.setTripLoad(VehicleLoad{8000.0, 1491.72});
-    add.setParametro("Bee");
+    add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);
     contents.openChild(&add);
     ASSERT_TRUE(waitActive(&add));
     EXPECT_FALSE(control<LoadGauge>(&add, "LoadGauge")->isVisible());

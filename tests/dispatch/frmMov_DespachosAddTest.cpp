@@ -517,11 +517,11 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
     settle();
 
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-    add.setParametro("Bee");
+    add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);
     add.setCarga(load.toLongLong());
     frmMov_DespachosAdd& shown = open(planner);
     ASSERT_EQ(&shown, &add);
-    EXPECT_EQ(control<QLabel>(&add, "Parametro")->text(), "Bee");
+    EXPECT_EQ(add.mode(), frmMov_DespachosAdd::Mode::PlannerLoad);
     // The keyboard alone: Space marks the row under the cursor, Down moves it.
     ASSERT_EQ(QApplication::focusWidget(), gridOf(add));
     pressKey(Qt::Key_Space);
@@ -550,7 +550,7 @@ TEST_F(AddWindowTest, PlannerModeAddsToTheLoadAndGivesTheLoadWindowBack) {
     expectBackIn(planner, add);
     EXPECT_TRUE(trip.isVisible());
     // Closing forgets the mode: the next opening is for a trip unless its opener says otherwise.
-    EXPECT_TRUE(control<QLabel>(&add, "Parametro")->text().isEmpty());
+    EXPECT_EQ(add.mode(), frmMov_DespachosAdd::Mode::Trip);
 }
 
 TEST_F(AddWindowTest, EachOpeningStartsAfresh) {
@@ -561,10 +561,10 @@ TEST_F(AddWindowTest, EachOpeningStartsAfresh) {
     ColumnFilter filter;
     filter.text = "FQ";
     ApplyColumnFilter(grid, ColSerie, filter);
-    add.setParametro("Bee");
+    add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);
     pressKey(Qt::Key_Escape);
     ASSERT_FALSE(add.isVisible());
-    EXPECT_TRUE(control<QLabel>(&add, "Parametro")->text().isEmpty());
+    EXPECT_EQ(add.mode(), frmMov_DespachosAdd::Mode::Trip);
 
     gateway.clearRecordings();
     frmMov_DespachosAdd& again = open(trip);

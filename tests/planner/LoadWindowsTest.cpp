@@ -328,7 +328,7 @@ TEST_F(LoadWindowsTest, InsertOnReleaseOpensTheAssignmentForTheLoadAndComesBackR
     pressAndRelease(gridOf(&contents), Qt::Key_Insert);
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
     ASSERT_TRUE(waitActive(&add));
-    EXPECT_EQ(control<QLabel>(&add, "Parametro")->text(), "Bee");
+    EXPECT_EQ(add.mode(), frmMov_DespachosAdd::Mode::PlannerLoad);
     EXPECT_FALSE(contents.isEnabled());
     CheckGridModel& invoices = *control<CheckGrid>(&add, "vsData")->gridModel();
     ASSERT_GE(invoices.rowCount(), 2);
