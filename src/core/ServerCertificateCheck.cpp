@@ -1,5 +1,8 @@
 #include "core/ServerCertificateCheck.h"
 
+#include "suitedb/OpenSsl.h"
+#include "suitedb/SuiteDb.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QStringList>
@@ -240,20 +243,21 @@ struct Findings {
 };
 
 QString nameText(const X509_NAME* name) {
-    const int common = X509_NAME_get_index_by_NID(name, NID_commonName, -1);
+    const int common = SUITEDB_CRYPTO(X509_NAME_get_index_by_NID)(name, NID_commonName, -1);
     if (common >= 0) {
-        const ASN1_STRING* value = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, common));
-        return QString::fromUtf8(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
-                                 ASN1_STRING_length(value));
+        const ASN1_STRING* value =
+            SUITEDB_CRYPTO(X509_NAME_ENTRY_get_data)(SUITEDB_CRYPTO(X509_NAME_get_entry)(name, common));
+        return QString::fromUtf8(reinterpret_cast<const char*>(SUITEDB_CRYPTO(ASN1_STRING_get0_data)(value)),
+                                 SUITEDB_CRYPTO(ASN1_STRING_length)(value));
     }
     char text[256] = "";
-    X509_NAME_oneline(name, text, sizeof text);
+    SUITEDB_CRYPTO(X509_NAME_oneline)(name, text, sizeof text);
     return QString::fromUtf8(text);
 }
 
 QDateTime timeOf(const ASN1_TIME* time) {
     std::tm parts{};
-    if (time == nullptr || ASN1_TIME_to_tm(time, &parts) != 1)
+    if (time == nullptr || SUITEDB_CRYPTO(ASN1_TIME_to_tm)(time, &parts) != 1)
         return {};
     return QDateTime(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
                      QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), QTimeZone::utc());
@@ -262,37 +266,42 @@ QDateTime timeOf(const ASN1_TIME* time) {
 // The names a certificate is for: its DNS names and addresses, or its common name without them.
 QStringList namesOf(X509* certificate) {
     QStringList names;
-    auto* alternatives =
-        static_cast<GENERAL_NAMES*>(X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
-    for (int i = 0; i < sk_GENERAL_NAME_num(alternatives); ++i) {
-        const GENERAL_NAME* name = sk_GENERAL_NAME_value(alternatives, i);
+    auto* alternatives = static_cast<GENERAL_NAMES*>(
+        SUITEDB_CRYPTO(X509_get_ext_d2i)(certificate, NID_subject_alt_name, nullptr, nullptr));
+    for (int i = 0; i < SUITEDB_CRYPTO(OPENSSL_sk_num)(reinterpret_cast<const OPENSSL_STACK*>(alternatives));
+         ++i) {
+        const auto* name = static_cast<const GENERAL_NAME*>(
+            SUITEDB_CRYPTO(OPENSSL_sk_value)(reinterpret_cast<const OPENSSL_STACK*>(alternatives), i));
         if (name->type == GEN_DNS) {
             const ASN1_STRING* value = name->d.dNSName;
-            names.append(QString::fromUtf8(reinterpret_cast<const char*>(ASN1_STRING_get0_data(value)),
-                                           ASN1_STRING_length(value)));
+            names.append(
+                QString::fromUtf8(reinterpret_cast<const char*>(SUITEDB_CRYPTO(ASN1_STRING_get0_data)(value)),
+                                  SUITEDB_CRYPTO(ASN1_STRING_length)(value)));
         } else if (name->type == GEN_IPADD) {
             const ASN1_OCTET_STRING* value = name->d.iPAddress;
             char text[INET6_ADDRSTRLEN] = "";
-            const int family = ASN1_STRING_length(value) == 4 ? AF_INET : AF_INET6;
-            if (::inet_ntop(family, ASN1_STRING_get0_data(value), text, sizeof text) != nullptr)
+            const int family = SUITEDB_CRYPTO(ASN1_STRING_length)(value) == 4 ? AF_INET : AF_INET6;
+            if (::inet_ntop(family, SUITEDB_CRYPTO(ASN1_STRING_get0_data)(value), text, sizeof text) !=
+                nullptr)
                 names.append(QString::fromLatin1(text));
         }
     }
-    GENERAL_NAMES_free(alternatives);
+    SUITEDB_CRYPTO(GENERAL_NAMES_free)(alternatives);
     if (names.isEmpty())
-        names.append(nameText(X509_get_subject_name(certificate)));
+        names.append(nameText(SUITEDB_CRYPTO(X509_get_subject_name)(certificate)));
     return names;
 }
 
 int noteFault(int verified, X509_STORE_CTX* store) {
     if (verified == 1)
         return 1;
-    auto* ssl = static_cast<SSL*>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
-    auto* findings = static_cast<Findings*>(SSL_get_app_data(ssl));
-    X509* certificate = X509_STORE_CTX_get_current_cert(store);
+    auto* ssl = static_cast<SSL*>(
+        SUITEDB_CRYPTO(X509_STORE_CTX_get_ex_data)(store, SUITEDB_SSL(SSL_get_ex_data_X509_STORE_CTX_idx)()));
+    auto* findings = static_cast<Findings*>(SUITEDB_SSL(SSL_get_ex_data)(ssl, 0));
+    X509* certificate = SUITEDB_CRYPTO(X509_STORE_CTX_get_current_cert)(store);
     if (findings == nullptr || certificate == nullptr)
         return 1;
-    const int fault = X509_STORE_CTX_get_error(store);
+    const int fault = SUITEDB_CRYPTO(X509_STORE_CTX_get_error)(store);
     switch (fault) {
     case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
     case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
@@ -303,15 +312,15 @@ int noteFault(int verified, X509_STORE_CTX* store) {
     case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
     case X509_V_ERR_CERT_UNTRUSTED:
         if (findings->unknownIssuer.isEmpty())
-            findings->unknownIssuer = nameText(X509_get_issuer_name(certificate));
+            findings->unknownIssuer = nameText(SUITEDB_CRYPTO(X509_get_issuer_name)(certificate));
         break;
     case X509_V_ERR_CERT_HAS_EXPIRED:
         if (!findings->expired.isValid())
-            findings->expired = timeOf(X509_get0_notAfter(certificate));
+            findings->expired = timeOf(SUITEDB_CRYPTO(X509_get0_notAfter)(certificate));
         break;
     case X509_V_ERR_CERT_NOT_YET_VALID:
         if (!findings->notYetValid.isValid())
-            findings->notYetValid = timeOf(X509_get0_notBefore(certificate));
+            findings->notYetValid = timeOf(SUITEDB_CRYPTO(X509_get0_notBefore)(certificate));
         break;
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
@@ -319,7 +328,7 @@ int noteFault(int verified, X509_STORE_CTX* store) {
         break;
     default:
         if (findings->otherFault.isEmpty())
-            findings->otherFault = QString::fromUtf8(X509_verify_cert_error_string(fault));
+            findings->otherFault = QString::fromUtf8(SUITEDB_CRYPTO(X509_verify_cert_error_string)(fault));
     }
     return 1;
 }
@@ -356,54 +365,59 @@ QString reasonsOf(const Findings& findings, const Server& server) {
 }
 
 struct SslContextFree {
-    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+    void operator()(SSL_CTX* context) const { SUITEDB_SSL(SSL_CTX_free)(context); }
 };
 struct SslFree {
-    void operator()(SSL* ssl) const { SSL_free(ssl); }
+    void operator()(SSL* ssl) const { SUITEDB_SSL(SSL_free)(ssl); }
 };
 
 // The handshake over the pre-login packets; the faults its verification noted.
 QString handshake(const Socket& socket, const Server& server, const QDeadlineTimer& deadline) {
-    const std::unique_ptr<SSL_CTX, SslContextFree> context(SSL_CTX_new(TLS_client_method()));
+    const std::unique_ptr<SSL_CTX, SslContextFree> context(
+        SUITEDB_SSL(SSL_CTX_new)(SUITEDB_SSL(TLS_client_method)()));
     if (!context)
         return {};
     // What SQL Server and FreeTDS speak inside the pre-login.
-    SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION);
-    SSL_CTX_set_max_proto_version(context.get(), TLS1_2_VERSION);
+    SUITEDB_SSL(SSL_CTX_ctrl)(context.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr);
+    SUITEDB_SSL(SSL_CTX_ctrl)(context.get(), SSL_CTRL_SET_MAX_PROTO_VERSION, TLS1_2_VERSION, nullptr);
     const QByteArray caFile = server.caFile.toLocal8Bit();
     if ((server.caFile.isEmpty()
-             ? SSL_CTX_set_default_verify_paths(context.get())
-             : SSL_CTX_load_verify_locations(context.get(), caFile.constData(), nullptr)) != 1) {
-        ERR_clear_error();
+             ? SUITEDB_SSL(SSL_CTX_set_default_verify_paths)(context.get())
+             : SUITEDB_SSL(SSL_CTX_load_verify_locations)(context.get(), caFile.constData(), nullptr)) != 1) {
+        SUITEDB_CRYPTO(ERR_clear_error)();
         return {};
     }
-    const std::unique_ptr<SSL, SslFree> ssl(SSL_new(context.get()));
+    const std::unique_ptr<SSL, SslFree> ssl(SUITEDB_SSL(SSL_new)(context.get()));
     if (!ssl)
         return {};
     Findings findings;
-    SSL_set_app_data(ssl.get(), &findings);
-    SSL_set_verify(ssl.get(), SSL_VERIFY_PEER, noteFault);
+    SUITEDB_SSL(SSL_set_ex_data)(ssl.get(), 0, &findings);
+    SUITEDB_SSL(SSL_set_verify)(ssl.get(), SSL_VERIFY_PEER, noteFault);
     const QByteArray host = server.host.toUtf8();
-    SSL_set1_host(ssl.get(), host.constData());
-    SSL_set_bio(ssl.get(), BIO_new(BIO_s_mem()), BIO_new(BIO_s_mem()));
-    SSL_set_connect_state(ssl.get());
+    SUITEDB_SSL(SSL_set1_host)(ssl.get(), host.constData());
+    SUITEDB_SSL(SSL_set_bio)
+    (ssl.get(), SUITEDB_CRYPTO(BIO_new)(SUITEDB_CRYPTO(BIO_s_mem)()),
+     SUITEDB_CRYPTO(BIO_new)(SUITEDB_CRYPTO(BIO_s_mem)()));
+    SUITEDB_SSL(SSL_set_connect_state)(ssl.get());
     for (;;) {
-        const int result = SSL_do_handshake(ssl.get());
-        BIO* out = SSL_get_wbio(ssl.get());
-        Bytes flight(std::size_t(BIO_ctrl_pending(out)));
-        if (!flight.empty() && (BIO_read(out, flight.data(), int(flight.size())) != int(flight.size()) ||
-                                !sendAll(socket, packets(PreLoginPacket, flight), deadline)))
+        const int result = SUITEDB_SSL(SSL_do_handshake)(ssl.get());
+        BIO* out = SUITEDB_SSL(SSL_get_wbio)(ssl.get());
+        Bytes flight(std::size_t(SUITEDB_CRYPTO(BIO_ctrl_pending)(out)));
+        if (!flight.empty() &&
+            (SUITEDB_CRYPTO(BIO_read)(out, flight.data(), int(flight.size())) != int(flight.size()) ||
+             !sendAll(socket, packets(PreLoginPacket, flight), deadline)))
             break;
         // A handshake that breaks off for another cause (a protocol this probe does not offer, the
         // server gone) names nothing: the driver may have fared otherwise.
-        if (result == 1 || SSL_get_error(ssl.get(), result) != SSL_ERROR_WANT_READ)
+        if (result == 1 || SUITEDB_SSL(SSL_get_error)(ssl.get(), result) != SSL_ERROR_WANT_READ)
             break;
         const std::optional<Packet> packet = receivePacket(socket, deadline);
         if (!packet || packet->type != PreLoginPacket)
             break;
-        BIO_write(SSL_get_rbio(ssl.get()), packet->payload.data(), int(packet->payload.size()));
+        SUITEDB_CRYPTO(BIO_write)
+        (SUITEDB_SSL(SSL_get_rbio)(ssl.get()), packet->payload.data(), int(packet->payload.size()));
     }
-    ERR_clear_error();
+    SUITEDB_CRYPTO(ERR_clear_error)();
     return reasonsOf(findings, server);
 }
 
@@ -426,7 +440,12 @@ QString refusalReason(const Server& server, int timeoutSeconds) {
     const std::optional<std::uint8_t> encryption = offeredEncryption(answer);
     if (!encryption || *encryption == EncryptNotSupported)
         return {};
-    return handshake(socket, server, deadline);
+    try {
+        return handshake(socket, server, deadline);
+    } catch (const suitedb::Error&) {
+        // OpenSSL could not be loaded: the driver's own text says enough.
+        return {};
+    }
 }
 
 QString failureLine(const QString& reason) {
