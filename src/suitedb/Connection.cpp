@@ -370,22 +370,9 @@ private:
 } // namespace
 
 Result Connection::read(sqlite3_stmt* statement) {
-    RowReader reader(statement);
-    Result result;
-    for (;;) {
-        const int rc = sqlite3_step(statement);
-        if (rc == SQLITE_DONE) {
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            fail(rc);
-        }
-        std::vector<Value> row;
-        reader.fill(row);
-        result.rows.push_back(std::move(row));
-    }
-    result.columns = std::move(reader.columns());
-    return result;
+    CollectRows rows;
+    read(statement, rows);
+    return rows.take();
 }
 
 void Connection::read(sqlite3_stmt* statement, RowSink& sink) {

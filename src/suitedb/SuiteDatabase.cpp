@@ -136,26 +136,10 @@ void SuiteDatabase::setSpanish(bool spanish) {
     m_connection->setLanguage(spanish ? Language::Spanish : Language::English);
 }
 
-namespace {
-
-// Keeps the rows handed over as one Result.
-class Collect final : public RowSink {
-public:
-    void columns(const std::vector<std::string>& names) override { m_result.columns = names; }
-    void row(std::vector<Value>& values) override { m_result.rows.push_back(std::move(values)); }
-    void whole(Result&& result) override { m_result = std::move(result); }
-    Result take() { return std::move(m_result); }
-
-private:
-    Result m_result;
-};
-
-} // namespace
-
 Result SuiteDatabase::execute(std::string_view commandText) {
-    Collect collect;
-    execute(commandText, collect);
-    return collect.take();
+    CollectRows rows;
+    execute(commandText, rows);
+    return rows.take();
 }
 
 void SuiteDatabase::execute(std::string_view commandText, RowSink& sink) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -46,6 +47,18 @@ public:
     virtual void row(std::vector<Value>& values) = 0;
     // A result that was built whole (a procedure's); by default handed over row by row.
     virtual void whole(Result&& result);
+};
+
+// Keeps the rows handed over as one Result, for a caller that wants the whole answer at once.
+class CollectRows final : public RowSink {
+public:
+    void columns(const std::vector<std::string>& names) override { m_result.columns = names; }
+    void row(std::vector<Value>& values) override { m_result.rows.push_back(std::move(values)); }
+    void whole(Result&& result) override { m_result = std::move(result); }
+    Result take() { return std::move(m_result); }
+
+private:
+    Result m_result;
 };
 
 // Raised for anything the database refuses: unreadable file, malformed command text, unknown
