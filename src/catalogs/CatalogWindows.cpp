@@ -171,9 +171,10 @@ CatalogConsole::CatalogConsole(const QString& name, const QString& title, Body b
 }
 
 void CatalogConsole::addRecordButtons(const QList<ConsoleButton>& extra) {
-    QList<ConsoleButton> leading{{u"Nuevo"_s, u"cNuevo"_s, [this] { nuevo(); }},
-                                 {u"Modificar"_s, u"cModificar"_s, [this] { modificar(); }},
-                                 {u"Eliminar"_s, u"cEliminar"_s, {}, InactivateInsteadTip()}};
+    QList<ConsoleButton> leading{
+        {.caption = u"Nuevo"_s, .name = u"cNuevo"_s, .action = [this] { nuevo(); }},
+        {.caption = u"Modificar"_s, .name = u"cModificar"_s, .action = [this] { modificar(); }},
+        {.caption = u"Eliminar"_s, .name = u"cEliminar"_s, .tip = InactivateInsteadTip()}};
     addButtons(leading + extra, {exitButton()});
 }
 

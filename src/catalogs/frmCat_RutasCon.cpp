@@ -32,7 +32,7 @@ frmCat_RutasCon::frmCat_RutasCon()
     Consulta->setMaxLength(100);
     addSearchBox(Consulta);
     // The customers of a route are kept elsewhere.
-    addRecordButtons({{u"Clientes"_s, u"cDirecciones"_s}});
+    addRecordButtons({{.caption = u"Clientes"_s, .name = u"cDirecciones"_s}});
     onKey(Consulta, Qt::Key_Return, [this] { listar(); });
 }
 

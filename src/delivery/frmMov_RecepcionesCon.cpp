@@ -16,8 +16,8 @@ frmMov_RecepcionesCon::frmMov_RecepcionesCon()
               [this] { return DespachosCalls::TripsForReception(chosenCentre()); }) {
     addBanner(u"  Recepcion de Documentos de Despachos"_s);
     addCentreSelector();
-    addButtons({{u"Recibir"_s, u"cModificar"_s, [this] { recibir(); }},
-                {u"Imprimir"_s, u"cImprimir"_s, [this] { imprimir(); }}},
+    addButtons({{.caption = u"Recibir"_s, .name = u"cModificar"_s, .action = [this] { recibir(); }},
+                {.caption = u"Imprimir"_s, .name = u"cImprimir"_s, .action = [this] { imprimir(); }}},
                {exitButton()});
     openRowsWith([this] { recibir(); });
     onKey(lvData, Qt::Key_Escape, [this] { close(); });

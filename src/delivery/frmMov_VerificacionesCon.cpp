@@ -19,7 +19,8 @@ frmMov_VerificacionesCon::frmMov_VerificacionesCon()
               Listing::OnTakeOverFocused, TripColumns(220, 200),
               [] { return DespachosCalls::TripsForChecklist(); }) {
     addBanner(u" Verificacion de Vehiculos"_s);
-    addButtons({{u"Verificar"_s, u"cVerificar"_s, [this] { verificar(); }}}, {exitButton()});
+    addButtons({{.caption = u"Verificar"_s, .name = u"cVerificar"_s, .action = [this] { verificar(); }}},
+               {exitButton()});
     resize(860, 500);
 }
 

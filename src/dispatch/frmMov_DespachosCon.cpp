@@ -19,10 +19,10 @@ frmMov_DespachosCon::frmMov_DespachosCon()
               [this] { return DespachosCalls::TripsToPrepare(chosenCentre()); }) {
     addBanner(u" Generación e Impresión de Despachos"_s);
     addCentreSelector();
-    addButtons({{u"Nuevo"_s, u"cNuevo"_s, [this] { nuevo(); }},
-                {u"Modificar"_s, u"cModificar"_s, [this] { modificar(); }},
-                {u"Eliminar"_s, u"cEliminar"_s, [this] { eliminar(); }},
-                {u"Imprimir"_s, u"cImprimir"_s, [this] { Imprimir(); }}},
+    addButtons({{.caption = u"Nuevo"_s, .name = u"cNuevo"_s, .action = [this] { nuevo(); }},
+                {.caption = u"Modificar"_s, .name = u"cModificar"_s, .action = [this] { modificar(); }},
+                {.caption = u"Eliminar"_s, .name = u"cEliminar"_s, .action = [this] { eliminar(); }},
+                {.caption = u"Imprimir"_s, .name = u"cImprimir"_s, .action = [this] { Imprimir(); }}},
                {exitButton()});
     openRowsWith([this] { modificar(); });
     onKey(lvData, Qt::Key_Escape, [this] { close(); });

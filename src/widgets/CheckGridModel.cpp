@@ -109,9 +109,9 @@ const CheckGridModel::Column& CheckGridModel::column(int column) const {
 }
 
 void CheckGridModel::setHeaderText(int column, const QString& text) {
-    if (column < 0 || column >= m_columns.size() || m_columns[column].header == text)
+    if (column < 0 || column >= m_columns.size() || m_columns[column].heading == text)
         return;
-    m_columns[column].header = text;
+    m_columns[column].heading = text;
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
@@ -132,8 +132,8 @@ int CheckGridModel::loadRows(RowSet& rows, const QString& colorColumn) {
     source->formatters.reserve(size_t(columns));
     for (int c = 0; c < columns; ++c) {
         const Column& described = m_columns[c];
-        if (!described.source.isEmpty() && described.kind != ColumnKind::Check)
-            source->columns[size_t(c)] = rows.columnIndex(described.source);
+        if (!described.field.isEmpty() && described.kind != ColumnKind::Check)
+            source->columns[size_t(c)] = rows.columnIndex(described.field);
         source->formatters.emplace_back(described.format);
     }
     const int colorIndex = colorColumn.isEmpty() ? -1 : rows.columnIndex(colorColumn);

@@ -6,9 +6,9 @@
 //
 //     enum Col { ColIdCliente, ColSeleccionar, ColSerie, ColNumero, ColFecha, ... };
 //     using Kind = CheckGridModel::ColumnKind;
-//     grid->setColumns({{.header = "IdCliente", .source = "IdCliente", .hidden = true},
-//                       {.header = "Selecionar", .kind = Kind::Check},
-//                       {.header = "Fecha Emision", .kind = Kind::Date, .source = "Fecha",
+//     grid->setColumns({{.heading = "IdCliente", .field = "IdCliente", .hidden = true},
+//                       {.heading = "Selecionar", .kind = Kind::Check},
+//                       {.heading = "Fecha Emision", .kind = Kind::Date, .field = "Fecha",
 //                        .format = "dd-MMM-yyyy", .alignment = Qt::AlignCenter},
 //                       ...});
 //     grid->loadRows(rows, "COLOR");   // every result row at once, each painted from COLOR
@@ -45,10 +45,10 @@ public:
 
     // Every member has a default, so that a window names only what its column needs.
     struct Column {
-        QString header{};
+        QString heading{};
         ColumnKind kind = ColumnKind::Text;
         // The result column loadRows() fills it from; empty: the column stays empty.
-        QString source{};
+        QString field{};
         // Format() pattern of the shown text; empty: the value's own text.
         QString format{};
         Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -62,7 +62,7 @@ public:
     // The column's description; an empty one of kind Other outside the grid.
     const Column& column(int column) const;
     ColumnKind columnKind(int column) const { return this->column(column).kind; }
-    QString headerText(int column) const { return this->column(column).header; }
+    QString headerText(int column) const { return this->column(column).heading; }
     void setHeaderText(int column, const QString& text);
 
     // Empties the grid; the columns stay.

@@ -129,7 +129,7 @@ void Console::addFooter(QWidget* widget) {
 }
 
 ConsoleButton Console::exitButton() {
-    return {u"Salida"_s, u"cSalida"_s, [this] { close(); }};
+    return {.caption = u"Salida"_s, .name = u"cSalida"_s, .action = [this] { close(); }};
 }
 
 void Console::addAbove(QWidget* part) {

@@ -53,8 +53,8 @@ struct ConsoleColumn {
 struct ConsoleButton {
     QString caption;
     QString name;
-    std::function<void()> action = {};
     QString tip = {};
+    std::function<void()> action = {};
 };
 
 class Console : public AppWindow {

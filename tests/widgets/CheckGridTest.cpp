@@ -23,16 +23,16 @@ enum Col { ColIdCliente, ColSeleccionar, ColSerie, ColNumero, ColFecha, ColClien
 
 QList<CheckGridModel::Column> invoiceColumns() {
     return {
-        {.header = "IdCliente", .source = "IdCliente", .hidden = true},
-        {.header = "Selecionar", .kind = Kind::Check},
-        {.header = "Serie", .source = "Serie"},
-        {.header = "Numero", .source = "Numero"},
-        {.header = "Fecha Emision",
+        {.heading = "IdCliente", .field = "IdCliente", .hidden = true},
+        {.heading = "Selecionar", .kind = Kind::Check},
+        {.heading = "Serie", .field = "Serie"},
+        {.heading = "Numero", .field = "Numero"},
+        {.heading = "Fecha Emision",
          .kind = Kind::Date,
-         .source = "Fecha",
+         .field = "Fecha",
          .format = "dd-MMM-yyyy",
          .alignment = Qt::AlignCenter},
-        {.header = "Cliente", .source = "TNombre"},
+        {.heading = "Cliente", .field = "TNombre"},
     };
 }
 
@@ -205,9 +205,9 @@ TEST(CheckGridModelLoad, AFailingCursorKeepsTheRowsReadUntilThen) {
 TEST(CheckGridModelDates, EachValueReadsAsItsPatternShowsIt) {
     CheckGridModel model;
     model.setColumns(
-        {{.header = "Dia", .kind = Kind::Date, .source = "F", .format = "dd-MMM-yyyy"},
-         {.header = "Hora", .kind = Kind::Date, .source = "F", .format = "dd-mmm-yyyy hh:nn AMPM"},
-         {.header = "Sin formato", .source = "F"}});
+        {{.heading = "Dia", .kind = Kind::Date, .field = "F", .format = "dd-MMM-yyyy"},
+         {.heading = "Hora", .kind = Kind::Date, .field = "F", .format = "dd-mmm-yyyy hh:nn AMPM"},
+         {.heading = "Sin formato", .field = "F"}});
     const QDate date(2024, 3, 5);
     RowSet rows({"F"}, {{QDateTime(date, QTime(0, 0))},
                         {QDateTime(date, QTime(13, 47, 10))},

@@ -103,8 +103,9 @@ TEST_F(ConsoleTest, AConsolesToolbarAndButtonsComeFromTheirTablesAndTabGoesDownT
     search->setObjectName(u"tConsulta"_s);
     console.addSearchBox(search);
     console.addButtons(
-        {{u"Nuevo"_s, u"cNuevo"_s, [&runs] { ++runs; }}, {u"Eliminar"_s, u"cEliminar"_s, {}, u"No"_s}},
-        {{u"Salida"_s, u"cSalida"_s, [&console] { console.close(); }}});
+        {{.caption = u"Nuevo"_s, .name = u"cNuevo"_s, .action = [&runs] { ++runs; }},
+         {.caption = u"Eliminar"_s, .name = u"cEliminar"_s, .tip = u"No"_s}},
+        {{.caption = u"Salida"_s, .name = u"cSalida"_s, .action = [&console] { console.close(); }}});
     ASSERT_TRUE(showActive(&console));
 
     auto* toolbar = control<QToolBar>(&console, "Toolbar1");

@@ -27,11 +27,11 @@ struct GridRow {
 class GridFilterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        grid.setColumns({{.header = "Selecionar", .kind = Kind::Check},
-                         {.header = "Cliente"},
-                         {.header = "Fecha Entrega", .kind = Kind::Date, .format = "dd-MMM-yyyy"},
-                         {.header = "Serie"},
-                         {.header = "Otro", .kind = Kind::Other}});
+        grid.setColumns({{.heading = "Selecionar", .kind = Kind::Check},
+                         {.heading = "Cliente"},
+                         {.heading = "Fecha Entrega", .kind = Kind::Date, .format = "dd-MMM-yyyy"},
+                         {.heading = "Serie"},
+                         {.heading = "Otro", .kind = Kind::Other}});
         const GridRow rows[] = {
             {true, "  TIENDA NORTE  ", QDateTime(Today, QTime(9, 30)), "FA"},
             {false, "tienda norte", QDateTime(Today.addDays(-1), QTime(0, 0)), "FA"},

@@ -21,12 +21,12 @@ using Mode = QAbstractItemModelTester::FailureReportingMode;
 
 QList<CheckGridModel::Column> columns() {
     return {
-        {.header = "IdCliente", .source = "IdCliente", .hidden = true},
-        {.header = "Selecionar", .kind = Kind::Check},
-        {.header = "Serie", .source = "Serie"},
-        {.header = "Numero", .source = "Numero"},
-        {.header = "Fecha", .kind = Kind::Date, .source = "Fecha", .format = "dd-MMM-yyyy"},
-        {.header = "Cliente", .source = "TNombre"},
+        {.heading = "IdCliente", .field = "IdCliente", .hidden = true},
+        {.heading = "Selecionar", .kind = Kind::Check},
+        {.heading = "Serie", .field = "Serie"},
+        {.heading = "Numero", .field = "Numero"},
+        {.heading = "Fecha", .kind = Kind::Date, .field = "Fecha", .format = "dd-MMM-yyyy"},
+        {.heading = "Cliente", .field = "TNombre"},
     };
 }
 
