@@ -392,6 +392,9 @@ public:
         : m_sample(sample), m_before(site().relay->counts()), m_serverBefore(site().serverCounts()) {
         m_timer.start();
     }
+    // From now: the time of a step whose counts began earlier (the login's log-in, made while the
+    // user types).
+    void restartTime() { m_timer.start(); }
     void stop() {
         m_sample->seconds = double(m_timer.nsecsElapsed()) / 1e9;
         m_sample->link = site().relay->counts() - m_before;
@@ -405,13 +408,22 @@ private:
     QElapsedTimer m_timer;
 };
 
+// The user name and password typed as a quick typist types them, a key every 150 ms.
+void typeAsAUser(QLineEdit* box, const QString& text) {
+    box->setFocus();
+    QTest::keyClicks(box, text, Qt::NoModifier, 150);
+}
+
+// The login window logs in to the server while the user types: the step counts that log-in and
+// times from the click on "Ingresar" to the menu.
 frmMenu& logIn(Sample* sample) {
+    StepClock clock(sample);
     fLogin& login = fLogin::instance();
     login.show();
     waitActive(&login, "the login");
-    control<QLineEdit>(&login, "tUsuario")->setText(QStringLiteral("demo"));
-    control<QLineEdit>(&login, "tClave")->setText(QStringLiteral("demo"));
-    StepClock clock(sample);
+    typeAsAUser(control<QLineEdit>(&login, "tUsuario"), QStringLiteral("demo"));
+    typeAsAUser(control<QLineEdit>(&login, "tClave"), QStringLiteral("demo"));
+    clock.restartTime();
     control<QPushButton>(&login, "cLogIn")->click();
     frmMenu& menu = frmMenu::instance();
     waitActive(&menu, "the menu");

@@ -68,6 +68,7 @@ fLogin::fLogin(QWidget* parent) : AppWindow(parent) {
     IdConexion->setObjectName(QStringLiteral("IdConexion"));
     IdConexion->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     IdConexion->setMinimumContentsLength(16);
+    connect(IdConexion, &QComboBox::currentIndexChanged, this, &fLogin::prepararConexion);
 
     cLogIn = CommandButton(this, QStringLiteral("cLogIn"), QStringLiteral("Ingresar"));
     cEmpresas = CommandButton(this, QStringLiteral("cEmpresas"), QStringLiteral("Administrar Empresas"));
@@ -144,7 +145,18 @@ void fLogin::CargarConexiones() {
         ShowError(problem);
 }
 
+// The chosen entry's server is logged into while the user types: over a WAN that log-in is most
+// of the login's wait. Nothing is said here of a server that does not answer; the login says it.
+void fLogin::prepararConexion() {
+    const int position = IdConexion->currentIndex();
+    if (position < 0 || ToNumber(IdConexion->column(position, WebService)) != 0)
+        return;
+    db().backendInUse().prepare(connectionTextFor(
+        DataSourceFromSettings(IdConexion->column(position, Server), runContext().SettingsFilePath)));
+}
+
 void fLogin::onActivated() {
+    prepararConexion();
     const RunContext& context = runContext();
     if (!context.AutoLogin)
         return;

@@ -36,6 +36,7 @@ protected:
     bool onClosing() override;
 
 private:
+    void prepararConexion();
     void ingresar();
     bool iniciarSesion();
     void salir();

@@ -240,6 +240,10 @@ public:
             return m_sqlite.connect(options, error);
         return m_odbc.connect(options, error);
     }
+    void prepare(const QString& connectionString) override {
+        if (!SqliteBackend::isEmbeddedSource(dataSourceOf(connectionString)))
+            m_odbc.prepare(connectionString);
+    }
 
 private:
     SqliteBackend m_sqlite;

@@ -24,6 +24,7 @@
 #include <QSqlResult>
 #include <algorithm>
 #include <deque>
+#include <optional>
 #include <sql.h>
 #include <sqlext.h>
 #include <utility>
@@ -445,36 +446,45 @@ OdbcBackend::Timeouts OdbcBackend::timeoutsFor(int timeoutSeconds) {
     return {seconds("ConnectTimeout", DefaultLoginTimeout), seconds("QueryTimeout", DefaultQueryTimeout)};
 }
 
-std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
-    // Every connection is logged in with the configured command time-out, so that the login
-    // window's connection (its own 10 seconds) is the one the menu goes on using: a caller's
-    // shorter time-out bounds its log-in through the connection options and each of its commands
-    // through a deadline on the socket.
-    const Timeouts configured = timeoutsFor(0);
-    const int own = options.timeoutSeconds;
-    const int loginSeconds = own > 0 ? own : configured.loginSeconds;
-    const QString dataSource = dataSourceOf(options.connectionString);
-    const Encryption encryption = encryptionSettings();
-    if (!encryption.caFile.isEmpty() && driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive)) {
-        // The program's own FreeTDS configuration, read by the driver at every connection.
-        const QString path =
-            QDir(QDir::tempPath())
-                .filePath(
-                    QStringLiteral("despachos-freetds-%1.conf").arg(QCoreApplication::applicationPid()));
-        // Whole or not at all: a configuration cut short by a full disk would connect without
-        // the authority it names.
-        QString reason;
-        if (!WriteWholeFile(path, freeTdsConfiguration(dataSource, encryption).toUtf8(), &reason)) {
-            if (error)
-                *error = QStringLiteral("No se pudo escribir la configuración de FreeTDS en %1: %2")
-                             .arg(path, reason);
-            return nullptr;
-        }
-        qputenv("FREETDSCONF", QFile::encodeName(path));
+namespace {
+
+// The program's own FreeTDS configuration when the settings name a certificate authority, read by
+// the driver at every connection. False with *error set when it cannot be written.
+bool writeFreeTdsConfiguration(const QString& dataSource, const OdbcBackend::Encryption& encryption,
+                               QString* error) {
+    if (encryption.caFile.isEmpty() ||
+        !OdbcBackend::driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive))
+        return true;
+    const QString path =
+        QDir(QDir::tempPath())
+            .filePath(QStringLiteral("despachos-freetds-%1.conf").arg(QCoreApplication::applicationPid()));
+    // Whole or not at all: a configuration cut short by a full disk would connect without the
+    // authority it names.
+    QString reason;
+    if (!WriteWholeFile(path, OdbcBackend::freeTdsConfiguration(dataSource, encryption).toUtf8(), &reason)) {
+        if (error)
+            *error =
+                QStringLiteral("No se pudo escribir la configuración de FreeTDS en %1: %2").arg(path, reason);
+        return false;
     }
+    // Set once: a log-in made ahead on another thread may be reading the environment.
+    const QByteArray value = QFile::encodeName(path);
+    if (qgetenv("FREETDSCONF") != value)
+        qputenv("FREETDSCONF", value);
+    return true;
+}
+
+} // namespace
+
+std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& connectionString,
+                                                                int loginSeconds, QString* error) {
+    const QString dataSource = dataSourceOf(connectionString);
+    const Encryption encryption = encryptionSettings();
+    if (!writeFreeTdsConfiguration(dataSource, encryption, error))
+        return std::nullopt;
     PhysicalLink::Settings link;
     link.qtDriver = QStringLiteral("QODBC");
-    link.databaseName = odbcConnectionText(dataSource, configured.querySeconds, encryption);
+    link.databaseName = odbcConnectionText(dataSource, timeoutsFor(0).querySeconds, encryption);
     link.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds);
     link.sessionText = QLatin1String(SessionSettingsText);
     // With CAFILE the connection text names the configuration's section, not the server: the
@@ -483,14 +493,42 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     if (!encryption.caFile.isEmpty())
         link.trust = freeTdsConfiguration(dataSource, encryption) + u'@' +
                      QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);
-    const OdbcPool::Settings pool = OdbcPool::settings();
-    link.lostLinkSeconds = pool.lostLinkSeconds;
+    link.lostLinkSeconds = OdbcPool::settings().lostLinkSeconds;
     link.serverPort = serverPortOf(dataSource);
+    return link;
+}
+
+void OdbcBackend::prepare(const QString& connectionString) {
+    const OdbcPool::Settings pool = OdbcPool::settings();
+    if (!pool.enabled)
+        return;
+    if (const auto link = linkSettings(connectionString, timeoutsFor(0).loginSeconds, nullptr))
+        OdbcPool::instance().prepare(*link);
+}
+
+std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& options, QString* error) {
+    // Every connection is logged in with the configured command time-out, so that the login
+    // window's connection (its own 10 seconds) is the one the menu goes on using: a caller's
+    // shorter time-out bounds its log-in through the connection options and each of its commands
+    // through a deadline on the socket.
+    const Timeouts configured = timeoutsFor(0);
+    const int own = options.timeoutSeconds;
+    const int loginSeconds = own > 0 ? own : configured.loginSeconds;
+    std::optional<PhysicalLink::Settings> settings =
+        linkSettings(options.connectionString, loginSeconds, error);
+    if (!settings)
+        return nullptr;
+    PhysicalLink::Settings& link = *settings;
+    const OdbcPool::Settings pool = OdbcPool::settings();
     std::unique_ptr<PhysicalLink> physical;
+    bool refusedAhead = false;
     if (pool.enabled)
-        physical = OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds);
-    if (!physical)
+        physical =
+            OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds, error, &refusedAhead);
+    if (!physical && !refusedAhead)
         physical = PhysicalLink::open(link, error);
+    const QString dataSource = dataSourceOf(options.connectionString);
+    const Encryption encryption = encryptionSettings();
     int commandSeconds = own > 0 && own < configured.querySeconds ? own : 0;
     bool ownLogin = false;
     if (physical && commandSeconds > 0 && physical->socket() < 0) {

@@ -23,12 +23,18 @@
 // language is another would refuse or read otherwise.
 
 #include "core/DbGateway.h"
+#include "core/OdbcPool.h"
+
+#include <optional>
 
 namespace despachos {
 
 class OdbcBackend final : public DbBackend {
 public:
     std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
+    // Logs in ahead, on a thread of its own, for the connection text the login is about to use
+    // (see OdbcPool::prepare); nothing when keeping connections is off.
+    void prepare(const QString& connectionString) override;
 
     // DESPACHOS_ODBC_DRIVER, else "FreeTDS".
     static QString driverName();
@@ -69,6 +75,11 @@ public:
     static std::unique_ptr<DbConnection> connectQtSql(const QString& qtDriver, const QString& databaseName,
                                                       const QString& connectOptions, bool serverCursor,
                                                       QString* error);
+
+private:
+    // The physical connection a connection text asks for, with `loginSeconds` for its log-in.
+    static std::optional<PhysicalLink::Settings> linkSettings(const QString& connectionString,
+                                                              int loginSeconds, QString* error);
 };
 
 } // namespace despachos

@@ -8,8 +8,10 @@
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 namespace despachos {
 
@@ -128,6 +130,12 @@ QString PhysicalLink::keyOf(const Settings& settings) {
            settings.trust + u'\n' + QString::number(settings.lostLinkSeconds);
 }
 
+void PhysicalLink::handTo(QThread* thread) {
+    const QSqlDatabase database = QSqlDatabase::database(m_name, false);
+    if (database.driver())
+        database.driver()->moveToThread(thread);
+}
+
 bool PhysicalLink::looksAlive() const {
     return LinkSocket::looksAlive(m_socket);
 }
@@ -159,7 +167,24 @@ OdbcPool& OdbcPool::instance() {
     return pool;
 }
 
-std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds) {
+std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds, QString* error,
+                                             bool* refused) {
+    dropFinished();
+    if (m_ahead && m_ahead->key == key) {
+        const bool underWay = !m_ahead->done.load();
+        m_ahead->thread.join();
+        const std::unique_ptr<Ahead> ahead = std::move(m_ahead);
+        if (ahead->link)
+            return std::move(ahead->link);
+        // Refused while the caller waited: that is the answer, not a reason for a second wait.
+        // One refused earlier may no longer hold: the caller logs in anew.
+        if (underWay && refused) {
+            *refused = true;
+            if (error)
+                *error = ahead->error;
+            return nullptr;
+        }
+    }
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         std::unique_ptr<PhysicalLink>& link = *it;
         // Idle too long, or closed by the server while it waited: closed now, no round trip.
@@ -197,8 +222,60 @@ void OdbcPool::giveBack(std::unique_ptr<PhysicalLink> link, const Settings& sett
         m_kept.erase(m_kept.begin());
 }
 
+void OdbcPool::prepare(const PhysicalLink::Settings& settings) {
+    dropFinished();
+    const QString key = PhysicalLink::keyOf(settings);
+    if (m_ahead && m_ahead->key == key)
+        return;
+    for (const auto& link : m_kept)
+        if (link->key() == key && link->looksAlive())
+            return;
+    if (m_ahead)
+        m_dropped.push_back(std::move(m_ahead));
+    auto ahead = std::make_unique<Ahead>();
+    ahead->key = key;
+    Ahead* filled = ahead.get();
+    QThread* home = QThread::currentThread();
+    ahead->thread = std::thread([filled, settings, home] {
+        filled->link = PhysicalLink::open(settings, &filled->error);
+        if (filled->link)
+            filled->link->handTo(home);
+        filled->done = true;
+    });
+    m_ahead = std::move(ahead);
+}
+
+void OdbcPool::dropFinished() {
+    std::erase_if(m_dropped, [](const std::unique_ptr<Ahead>& ahead) {
+        if (!ahead->done.load())
+            return false;
+        ahead->thread.join();
+        return true;
+    });
+}
+
 void OdbcPool::clear() {
+    if (m_ahead)
+        m_dropped.push_back(std::move(m_ahead));
+    // A log-in under way on a server that answers ends in moments; one on a server that does not
+    // answer is not waited for: it finishes on its own and what it made is never used.
+    QElapsedTimer grace;
+    grace.start();
+    dropFinished();
+    while (!m_dropped.empty() && !grace.hasExpired(ClearGraceMs)) {
+        QThread::msleep(10);
+        dropFinished();
+    }
+    for (auto& ahead : m_dropped) {
+        ahead->thread.detach();
+        static_cast<void>(ahead.release());
+    }
+    m_dropped.clear();
     m_kept.clear();
+}
+
+OdbcPool::~OdbcPool() {
+    clear();
 }
 
 } // namespace despachos

@@ -22,8 +22,12 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
+
+class QThread;
 
 namespace despachos {
 
@@ -53,6 +57,9 @@ public:
     static QString keyOf(const Settings& settings);
     // Whether the server closed it or its link failed, without a round trip.
     bool looksAlive() const;
+    // Gives it to `thread`, from the thread that opened it: Qt's SQL module lets only the thread
+    // its driver belongs to use a connection.
+    void handTo(QThread* thread);
     // Its TCP socket; -1 when it is not known.
     int socket() const { return m_socket; }
 
@@ -91,18 +98,43 @@ public:
     // The process's pool.
     static OdbcPool& instance();
 
-    // A kept connection with this key, ready to be handed out as new; nullptr when none is.
-    std::unique_ptr<PhysicalLink> take(const QString& key, int idleSeconds);
+    // A kept connection with this key, ready to be handed out as new; nullptr when none is. A log-in
+    // made ahead for this key and still under way is waited for: when it fails, *refused is set
+    // with its reason in *error, so that the caller does not wait for a second one.
+    std::unique_ptr<PhysicalLink> take(const QString& key, int idleSeconds, QString* error = nullptr,
+                                       bool* refused = nullptr);
+    // Logs in ahead, on a thread of its own, so that the next take() with this key finds the
+    // connection made: the login window starts it while the user types. One at a time; one for
+    // another key is left to finish and dropped.
+    void prepare(const PhysicalLink::Settings& settings);
+    // Whether a log-in made ahead is still under way.
+    bool preparing() const { return m_ahead && !m_ahead->done.load(); }
     // Keeps the connection for the next OpenDb, or closes it when it may not be kept.
     void giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings);
     // Closes every kept connection (the program ends, or a test starts afresh).
     void clear();
+    ~OdbcPool();
     int keptCount() const { return int(m_kept.size()); }
 
 private:
     // Each of the main, second and report connections may be kept.
     static constexpr std::size_t MostKept = 3;
+    // How long clear() waits for a log-in made ahead to end.
+    static constexpr qint64 ClearGraceMs = 2000;
     std::vector<std::unique_ptr<PhysicalLink>> m_kept;
+
+    // A log-in made ahead: the thread fills `link` or `error`, then sets `done`.
+    struct Ahead {
+        QString key;
+        std::unique_ptr<PhysicalLink> link;
+        QString error;
+        std::atomic<bool> done{false};
+        std::thread thread;
+    };
+    // The one for the key last asked for, and those left to finish.
+    std::unique_ptr<Ahead> m_ahead;
+    std::vector<std::unique_ptr<Ahead>> m_dropped;
+    void dropFinished();
 };
 
 } // namespace despachos

@@ -10,6 +10,7 @@
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,26 @@ TEST_F(RoundTripsTest, AfterTheFirstLoginEveryStepIsOneRequestPerCommandAndNoLog
     EXPECT_EQ(demo.sqlValue("SELECT COUNT(*) FROM DespachosDetalle WHERE Numero = 262").toInt(), before + 10);
     // Ten adds, and the contents read again when the window comes back.
     EXPECT_GE(endStep("adding ten invoices and the contents' refresh"), 12);
+}
+
+// The login window logs in to the server while the user types: "Ingresar" then sends the login's
+// calls on that log-in, and makes none of its own.
+TEST_F(RoundTripsTest, LoginWindowLogsInWhileTheUserTypes) {
+    fLogin& login = fLogin::instance();
+    login.show();
+    ASSERT_TRUE(waitActive(&login));
+    QElapsedTimer waited;
+    waited.start();
+    // The log-in and the session's two settings (the driver's and the program's).
+    while ((totals().logins < 1 || totals().requests < 2) && waited.elapsed() < 20000)
+        QTest::qWait(10);
+    ASSERT_EQ(totals().logins, 1);
+    ASSERT_EQ(totals().requests, 2);
+    beginStep();
+    logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(endStep("the login after the log-in made ahead"), 5);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('|').toStdString();
 }
 
 // The fifth add was done by the server but its answer was lost with the link: the user is told

@@ -186,6 +186,11 @@ void RecordingBackend::clear() {
     m_state->nextOpenFailure.reset();
 }
 
+void RecordingBackend::prepare(const QString& connectionString) {
+    if (m_state->passThrough)
+        m_state->passThrough->prepare(connectionString);
+}
+
 std::unique_ptr<DbConnection> RecordingBackend::connect(const ConnectionOptions& options, QString* error) {
     State& s = *m_state;
     s.opens.append({options.connectionString, options.serverCursor, options.timeoutSeconds, options.channel});

@@ -69,6 +69,8 @@ public:
     void clear();
 
     std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
+    // Goes on to the pass-through backend, which may log in ahead.
+    void prepare(const QString& connectionString) override;
 
     // Shared with the connections it opened, which may outlive it.
     struct State;

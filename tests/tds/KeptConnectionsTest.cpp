@@ -10,6 +10,7 @@
 #include "core/DbScope.h"
 #include "core/IniFile.h"
 #include "core/OdbcPool.h"
+#include "core/RunContext.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -220,6 +221,34 @@ TEST_F(KeptConnections, CommandTheServerNeverAnswersIsALostAnswer) {
     ASSERT_EQ(m_ui.messages().size(), 1);
     EXPECT_TRUE(m_ui.messages().first().text.startsWith(LostLinkMessage()))
         << m_ui.messageTexts().join(u'|').toStdString();
+}
+
+// A log-in made ahead (the login window's, while the user types) serves the next OpenDb; one the
+// server refused then is not taken for the answer later, when the server may take it.
+TEST_F(KeptConnections, LogInMadeAheadServesTheNextOpenAndARefusalIsNotKept) {
+    const auto madeAhead = [this] {
+        db().backendInUse().prepare(runContext().MainConnectionString);
+        QElapsedTimer waited;
+        waited.start();
+        while (OdbcPool::instance().preparing() && waited.elapsed() < 20000)
+            QThread::msleep(5);
+        ASSERT_FALSE(OdbcPool::instance().preparing());
+    };
+    m_server->server().setLoginPassword("otra");
+    madeAhead();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(counts().logins, 1);
+    m_server->server().setLoginPassword(std::string(tds::LoginPassword));
+    ASSERT_TRUE(operation());
+    EXPECT_EQ(counts().logins, 2);
+    OdbcPool::instance().clear();
+    madeAhead();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(counts().logins, 3);
+    ASSERT_TRUE(operation());
+    ASSERT_TRUE(operation());
+    EXPECT_EQ(counts().logins, 3);
+    EXPECT_TRUE(m_ui.messages().isEmpty()) << m_ui.messageTexts().join(u'|').toStdString();
 }
 
 // The login window opens with its own 10 seconds: the menu that follows goes on with the same
