@@ -34,6 +34,9 @@ namespace despachos {
 
 namespace {
 
+// The login's own time-out, for its log-in and its check of the user.
+constexpr int LoginTimeoutSeconds = 10;
+
 // Columns of an IdConexion entry: the six texts of its connection; only the name is shown.
 enum ConnectionColumn { Nombre, Server, Database, Ws1, Ws2, WebService };
 
@@ -151,8 +154,12 @@ void fLogin::prepararConexion() {
     const int position = IdConexion->currentIndex();
     if (position < 0 || ToNumber(IdConexion->column(position, WebService)) != 0)
         return;
-    db().backendInUse().prepare(connectionTextFor(
-        DataSourceFromSettings(IdConexion->column(position, Server), runContext().SettingsFilePath)));
+    ConnectionOptions login;
+    login.connectionString = connectionTextFor(
+        DataSourceFromSettings(IdConexion->column(position, Server), runContext().SettingsFilePath));
+    login.serverCursor = true;
+    login.timeoutSeconds = LoginTimeoutSeconds;
+    db().backendInUse().prepare(login);
 }
 
 void fLogin::onActivated() {
@@ -208,7 +215,7 @@ bool fLogin::iniciarSesion() {
     QString userName;
     bool reset = false;
     {
-        DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"), 10);
+        DbScope scope(DbScope::Cursor::Busy, QStringLiteral("S"), LoginTimeoutSeconds);
         if (!scope)
             return false;
         RowSet rows = scope.query(UsuariosCalls::CheckLogin(user, password));

@@ -240,9 +240,9 @@ public:
             return m_sqlite.connect(options, error);
         return m_odbc.connect(options, error);
     }
-    void prepare(const QString& connectionString) override {
-        if (!SqliteBackend::isEmbeddedSource(dataSourceOf(connectionString)))
-            m_odbc.prepare(connectionString);
+    void prepare(const ConnectionOptions& options) override {
+        if (!SqliteBackend::isEmbeddedSource(dataSourceOf(options.connectionString)))
+            m_odbc.prepare(options);
     }
 
 private:

@@ -105,10 +105,10 @@ public:
     virtual ~DbBackend() = default;
     // Opens a connection; on failure returns nullptr and sets *error to the driver's text.
     virtual std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) = 0;
-    // A connection to this connection text is about to be asked for (the login window waits for
-    // the user's password): a backend that keeps its log-ins may make one ahead. Nothing is said
-    // of a failure here; the connection asked for then says it.
-    virtual void prepare(const QString& connectionString) { Q_UNUSED(connectionString); }
+    // A connection with these options is about to be asked for (the login window waits for the
+    // user's password): a backend that keeps its log-ins may make one ahead. Nothing is said of a
+    // failure here; the connection asked for then says it.
+    virtual void prepare(const ConnectionOptions& options) { Q_UNUSED(options); }
 };
 
 // The backend of the real program: chooses embedded or ODBC from the data source.

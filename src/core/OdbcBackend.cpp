@@ -498,11 +498,13 @@ std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& c
     return link;
 }
 
-void OdbcBackend::prepare(const QString& connectionString) {
+void OdbcBackend::prepare(const ConnectionOptions& options) {
     const OdbcPool::Settings pool = OdbcPool::settings();
     if (!pool.enabled)
         return;
-    if (const auto link = linkSettings(connectionString, timeoutsFor(0).loginSeconds, nullptr))
+    const int loginSeconds =
+        options.timeoutSeconds > 0 ? options.timeoutSeconds : timeoutsFor(0).loginSeconds;
+    if (const auto link = linkSettings(options.connectionString, loginSeconds, nullptr))
         OdbcPool::instance().prepare(*link);
 }
 

@@ -32,9 +32,9 @@ namespace despachos {
 class OdbcBackend final : public DbBackend {
 public:
     std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
-    // Logs in ahead, on a thread of its own, for the connection text the login is about to use
+    // Logs in ahead, on a thread of its own, for the connection the login is about to ask for
     // (see OdbcPool::prepare); nothing when keeping connections is off.
-    void prepare(const QString& connectionString) override;
+    void prepare(const ConnectionOptions& options) override;
 
     // DESPACHOS_ODBC_DRIVER, else "FreeTDS".
     static QString driverName();

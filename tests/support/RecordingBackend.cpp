@@ -186,9 +186,9 @@ void RecordingBackend::clear() {
     m_state->nextOpenFailure.reset();
 }
 
-void RecordingBackend::prepare(const QString& connectionString) {
+void RecordingBackend::prepare(const ConnectionOptions& options) {
     if (m_state->passThrough)
-        m_state->passThrough->prepare(connectionString);
+        m_state->passThrough->prepare(options);
 }
 
 std::unique_ptr<DbConnection> RecordingBackend::connect(const ConnectionOptions& options, QString* error) {

@@ -70,7 +70,7 @@ public:
 
     std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
     // Goes on to the pass-through backend, which may log in ahead.
-    void prepare(const QString& connectionString) override;
+    void prepare(const ConnectionOptions& options) override;
 
     // Shared with the connections it opened, which may outlive it.
     struct State;

@@ -227,7 +227,10 @@ TEST_F(KeptConnections, CommandTheServerNeverAnswersIsALostAnswer) {
 // server refused then is not taken for the answer later, when the server may take it.
 TEST_F(KeptConnections, LogInMadeAheadServesTheNextOpenAndARefusalIsNotKept) {
     const auto madeAhead = [this] {
-        db().backendInUse().prepare(runContext().MainConnectionString);
+        ConnectionOptions login;
+        login.connectionString = runContext().MainConnectionString;
+        login.timeoutSeconds = 10;
+        db().backendInUse().prepare(login);
         QElapsedTimer waited;
         waited.start();
         while (OdbcPool::instance().preparing() && waited.elapsed() < 20000)
