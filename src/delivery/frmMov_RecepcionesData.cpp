@@ -97,9 +97,9 @@ QString frmMov_RecepcionesData::numero() const {
     return Numero->text();
 }
 
-void frmMov_RecepcionesData::setNumero(qint64 numero) {
+void frmMov_RecepcionesData::setNumero(std::optional<qint64> numero) {
     m_trip = numero;
-    Numero->setText(QString::number(numero));
+    Numero->setText(numero ? QString::number(*numero) : QString());
 }
 
 void frmMov_RecepcionesData::onActivated() {

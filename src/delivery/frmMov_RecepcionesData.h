@@ -32,7 +32,7 @@ public:
 
     // The trip as its `Numero` label shows it.
     QString numero() const;
-    void setNumero(qint64 numero);
+    void setNumero(std::optional<qint64> numero);
 
     // The invoice list, afresh from the database.
     void getDespachosDet();

@@ -27,7 +27,7 @@ public:
     static frmMov_VerificacionesData& instance();
 
     // The trip the survey is for.
-    void setNumero(qint64 numero) { m_trip = numero; }
+    void setNumero(std::optional<qint64> numero) { m_trip = numero; }
 
 protected:
     void onOpening() override;

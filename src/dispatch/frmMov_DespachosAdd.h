@@ -5,7 +5,7 @@
 // in the planner's mode, to the planner load it hands over:
 //
 //     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-//     add.setDespacho(trip);                                   // trips
+//     add.setNumero(trip);                                     // trips
 //     add.setMode(frmMov_DespachosAdd::Mode::PlannerLoad);     // planner loads
 //     add.setCarga(idCarga);
 //     openChild(&add);
@@ -84,7 +84,7 @@ public:
     void setMode(Mode mode) { m_mode = mode; }
     Mode mode() const { return m_mode; }
     // The trip the marked invoices go to, in trip mode; written before the window is shown.
-    void setDespacho(std::optional<qint64> numero) { m_despacho = numero; }
+    void setNumero(std::optional<qint64> numero) { m_despacho = numero; }
     // The load the marked invoices go to, in planner mode; written before the window is shown
     // and, like the mode, forgotten when it closes.
     void setCarga(qint64 idCarga) { m_carga = idCarga; }

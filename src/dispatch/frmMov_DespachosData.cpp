@@ -257,7 +257,7 @@ void frmMov_DespachosData::leerDespachosAbiertos() {
 
 void frmMov_DespachosData::agregarFacturas() {
     frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-    add.setDespacho(m_trip);
+    add.setNumero(m_trip);
     add.setTripLoad(m_load);
     openChild(&add);
 }

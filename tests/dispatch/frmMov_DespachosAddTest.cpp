@@ -92,7 +92,7 @@ protected:
 
     frmMov_DespachosAdd& open(OpenerStandIn& opener) {
         frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
-        add.setDespacho(WholeNumber(opener.Numero->text()));
+        add.setNumero(WholeNumber(opener.Numero->text()));
         opener.openChild(&add);
         EXPECT_TRUE(waitActive(&add));
         return add;
