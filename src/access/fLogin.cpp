@@ -148,6 +148,12 @@ void fLogin::CargarConexiones() {
         ShowError(problem);
 }
 
+QString fLogin::connectionTextAt(int position) const {
+    // A relative sqlite: path names a file beside the settings file that lists it.
+    return connectionTextFor(
+        DataSourceFromSettings(IdConexion->column(position, Server), runContext().SettingsFilePath));
+}
+
 // The chosen entry's server is logged into while the user types: over a WAN that log-in is most
 // of the login's wait. Nothing is said here of a server that does not answer; the login says it.
 void fLogin::prepararConexion() {
@@ -155,8 +161,7 @@ void fLogin::prepararConexion() {
     if (position < 0 || ToNumber(IdConexion->column(position, WebService)) != 0)
         return;
     ConnectionOptions login;
-    login.connectionString = connectionTextFor(
-        DataSourceFromSettings(IdConexion->column(position, Server), runContext().SettingsFilePath));
+    login.connectionString = connectionTextAt(position);
     login.serverCursor = true;
     login.timeoutSeconds = LoginTimeoutSeconds;
     db().backendInUse().prepare(login);
@@ -207,9 +212,7 @@ bool fLogin::iniciarSesion() {
     const int position = IdConexion->currentIndex();
     const QString user = tUsuario->text();
     const QString password = tClave->text();
-    // A relative sqlite: path names a file beside the settings file that lists it.
-    context.MainConnectionString = connectionTextFor(
-        DataSourceFromSettings(IdConexion->column(position, Server), context.SettingsFilePath));
+    context.MainConnectionString = connectionTextAt(position);
 
     QString refusal;
     QString userName;

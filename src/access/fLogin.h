@@ -36,6 +36,8 @@ protected:
     bool onClosing() override;
 
 private:
+    // The connection text of the entry at `position` of IdConexion.
+    QString connectionTextAt(int position) const;
     void prepararConexion();
     void ingresar();
     bool iniciarSesion();

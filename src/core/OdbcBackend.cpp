@@ -476,15 +476,19 @@ bool writeFreeTdsConfiguration(const QString& dataSource, const OdbcBackend::Enc
 
 } // namespace
 
-std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& connectionString,
-                                                                int loginSeconds, QString* error) {
-    const QString dataSource = dataSourceOf(connectionString);
-    const Encryption encryption = encryptionSettings();
+OdbcBackend::Configuration OdbcBackend::readConfiguration() {
+    return {timeoutsFor(0), encryptionSettings(), OdbcPool::settings()};
+}
+
+std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& dataSource, int loginSeconds,
+                                                                const Configuration& configuration,
+                                                                QString* error) {
+    const Encryption& encryption = configuration.encryption;
     if (!writeFreeTdsConfiguration(dataSource, encryption, error))
         return std::nullopt;
     PhysicalLink::Settings link;
     link.qtDriver = QStringLiteral("QODBC");
-    link.databaseName = odbcConnectionText(dataSource, timeoutsFor(0).querySeconds, encryption);
+    link.databaseName = odbcConnectionText(dataSource, configuration.timeouts.querySeconds, encryption);
     link.connectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginSeconds);
     link.sessionText = QLatin1String(SessionSettingsText);
     // With CAFILE the connection text names the configuration's section, not the server: the
@@ -493,18 +497,19 @@ std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& c
     if (!encryption.caFile.isEmpty())
         link.trust = freeTdsConfiguration(dataSource, encryption) + u'@' +
                      QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);
-    link.lostLinkSeconds = OdbcPool::settings().lostLinkSeconds;
+    link.lostLinkSeconds = configuration.pool.lostLinkSeconds;
     link.serverPort = serverPortOf(dataSource);
     return link;
 }
 
 void OdbcBackend::prepare(const ConnectionOptions& options) {
-    const OdbcPool::Settings pool = OdbcPool::settings();
-    if (!pool.enabled)
+    const Configuration configuration = readConfiguration();
+    if (!configuration.pool.enabled)
         return;
     const int loginSeconds =
-        options.timeoutSeconds > 0 ? options.timeoutSeconds : timeoutsFor(0).loginSeconds;
-    if (const auto link = linkSettings(options.connectionString, loginSeconds, nullptr))
+        options.timeoutSeconds > 0 ? options.timeoutSeconds : configuration.timeouts.loginSeconds;
+    if (const auto link =
+            linkSettings(dataSourceOf(options.connectionString), loginSeconds, configuration, nullptr))
         OdbcPool::instance().prepare(*link);
 }
 
@@ -513,15 +518,18 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
     // window's connection (its own 10 seconds) is the one the menu goes on using: a caller's
     // shorter time-out bounds its log-in through the connection options and each of its commands
     // through a deadline on the socket.
-    const Timeouts configured = timeoutsFor(0);
+    const Configuration configuration = readConfiguration();
+    const Timeouts& configured = configuration.timeouts;
+    const Encryption& encryption = configuration.encryption;
+    const OdbcPool::Settings& pool = configuration.pool;
     const int own = options.timeoutSeconds;
     const int loginSeconds = own > 0 ? own : configured.loginSeconds;
+    const QString dataSource = dataSourceOf(options.connectionString);
     std::optional<PhysicalLink::Settings> settings =
-        linkSettings(options.connectionString, loginSeconds, error);
+        linkSettings(dataSource, loginSeconds, configuration, error);
     if (!settings)
         return nullptr;
     PhysicalLink::Settings& link = *settings;
-    const OdbcPool::Settings pool = OdbcPool::settings();
     std::unique_ptr<PhysicalLink> physical;
     bool refusedAhead = false;
     if (pool.enabled)
@@ -529,8 +537,6 @@ std::unique_ptr<DbConnection> OdbcBackend::connect(const ConnectionOptions& opti
             OdbcPool::instance().take(PhysicalLink::keyOf(link), pool.idleSeconds, error, &refusedAhead);
     if (!physical && !refusedAhead)
         physical = PhysicalLink::open(link, error);
-    const QString dataSource = dataSourceOf(options.connectionString);
-    const Encryption encryption = encryptionSettings();
     int commandSeconds = own > 0 && own < configured.querySeconds ? own : 0;
     bool ownLogin = false;
     if (physical && commandSeconds > 0 && physical->socket() < 0) {

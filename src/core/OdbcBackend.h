@@ -77,9 +77,17 @@ public:
                                                       QString* error);
 
 private:
-    // The physical connection a connection text asks for, with `loginSeconds` for its log-in.
-    static std::optional<PhysicalLink::Settings> linkSettings(const QString& connectionString,
-                                                              int loginSeconds, QString* error);
+    // What the settings file says of every connection, read once for each.
+    struct Configuration {
+        Timeouts timeouts;
+        Encryption encryption;
+        OdbcPool::Settings pool;
+    };
+    static Configuration readConfiguration();
+    // The physical connection a data source asks for, with `loginSeconds` for its log-in.
+    static std::optional<PhysicalLink::Settings> linkSettings(const QString& dataSource, int loginSeconds,
+                                                              const Configuration& configuration,
+                                                              QString* error);
 };
 
 } // namespace despachos
