@@ -8,6 +8,16 @@
 
 namespace despachos {
 
+namespace {
+
+// Where the system lists no printer, Qt's print dialog leaves its printer writing a PDF to no
+// file, which cannot start: the user is told why rather than only that it failed.
+bool noPrinterChosen(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty();
+}
+
+} // namespace
+
 bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* error) {
     if (document.pageCount() == 0) {
         if (error)
@@ -27,7 +37,11 @@ bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* err
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)
-            *error = QStringLiteral("No se pudo iniciar la impresión.");
+            *error = noPrinterChosen(printer)
+                         ? QStringLiteral("No se pudo imprimir: este equipo no tiene ninguna "
+                                          "impresora instalada. El reporte se puede guardar "
+                                          "como PDF.")
+                         : QStringLiteral("No se pudo iniciar la impresión.");
         return false;
     }
     ReportRenderer::paintPages(painter, printer, document, from, to, copies);

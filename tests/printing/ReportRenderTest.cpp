@@ -92,6 +92,22 @@ TEST(ReportRender, PrinterGetsThePagesOfItsRange) {
     EXPECT_TRUE(pdfInfo(dir.filePath("impreso.pdf")).contains("792 x 612 pts"));
 }
 
+// What Qt's print dialog hands back where the system lists no printer: a PDF printer without a
+// file. The user is told that there is no printer, and nothing is written.
+TEST(ReportRender, PrintingWithNoPrinterSaysSo) {
+    SampleReport report;
+    report.setRows(test::sampleColumns(), test::fourRows());
+    ASSERT_TRUE(report.run());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    QString error;
+    EXPECT_FALSE(PrintReport(report.document(), printer, &error));
+    EXPECT_EQ(error,
+              QStringLiteral("No se pudo imprimir: este equipo no tiene ninguna impresora instalada. El "
+                             "reporte se puede guardar como PDF."));
+}
+
 TEST(ReportRender, ShadedBandsAndTextReachThePixels) {
     SampleReport report;
     report.setRows(test::sampleColumns(), test::fourRows());

@@ -338,29 +338,64 @@ TEST(ReportPreview, OpensWithItsPageInFocusNamedAndTellingThePage) {
     QApplication::processEvents();
 }
 
+// Qt's print dialog once it is the active window, else null: keys go to the active window only,
+// and a dialog becomes active a moment after it is shown, later still on a busy machine.
+QPrintDialog* activePrintDialog() {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    return dialog && dialog->isVisible() && QApplication::activeWindow() == dialog ? dialog : nullptr;
+}
+
+// Presses the preview's print tool and runs `use` on its dialog once that dialog is active; the
+// dialog is then rejected unless `use` closed it. False when no dialog became active within a
+// minute (that dialog is rejected, so that the test fails instead of hanging).
+template <typename Use> bool withActivePrintDialog(ReportPreview& preview, Use use) {
+    bool used = false;
+    QElapsedTimer clock;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QPrintDialog* dialog = activePrintDialog();
+        if (!dialog) {
+            auto* shown = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (shown && clock.elapsed() > 60000) {
+                poll.stop();
+                shown->reject();
+            }
+            return;
+        }
+        poll.stop();
+        used = true;
+        use(*dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    clock.start();
+    poll.start();
+    preview.toolAction(ReportToolbar::Print)->trigger();
+    return used;
+}
+
+QPushButton* printButtonOf(QPrintDialog& dialog) {
+    auto* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (!buttons)
+        return nullptr;
+    for (QAbstractButton* button : buttons->buttons()) {
+        if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
+            return qobject_cast<QPushButton*>(button);
+    }
+    return nullptr;
+}
+
 // Files are written through "save as PDF" only: the print dialog offers no printing to a file,
 // whose file dialog would read the files of the folders it lists.
 TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
     PreviewFixture f(5);
     ASSERT_TRUE(f.preview->start());
     ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
-    bool seen = false;
     bool printToFile = true;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(window); dialog && dialog->isVisible()) {
-                seen = true;
-                printToFile = dialog->testOption(QAbstractPrintDialog::PrintToFile);
-                poll.stop();
-                dialog->reject();
-            }
-        }
-    });
-    poll.start();
-    f.preview->toolAction(ReportToolbar::Print)->trigger();
-    ASSERT_TRUE(seen);
+    ASSERT_TRUE(withActivePrintDialog(*f.preview, [&](QPrintDialog& dialog) {
+        printToFile = dialog.testOption(QAbstractPrintDialog::PrintToFile);
+    }));
     EXPECT_FALSE(printToFile);
 }
 
@@ -370,22 +405,12 @@ TEST(ReportPreview, TabReachesThePrintDialogsPrintButton) {
     ASSERT_TRUE(f.preview->start());
     ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
     QList<bool> reached;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        poll.stop();
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        QPushButton* print = nullptr;
-        for (QAbstractButton* button : buttons->buttons()) {
-            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole)
-                print = qobject_cast<QPushButton*>(button);
-        }
+    ASSERT_TRUE(withActivePrintDialog(*f.preview, [&](QPrintDialog& dialog) {
+        QPushButton* print = printButtonOf(dialog);
+        ASSERT_NE(print, nullptr);
         for (const bool withOptions : {false, true}) {
             if (withOptions) {
-                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
                     if (button->text().contains(u'>'))
                         button->click();
                 }
@@ -393,15 +418,12 @@ TEST(ReportPreview, TabReachesThePrintDialogsPrintButton) {
             bool found = false;
             for (int press = 0; press < 60 && !found; ++press) {
                 QWidget* focus = QApplication::focusWidget();
-                QTest::keyClick(focus ? focus : dialog, Qt::Key_Tab);
+                QTest::keyClick(focus ? focus : &dialog, Qt::Key_Tab);
                 found = QApplication::focusWidget() == print;
             }
             reached << found;
         }
-        dialog->reject();
-    });
-    poll.start();
-    f.preview->toolAction(ReportToolbar::Print)->trigger();
+    }));
     EXPECT_EQ(reached, QList<bool>({true, true}));
 }
 
