@@ -1,7 +1,9 @@
 #include "suitedb/Schema.h"
 
 #include "suitedb/Connection.h"
+#include "suitedb/SchemaSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <functional>
@@ -645,6 +647,82 @@ void Schema::build(Connection& connection) {
     finishLoad(connection);
 }
 
+std::vector<std::string> Schema::layout(Connection& connection) {
+    const Result objects = connection.query(
+        "SELECT type, name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "ORDER BY type, name");
+    std::vector<std::string> texts;
+    for (const std::vector<Value>& object : objects.rows) {
+        std::string text = toText(object[0]) + " " + toText(object[1]) + ":";
+        // Blanks, line ends included, count the same however the statement was laid out.
+        bool blank = true;
+        for (const char c : toText(object[2])) {
+            const bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+            if (!space) {
+                text += blank ? std::string(" ") + c : std::string(1, c);
+            }
+            blank = space;
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+namespace {
+
+// The first table, view, index or trigger in which the file differs from a new database, as
+// "índice Nombre"; empty when it has exactly what a new one has.
+std::string differenceFromNew(Connection& connection) {
+    Connection fresh(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    Schema::build(fresh);
+    const std::vector<std::string> wanted = Schema::layout(fresh);
+    const std::vector<std::string> found = Schema::layout(connection);
+    const auto [want, have] = std::mismatch(wanted.begin(), wanted.end(), found.begin(), found.end());
+    if (want == wanted.end() && have == found.end()) {
+        return {};
+    }
+    const std::string& first = want == wanted.end() || (have != found.end() && *have < *want) ? *have : *want;
+    const std::size_t blank = first.find(' ');
+    const std::string type = first.substr(0, blank);
+    const std::string name = first.substr(blank + 1, first.find(':') - blank - 1);
+    const std::string kind = type == "table"   ? "tabla"
+                             : type == "view"  ? "vista"
+                             : type == "index" ? "índice"
+                                               : "desencadenador";
+    return kind + " " + name;
+}
+
+// Runs the steps from the file's version to this program's in one transaction, which a failure
+// rolls back whole.
+void bringForward(Connection& connection, const std::string& path, int version) {
+    connection.begin(true);
+    try {
+        // Another program may have brought it forward while this one waited for the lock.
+        version = pragmaInteger(connection, "PRAGMA user_version", path);
+        if (version < Schema::kVersion) {
+            SchemaSteps::run(connection, version);
+            const std::string difference = differenceFromNew(connection);
+            if (!difference.empty()) {
+                throw Error("al terminar no tiene lo mismo que una base de datos nueva (" + difference +
+                            ").");
+            }
+        }
+        connection.commit();
+    } catch (const Error& failure) {
+        connection.rollback();
+        std::string reason = failure.what();
+        if (!reason.empty() && reason.back() != '.') {
+            reason += '.';
+        }
+        throw Error("No se pudo poner al día la base de datos '" + path + "' de la versión de esquema " +
+                        std::to_string(version) + " a la " + std::to_string(Schema::kVersion) + ": " +
+                        reason + " No se ha modificado.",
+                    failure.kind());
+    }
+}
+
+} // namespace
+
 void Schema::check(Connection& connection, const std::string& path) {
     const int applicationId = pragmaInteger(connection, "PRAGMA application_id", path);
     if (applicationId != kApplicationId) {
@@ -652,10 +730,19 @@ void Schema::check(Connection& connection, const std::string& path) {
                     "' no es una base de datos de la suite (una base de datos SQLite de otra aplicación).");
     }
     const int version = pragmaInteger(connection, "PRAGMA user_version", path);
-    if (version != kVersion) {
+    if (version > kVersion) {
+        throw Error(
+            "La base de datos '" + path + "' tiene la versión de esquema " + std::to_string(version) +
+            ", más nueva que la " + std::to_string(kVersion) +
+            " de este programa: ábrala con una versión más reciente del programa. No se ha modificado.");
+    }
+    if (version < SchemaSteps::kOldest) {
         throw Error("La base de datos '" + path + "' tiene la versión de esquema " + std::to_string(version) +
-                    " y este programa necesita la versión " + std::to_string(kVersion) +
-                    "; créela de nuevo con despachos-db init.");
+                    ", anterior a la " + std::to_string(SchemaSteps::kOldest) +
+                    ", la más antigua que este programa sabe poner al día. No se ha modificado.");
+    }
+    if (version < kVersion) {
+        bringForward(connection, path, version);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -30,6 +31,29 @@ std::string slurp(const std::string& path) {
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
+}
+
+int userVersion(const std::string& path) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    int version = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+        version = sqlite3_column_int(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return version;
+}
+
+void setUserVersion(const std::string& path, int version) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
 }
 
 class DespachosDbTool : public SuiteDbFixture {
@@ -89,6 +113,25 @@ TEST_F(DespachosDbTool, FailingCommandsAndFiles) {
     const Outcome again = tool({"init", m_created});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("Ya existe"), std::string::npos);
+}
+
+// The tool opens a database as every program does: one of the release before is brought forward,
+// one newer than the program refused as it is.
+TEST_F(DespachosDbTool, BringsAnOlderDatabaseForwardAndRefusesANewerOne) {
+    makeReleaseBefore(m_created);
+    const Outcome older = exec("SELECT COUNT(*) AS n FROM Usuarios");
+    EXPECT_EQ(older.exitCode, 0) << older.err;
+    EXPECT_EQ(older.out, "n\n3\n");
+    EXPECT_EQ(userVersion(m_created), 3);
+
+    setUserVersion(m_created, 99);
+    const Outcome refused = exec("SELECT 1");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err,
+              "La base de datos '" + m_created +
+                  "' tiene la versión de esquema 99, más nueva que la 3 de este programa: ábrala "
+                  "con una versión más reciente del programa. No se ha modificado.\n");
+    EXPECT_EQ(userVersion(m_created), 99);
 }
 
 TEST_F(DespachosDbTool, BadUsageExits64) {

@@ -83,12 +83,13 @@ TEST_F(OpenCreate, SqliteFileOfAnotherApplication) {
     EXPECT_NE(openError(empty).find("no es una base de datos de la suite"), std::string::npos);
 }
 
-TEST_F(OpenCreate, SuiteFileOfAnotherSchemaVersion) {
+TEST_F(OpenCreate, SuiteFileOfANewerSchemaVersion) {
     sqliteFile(m_demoPath, "PRAGMA user_version = 99");
-    EXPECT_EQ(openError(m_demoPath),
-              "La base de datos '" + m_demoPath +
-                  "' tiene la versión de esquema 99 y este programa necesita la versión " +
-                  std::to_string(suitedb::Schema::kVersion) + "; créela de nuevo con despachos-db init.");
+    EXPECT_EQ(openError(m_demoPath), "La base de datos '" + m_demoPath +
+                                         "' tiene la versión de esquema 99, más nueva que la " +
+                                         std::to_string(suitedb::Schema::kVersion) +
+                                         " de este programa: ábrala con una versión más reciente del "
+                                         "programa. No se ha modificado.");
 }
 
 TEST_F(OpenCreate, CreateRefusesAnExistingPath) {

@@ -1,6 +1,7 @@
 #include "SuiteDbFixture.h"
 
 #include <random>
+#include <sqlite3.h>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,23 @@ std::vector<suitedb::Value> SuiteDbFixture::oneRow(const std::string& text) {
         return std::vector<suitedb::Value>(result.columns.size());
     }
     return result.rows.front();
+}
+
+void makeReleaseBefore(const std::string& path) {
+    static constexpr const char* kReleaseBefore = R"sql(
+DROP INDEX Facturas_PendientesCliente;
+DROP INDEX Facturas_PendientesSerie;
+CREATE INDEX Facturas_PendientesCliente ON Facturas (IdCliente, Pendiente, Fecha, FechaEntrega, DireccionEntrega,
+                                                     TipoPago, IdRuta) WHERE Pendiente = 1;
+CREATE INDEX Facturas_PendientesSerie ON Facturas (Serie, Pendiente, IdCliente, Fecha, FechaEntrega,
+                                                   DireccionEntrega, TipoPago, IdRuta) WHERE Pendiente = 1;
+ANALYZE Facturas;
+PRAGMA user_version = 2;
+)sql";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, kReleaseBefore, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
 }
 
 std::string textOf(const suitedb::Value& value) {

@@ -30,6 +30,10 @@ private:
     std::unique_ptr<suitedb::Database> m_db;
 };
 
+// Makes the suite database at path one of the release before this one (schema version 2): its
+// pending lists' indexes by customer and by series without the invoice's weight.
+void makeReleaseBefore(const std::string& path);
+
 // Value helpers for the expectations.
 std::string textOf(const suitedb::Value& value);
 std::int64_t integerOf(const suitedb::Value& value);
