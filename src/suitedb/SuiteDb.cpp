@@ -2,21 +2,15 @@
 
 #include "suitedb/Connection.h"
 #include "suitedb/DemoData.h"
+#include "suitedb/DiskFile.h"
 #include "suitedb/ProcedureRegistry.h"
 #include "suitedb/Schema.h"
 #include "suitedb/SuiteDatabase.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sqlite3.h>
-
-#if __has_include(<unistd.h>)
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace suitedb {
 
@@ -29,23 +23,6 @@ void removeQuietly(const fs::path& path) {
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
         fs::remove(fs::path(path.native() + suffix), ignored);
     }
-}
-
-// Waits until the file's content is on the disk.
-void syncToDisk(const fs::path& path) {
-#if __has_include(<unistd.h>)
-    const int handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0 || ::fsync(handle) != 0) {
-        const int error = errno;
-        if (handle >= 0) {
-            ::close(handle);
-        }
-        throw Error("No se pudo guardar la base de datos en el disco: " + std::string(std::strerror(error)));
-    }
-    ::close(handle);
-#else
-    (void)path;
-#endif
 }
 
 fs::path temporaryBeside(const fs::path& target) {
@@ -84,8 +61,11 @@ void Database::create(const std::string& path, int scale) {
     // failure never leaves half a database under the real name.
     const fs::path temporary = temporaryBeside(target);
     try {
+        // It holds the users' password hashes: only its owner may read it, the journal and the
+        // write-ahead log as well.
+        createOwnerOnlyFile(temporary);
         {
-            Connection connection(temporary.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+            Connection connection(temporary.string(), SQLITE_OPEN_READWRITE);
             // Nobody sees the file before it is complete and a failure removes it whole: the
             // load runs without a journal, without waiting for the disk and with the pages in
             // memory. The file is made durable before it takes the real name. References are
