@@ -35,18 +35,39 @@ bool ReadCompanyRow(DbScope& scope) {
     return true;
 }
 
-bool LoadCompanySettings() {
-    DbScope scope(DbScope::Cursor::Unchanged);
-    if (!scope || !ReadCompanyRow(scope))
-        return false;
-    if (runContext().ClientId != 23 &&
-        CheckRegionalSettings(regionalSettings()) == RegionalCheck::Reconfigured) {
+namespace {
+
+// False when the program ends for the user to log in again with the values it just set back. Values
+// that could not be written (a full disk) changed nothing: ending would only meet the same fault at
+// the next start, so the user is told where and why and the login goes on.
+bool CheckRegionalValues() {
+    QString error;
+    switch (CheckRegionalSettings(regionalSettings(), &error)) {
+    case RegionalCheck::Reconfigured:
         ui().message(
             QStringLiteral("Se ha reconfigurado las opciones de fecha e idioma, debe ingresar nuevamente"),
             QStringLiteral("Internacional"), MessageIcon::Information, MessageButtons::Ok);
         ui().endProgram();
         return false;
+    case RegionalCheck::NotWritten:
+        ui().message(QStringLiteral("No se pudieron guardar las opciones de fecha e idioma. ") + error,
+                     QStringLiteral("Internacional"), MessageIcon::Warning, MessageButtons::Ok);
+        return true;
+    case RegionalCheck::Unchanged:
+    case RegionalCheck::FirstSet:
+        return true;
     }
+    return true;
+}
+
+} // namespace
+
+bool LoadCompanySettings() {
+    DbScope scope(DbScope::Cursor::Unchanged);
+    if (!scope || !ReadCompanyRow(scope))
+        return false;
+    if (runContext().ClientId != 23 && !CheckRegionalValues())
+        return false;
     // A failed stamp has been shown; the log-in itself has succeeded and goes on.
     scope.command(UsuariosCalls::StampLastLogin(runContext().UserCode));
     return true;

@@ -334,11 +334,17 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
 
 bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value,
                   QString* error) {
+    return WriteSettings(file, section, {{key, value}}, error);
+}
+
+bool WriteSettings(const QString& file, const QString& section, const QList<QPair<QString, QString>>& values,
+                   QString* error) {
     bool readable = false;
     IniFile ini = IniFile::load(file, &readable, error);
     if (!readable)
         return false;
-    ini.setValue(section, key, value);
+    for (const auto& [key, value] : values)
+        ini.setValue(section, key, value);
     return ini.save(file, error);
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -87,5 +88,8 @@ QString ReadSetting(const QString& file, const QString& section, const QString& 
 // false with the reason in *error; callers that do not care may ignore the result.
 bool WriteSetting(const QString& file, const QString& section, const QString& key, const QString& value,
                   QString* error = nullptr);
+// The same for several keys of one section, in one replacement of the file: all or none.
+bool WriteSettings(const QString& file, const QString& section, const QList<QPair<QString, QString>>& values,
+                   QString* error = nullptr);
 
 } // namespace despachos

@@ -48,10 +48,11 @@ QString IniRegionalSettings::read(const QString& name) {
     return ReadSetting(filePath(), Section, name, QString());
 }
 
-void IniRegionalSettings::write(const QString& name, const QString& value) {
+bool IniRegionalSettings::write(const RegionalValues& values, QString* error) {
     const QString file = filePath();
+    // A folder that cannot be made is told by the write, which names it.
     QDir().mkpath(QFileInfo(file).absolutePath());
-    WriteSetting(file, Section, name, value);
+    return WriteSettings(file, Section, values, error);
 }
 
 bool IniRegionalSettings::isNew() {
@@ -71,10 +72,16 @@ QString RegistryRegionalSettings::read(const QString& name) {
     return registry.value(name).toString();
 }
 
-void RegistryRegionalSettings::write(const QString& name, const QString& value) {
+bool RegistryRegionalSettings::write(const RegionalValues& values, QString* error) {
     QSettings registry(RegistryKey, QSettings::NativeFormat);
-    registry.setValue(name, value);
+    for (const auto& [name, value] : values)
+        registry.setValue(name, value);
     registry.sync();
+    if (registry.status() == QSettings::NoError)
+        return true;
+    if (error)
+        *error = QStringLiteral("No se pudo escribir en el registro de Windows (%1).").arg(RegistryKey);
+    return false;
 }
 #endif
 
@@ -86,8 +93,8 @@ void setRegionalSettings(RegionalSettingsStore* store) {
     g_store = store;
 }
 
-const QList<QPair<QString, QString>>& RequiredRegionalSettings() {
-    static const QList<QPair<QString, QString>> required = {
+const RegionalValues& RequiredRegionalSettings() {
+    static const RegionalValues required = {
         {QStringLiteral("Locale"), QStringLiteral("0000409")},
         {QStringLiteral("LocaleName"), QStringLiteral("en-US")},
         {QStringLiteral("sShortDate"), QStringLiteral("dd-MMM-yyyy")},
@@ -98,21 +105,31 @@ const QList<QPair<QString, QString>>& RequiredRegionalSettings() {
     return required;
 }
 
-bool EnsureRegionalSettings(RegionalSettingsStore& store) {
-    bool changed = false;
-    for (const auto& [name, required] : RequiredRegionalSettings()) {
-        if (store.read(name) != required) {
-            store.write(name, required);
-            changed = true;
-        }
+namespace {
+
+RegionalValues differing(RegionalSettingsStore& store) {
+    RegionalValues values;
+    for (const auto& required : RequiredRegionalSettings()) {
+        if (store.read(required.first) != required.second)
+            values.append(required);
     }
-    return changed;
+    return values;
 }
 
-RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store) {
+} // namespace
+
+bool EnsureRegionalSettings(RegionalSettingsStore& store, QString* error) {
+    const RegionalValues values = differing(store);
+    return !values.isEmpty() && store.write(values, error);
+}
+
+RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store, QString* error) {
     const bool firstStart = store.isNew();
-    if (!EnsureRegionalSettings(store))
+    const RegionalValues values = differing(store);
+    if (values.isEmpty())
         return RegionalCheck::Unchanged;
+    if (!store.write(values, error))
+        return RegionalCheck::NotWritten;
     return firstStart ? RegionalCheck::FirstSet : RegionalCheck::Reconfigured;
 }
 

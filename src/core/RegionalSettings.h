@@ -10,12 +10,17 @@
 
 namespace despachos {
 
+// Names and values in the order they are checked.
+using RegionalValues = QList<QPair<QString, QString>>;
+
 class RegionalSettingsStore {
 public:
     virtual ~RegionalSettingsStore() = default;
     // The stored text of a value; a missing value reads as empty text.
     virtual QString read(const QString& name) = 0;
-    virtual void write(const QString& name, const QString& value) = 0;
+    // Stores the values, all of them or (where the store allows) none. False when they could not
+    // be stored, with *error naming the place and saying why in the user's words.
+    virtual bool write(const RegionalValues& values, QString* error) = 0;
     // True when the store holds none of the values yet: this user has not started the program
     // before (a new home folder, a new user of a shared workstation). The values are then set
     // without ending the program; only a change behind its back ends it. The registry always
@@ -37,7 +42,8 @@ public:
     QString filePath() const;
 
     QString read(const QString& name) override;
-    void write(const QString& name, const QString& value) override;
+    // One replacement of the whole file (WholeFile): a full disk leaves the old file as it was.
+    bool write(const RegionalValues& values, QString* error) override;
     // No file yet, or a file whose [International] section holds none of the required values.
     bool isNew() override;
 
@@ -50,7 +56,7 @@ private:
 class RegistryRegionalSettings : public RegionalSettingsStore {
 public:
     QString read(const QString& name) override;
-    void write(const QString& name, const QString& value) override;
+    bool write(const RegionalValues& values, QString* error) override;
 };
 #endif
 
@@ -61,21 +67,23 @@ void setRegionalSettings(RegionalSettingsStore* store);
 
 // The values the client requires, in the order they are checked: Locale, LocaleName,
 // sShortDate, sDate, sCountry, sLanguage.
-const QList<QPair<QString, QString>>& RequiredRegionalSettings();
+const RegionalValues& RequiredRegionalSettings();
 
 // Reads each required value in order and writes those that differ (exact, case-sensitive
-// comparison; a missing value reads as empty). True when anything was written.
-bool EnsureRegionalSettings(RegionalSettingsStore& store);
+// comparison; a missing value reads as empty) in one write. True when they were written; false
+// when none differed, or when the write failed, then with *error saying where and why.
+bool EnsureRegionalSettings(RegionalSettingsStore& store, QString* error = nullptr);
 
 // What the login's check did to the regional values.
 enum class RegionalCheck {
-    Unchanged,   // every value was right
-    FirstSet,    // a new store was given its values: the login goes on
-    Reconfigured // values set before were changed back: the user must log in again
+    Unchanged,    // every value was right
+    FirstSet,     // a new store was given its values: the login goes on
+    Reconfigured, // values set before were changed back: the user must log in again
+    NotWritten    // values that differ could not be written (a full disk): nothing changed
 };
 
 // EnsureRegionalSettings, telling a user's first values apart from values changed behind the
-// program's back.
-RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store);
+// program's back. On NotWritten *error names the file (or the registry key) and says why.
+RegionalCheck CheckRegionalSettings(RegionalSettingsStore& store, QString* error = nullptr);
 
 } // namespace despachos

@@ -37,14 +37,22 @@ public:
         reads << name;
         return values.value(name);
     }
-    void write(const QString& name, const QString& value) override {
-        writes << name;
-        values.insert(name, value);
+    bool write(const RegionalValues& written, QString* error) override {
+        if (!failure.isEmpty()) {
+            *error = failure;
+            return false;
+        }
+        for (const auto& [name, value] : written) {
+            writes << name;
+            values.insert(name, value);
+        }
+        return true;
     }
 
     QMap<QString, QString> values;
     QStringList reads;
     QStringList writes;
+    QString failure; // when set, every write fails with it
 };
 
 QByteArray pngBytes(const QColor& colour) {
@@ -171,6 +179,26 @@ INSTANTIATE_TEST_SUITE_P(CompanySettings, ChangedRegionalValue,
                                            RegionalCase{"sShortDate", "dd/MM/yyyy"},
                                            RegionalCase{"sLanguage", "enu"}, RegionalCase{"LocaleName", ""}));
 
+// Nothing was written, so there is nothing to log in again for: the user is told where and why,
+// and the login goes on (ending would meet the same full disk at every start).
+TEST_F(CompanySettingsTest, RegionalValuesThatCannotBeWrittenAreToldAndTheLoginGoesOn) {
+    const QString fullDisk = QStringLiteral(
+        "No se pudo escribir el archivo /home/ana/.config/despachos/International.ini: no se pudo grabar "
+        "completo; revise que haya espacio en el disco.");
+    m_regional.values.insert(QStringLiteral("sDate"), QStringLiteral("/"));
+    m_regional.failure = fullDisk;
+    answerSysData(1, QVariant(), 7);
+    EXPECT_TRUE(LoadCompanySettings());
+    ASSERT_EQ(m_ui.messages().size(), 1);
+    EXPECT_EQ(m_ui.messages().first().text,
+              QStringLiteral("No se pudieron guardar las opciones de fecha e idioma. ") + fullDisk);
+    EXPECT_EQ(m_ui.messages().first().title, QStringLiteral("Internacional"));
+    EXPECT_EQ(m_ui.messages().first().icon, MessageIcon::Warning);
+    EXPECT_FALSE(m_ui.programEnded());
+    EXPECT_EQ(m_regional.values.value(QStringLiteral("sDate")), QStringLiteral("/"));
+    EXPECT_EQ(m_db.commandTexts(), QStringList({SysData, Stamp}));
+}
+
 TEST_F(CompanySettingsTest, UserCodeWithApostropheIsStampedWhole) {
     runContext().UserCode = QStringLiteral("o'brien");
     answerSysData(1, QVariant(), 7);
@@ -239,7 +267,7 @@ TEST_F(DemoCompanySettingsTest, LogoStoredInTheDatabaseIsShown) {
 TEST_F(DemoCompanySettingsTest, WrongRegionalFileIsRewrittenAndTheProgramEnds) {
     m_demo.sqlExec(QStringLiteral("UPDATE Usuarios SET LastLogin = NULL"));
     IniRegionalSettings file(m_demo.regionalSettingsPath());
-    file.write(QStringLiteral("sDate"), QStringLiteral("/"));
+    ASSERT_TRUE(file.write({{QStringLiteral("sDate"), QStringLiteral("/")}}, nullptr));
     EXPECT_FALSE(LoadCompanySettings());
     EXPECT_EQ(m_ui.messageTexts(), QStringList({Reconfigured}));
     EXPECT_TRUE(m_ui.programEnded());

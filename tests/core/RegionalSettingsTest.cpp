@@ -19,13 +19,24 @@ public:
         m_reads.append(name);
         return m_values.value(name);
     }
-    void write(const QString& name, const QString& value) override {
-        m_writes.append(name);
-        m_values.insert(name, value);
+    bool write(const RegionalValues& values, QString* error) override {
+        ++m_writeCalls;
+        if (!m_failure.isEmpty()) {
+            if (error)
+                *error = m_failure;
+            return false;
+        }
+        for (const auto& [name, value] : values) {
+            m_writes.append(name);
+            m_values.insert(name, value);
+        }
+        return true;
     }
     QMap<QString, QString> m_values;
     QStringList m_reads;
     QStringList m_writes;
+    int m_writeCalls = 0;
+    QString m_failure; // when set, every write fails with it
 };
 
 const QMap<QString, QString>& correctValues() {
@@ -77,6 +88,7 @@ TEST(RegionalSettings, WritesOnlyTheValuesThatDiffer) {
         EXPECT_EQ(EnsureRegionalSettings(store), !c.written.isEmpty());
         EXPECT_EQ(store.m_reads, AllNames);
         EXPECT_EQ(store.m_writes, c.written);
+        EXPECT_EQ(store.m_writeCalls, c.written.isEmpty() ? 0 : 1); // all in one write
         EXPECT_EQ(store.m_values, correctValues());
     }
 }
@@ -188,4 +200,19 @@ TEST(RegionalSettings, AStoreThatIsNeverNewAlwaysEndsTheLoginOnAChange) {
     EXPECT_FALSE(store.isNew());
     EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Reconfigured);
     EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Unchanged);
+}
+
+TEST(RegionalSettings, AStoreThatCannotWriteChangesNothingAndSaysWhy) {
+    MemoryStore store;
+    store.m_values = correctValues();
+    store.m_values.insert("sDate", "/");
+    store.m_failure = "No se pudo escribir el archivo International.ini: no se pudo grabar completo; revise "
+                      "que haya espacio en el disco.";
+    QString error;
+    EXPECT_EQ(CheckRegionalSettings(store, &error), RegionalCheck::NotWritten);
+    EXPECT_EQ(error, store.m_failure);
+    error.clear();
+    EXPECT_FALSE(EnsureRegionalSettings(store, &error));
+    EXPECT_EQ(error, store.m_failure);
+    EXPECT_EQ(store.m_values.value("sDate"), "/");
 }
