@@ -7,7 +7,7 @@ namespace despachos {
 
 namespace {
 
-QString reasonFor(const QString& path, QFileDevice::FileError error) {
+QString reasonFor(const QString& path, QFileDevice::FileError error, bool tooLarge) {
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir())
@@ -17,6 +17,9 @@ QString reasonFor(const QString& path, QFileDevice::FileError error) {
         return QStringLiteral("ese nombre es el de una carpeta");
     if ((target.exists() && !target.isWritable()) || !folder.isWritable())
         return QStringLiteral("no tiene permiso para escribir en ese lugar");
+    if (tooLarge)
+        return QStringLiteral("no se pudo grabar completo; el sistema no permite a este programa archivos "
+                              "tan grandes");
     switch (error) {
     case QFileDevice::WriteError:
     case QFileDevice::ResourceError:
@@ -31,9 +34,9 @@ QString reasonFor(const QString& path, QFileDevice::FileError error) {
 
 } // namespace
 
-QString FileWriteError(const QString& path, QFileDevice::FileError error) {
+QString FileWriteError(const QString& path, QFileDevice::FileError error, bool tooLarge) {
     return QStringLiteral("No se pudo escribir el archivo %1: %2.")
-        .arg(QDir::toNativeSeparators(path), reasonFor(path, error));
+        .arg(QDir::toNativeSeparators(path), reasonFor(path, error, tooLarge));
 }
 
 } // namespace despachos

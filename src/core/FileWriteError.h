@@ -10,6 +10,8 @@
 namespace despachos {
 
 // `error` is how the writing failed (QFileDevice's kinds: ResourceError for a full disk).
-QString FileWriteError(const QString& path, QFileDevice::FileError error);
+// `tooLarge`: the system refused to let the file grow (the process's file size limit), which more
+// room on the disk would not mend; the old file is kept just as on a full disk.
+QString FileWriteError(const QString& path, QFileDevice::FileError error, bool tooLarge = false);
 
 } // namespace despachos

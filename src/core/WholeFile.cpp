@@ -3,13 +3,28 @@
 #include "core/FileWriteError.h"
 
 #include <QSaveFile>
+#include <cerrno>
 
 #ifdef Q_OS_UNIX
-#include <cerrno>
 #include <unistd.h>
 #endif
 
 namespace despachos {
+
+namespace {
+
+// Whether the system refused the last write for the file's size (the process's file size limit,
+// EFBIG) rather than for want of room. A write that went partly reports only a short count, the
+// refusal in errno; one that went not at all is an error that keeps only the system's text.
+bool refusedForSize([[maybe_unused]] const QFileDevice& file, [[maybe_unused]] int systemError) {
+#ifdef Q_OS_UNIX
+    return systemError == EFBIG || file.errorString() == qt_error_string(EFBIG);
+#else
+    return false;
+#endif
+}
+
+} // namespace
 
 // QSaveFile that remembers the first write that did not take all its bytes. Qt reports a write
 // that goes only partly to the disk as a short count without any error, and one that went into
@@ -19,17 +34,23 @@ public:
     explicit Device(const QString& path) : QSaveFile(path) {}
 
     QFileDevice::FileError failure() const { return m_failure; }
+    bool tooLarge() const { return m_tooLarge; }
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
+        errno = 0;
         const qint64 written = QSaveFile::writeData(data, length);
-        if (written != length && m_failure == QFileDevice::NoError)
+        const int systemError = errno;
+        if (written != length && m_failure == QFileDevice::NoError) {
             m_failure = error() == QFileDevice::NoError ? QFileDevice::WriteError : error();
+            m_tooLarge = refusedForSize(*this, systemError);
+        }
         return written;
     }
 
 private:
     QFileDevice::FileError m_failure = QFileDevice::NoError;
+    bool m_tooLarge = false;
 };
 
 namespace {
@@ -83,8 +104,13 @@ bool WholeFile::commit() {
         return fail(QFileDevice::OpenError);
     if (m_device->failure() != QFileDevice::NoError)
         return fail(m_device->failure());
-    if (!m_device->flush() || m_device->error() != QFileDevice::NoError)
+    errno = 0;
+    const bool flushed = m_device->flush();
+    const int systemError = errno;
+    if (!flushed || m_device->error() != QFileDevice::NoError) {
+        m_tooLarge = refusedForSize(*m_device, systemError);
         return fail(m_device->error() == QFileDevice::NoError ? QFileDevice::WriteError : m_device->error());
+    }
     if (!syncToDisk(*m_device))
         return fail(QFileDevice::WriteError);
     if (m_device->commit())
@@ -97,11 +123,14 @@ QString WholeFile::error() const {
     QFileDevice::FileError error = m_error;
     if (error == QFileDevice::NoError)
         error = m_device->failure();
-    return error == QFileDevice::NoError ? QString() : FileWriteError(m_path, error);
+    if (error == QFileDevice::NoError)
+        return QString();
+    return FileWriteError(m_path, error, m_tooLarge || m_device->tooLarge());
 }
 
 bool WholeFile::fail(QFileDevice::FileError error) {
     m_error = error == QFileDevice::NoError ? QFileDevice::UnspecifiedError : error;
+    m_tooLarge = m_tooLarge || m_device->tooLarge() || refusedForSize(*m_device, 0);
     if (m_device->isOpen())
         m_device->cancelWriting();
     return false;

@@ -4,7 +4,8 @@
 // on any disk. The content goes to a temporary file beside the target (QSaveFile); the target is
 // replaced only after every write, the flush of what is still buffered and the sync to the disk
 // have all succeeded. On any failure the old file stays as it was, byte for byte, the temporary
-// file is removed, and error() says why in the user's words (FileWriteError).
+// file is removed, and error() says why in the user's words (FileWriteError): a full disk, or a
+// file larger than the system lets this program write (its file size limit), among others.
 //
 // QSaveFile alone is not enough on Qt 6.4: content smaller than its 16 KiB buffer reaches the disk
 // only inside commit(), which loses the error of that last write (a full disk) and puts an empty
@@ -55,6 +56,7 @@ private:
     QString m_path;
     std::unique_ptr<Device> m_device;
     QFileDevice::FileError m_error = QFileDevice::NoError;
+    bool m_tooLarge = false; // the system refused the file's size: no full disk
 };
 
 // Writes `bytes` as the whole content of the file. False, with the reason in *error, when the

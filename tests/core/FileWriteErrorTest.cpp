@@ -78,6 +78,12 @@ TEST(FileWriteError, EachWayOfFailingHasItsReason) {
     for (const auto& c : cases)
         EXPECT_EQ(FileWriteError(path, c.error),
                   "No se pudo escribir el archivo " + path + ": " + QString::fromUtf8(c.reason) + ".");
+    // Past the file size limit, whatever kind of failure the write gave.
+    for (const auto error : {QFileDevice::WriteError, QFileDevice::ResourceError})
+        EXPECT_EQ(
+            FileWriteError(path, error, true),
+            "No se pudo escribir el archivo " + path +
+                ": no se pudo grabar completo; el sistema no permite a este programa archivos tan grandes.");
 }
 
 } // namespace

@@ -35,6 +35,12 @@ QString fullDiskReason(const QString& path) {
            ": no se pudo grabar completo; revise que haya espacio en el disco.";
 }
 
+// Past the file size limit more room on the disk would not help: the reason says what would.
+QString tooLargeReason(const QString& path) {
+    return "No se pudo escribir el archivo " + path +
+           ": no se pudo grabar completo; el sistema no permite a este programa archivos tan grandes.";
+}
+
 // The names in the folder but the disk's filler: only the old file may be there.
 QStringList namesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot);
@@ -53,11 +59,12 @@ const SizeCase Sizes[] = {
     {40 * 1024, 8192}, // a straight write that goes only partly
 };
 
-void expectRefusedKeepingTheOldFile(const QString& folder, qint64 size) {
+void expectRefusedKeepingTheOldFile(const QString& folder, qint64 size,
+                                    QString (*reason)(const QString&) = fullDiskReason) {
     const QString path = QDir(folder).filePath("libro.xls");
     QString error;
     EXPECT_FALSE(WriteWholeFile(path, contentOf(size), &error)) << size;
-    EXPECT_EQ(error, fullDiskReason(path)) << size;
+    EXPECT_EQ(error, reason(path)) << size;
     EXPECT_EQ(fileBytes(path), OldContent) << size;
     EXPECT_EQ(namesIn(folder), QStringList{"libro.xls"}) << size;
 }
@@ -103,7 +110,7 @@ TEST(WholeFile, AWriteThatGoesShortKeepsTheOldFile) {
         {
             // Half the content fits, at least the pages the disk still had.
             const test::FileSizeLimit limit(std::max<qint64>(c.size / 2, c.room));
-            expectRefusedKeepingTheOldFile(dir.path(), c.size);
+            expectRefusedKeepingTheOldFile(dir.path(), c.size, tooLargeReason);
         }
     }
 }
@@ -118,7 +125,7 @@ TEST(WholeFile, AFailedWriteIsSaidBeforeTheCommit) {
         const test::FileSizeLimit limit(1000);
         file.device()->write(contentOf(BufferSize + 1));
     }
-    EXPECT_EQ(file.error(), fullDiskReason(path));
+    EXPECT_EQ(file.error(), tooLargeReason(path));
     EXPECT_FALSE(file.commit());
     EXPECT_EQ(fileBytes(path), OldContent);
 }
@@ -133,6 +140,17 @@ TEST(WholeFile, AFullDiskKeepsTheOldFile) {
         expectRefusedKeepingTheOldFile(disk, c.size);
         QFile::remove(QDir(disk).filePath(".relleno"));
     }
+}
+
+// A file that was its owner's alone (settings holding a credential) stays so when replaced.
+TEST(WholeFile, TheReplacedFileKeepsItsPermissions) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Orbe.ini");
+    writeFile(path, OldContent);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ASSERT_TRUE(QFile::setPermissions(path, ownerOnly));
+    ASSERT_TRUE(WriteWholeFile(path, "[PLANNER]\r\nAUTHORIZATION=secreto\r\n"));
+    EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
 }
 
 } // namespace

@@ -104,8 +104,10 @@ void eachKeepsTheOldFile(const QString& folder, DiskFault fault) {
             const test::RefusedWrites refused(fault, folder);
             said = writer.write(path);
         }
-        EXPECT_EQ(said, "No se pudo escribir el archivo " + path +
-                            ": no se pudo grabar completo; revise que haya espacio en el disco.");
+        EXPECT_EQ(said, "No se pudo escribir el archivo " + path + ": no se pudo grabar completo; " +
+                            (fault == DiskFault::FullDisk
+                                 ? "revise que haya espacio en el disco."
+                                 : "el sistema no permite a este programa archivos tan grandes."));
         EXPECT_EQ(test::fileBytes(path), OldContent);
         EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"pilotos.xls"});
     }
