@@ -1,9 +1,7 @@
 #include "SuiteDbFixture.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -24,13 +22,6 @@ std::string shellQuoted(const std::string& text) {
         }
     }
     return quoted + "'";
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 int userVersion(const std::string& path) {
@@ -69,8 +60,8 @@ protected:
         const int status = std::system(command.c_str());
         Outcome outcome;
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = slurp(outPath);
-        outcome.err = slurp(errPath);
+        outcome.out = fileContent(outPath);
+        outcome.err = fileContent(errPath);
         return outcome;
     }
     Outcome exec(const std::string& text) { return tool({"exec", m_created, text}); }

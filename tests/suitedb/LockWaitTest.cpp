@@ -4,10 +4,8 @@
 #include "SuiteDbFixture.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sstream>
 #include <sys/wait.h>
 
 namespace {
@@ -42,13 +40,6 @@ public:
 private:
     sqlite3* m_db = nullptr;
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 class LockWait : public SuiteDbFixture {
 protected:
@@ -134,8 +125,8 @@ TEST_F(LockWait, ToolReadsAtOnceAndAWriteFailsWithTheBusyMessage) {
         const std::string command = std::string("DESPACHOS_DB_TIMEOUT=1 '") + DESPACHOS_DB_EXE + "' exec '" +
                                     m_demoPath + "' \"" + text + "\" >'" + outPath + "' 2>'" + errPath + "'";
         const int status = std::system(command.c_str());
-        *out = slurp(outPath);
-        *err = slurp(errPath);
+        *out = fileContent(outPath);
+        *err = fileContent(errPath);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     std::string out;
@@ -157,7 +148,7 @@ TEST_F(LockWait, ToolStopsARunawayStatement) {
                                 errPath + "'";
     const int status = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_EQ(slurp(errPath), "Tiempo de espera agotado\n");
+    EXPECT_EQ(fileContent(errPath), "Tiempo de espera agotado\n");
 }
 
 } // namespace

@@ -7,10 +7,8 @@
 #include "suitedb/Schema.h"
 #include "suitedb/SchemaSteps.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -74,13 +72,6 @@ private:
     sqlite3* m_db = nullptr;
 };
 
-std::string bytesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 bool mentions(const Texts& plan, const std::string& text) {
     return std::any_of(plan.begin(), plan.end(),
                        [&](const std::string& step) { return step.find(text) != std::string::npos; });
@@ -129,9 +120,9 @@ TEST_F(SchemaUpgrade, ADatabaseOfTheReleaseBeforeEndsLikeANewOneWithItsRows) {
 
 TEST_F(SchemaUpgrade, AnOpenDatabaseOfThisVersionIsNotTouched) {
     suitedb::Database::open(m_newPath);
-    const std::string bytes = bytesOf(m_newPath);
+    const std::string bytes = fileContent(m_newPath);
     suitedb::Database::open(m_newPath)->execute("SELECT COUNT(*) FROM Facturas");
-    EXPECT_EQ(bytesOf(m_newPath), bytes);
+    EXPECT_EQ(fileContent(m_newPath), bytes);
 }
 
 TEST_F(SchemaUpgrade, AFileThatCannotBeBroughtForwardIsRefusedAndLeftAsItWas) {
@@ -172,9 +163,9 @@ TEST_F(SchemaUpgrade, AFileThatCannotBeBroughtForwardIsRefusedAndLeftAsItWas) {
         RawFile(m_demoPath).exec(c.change);
         const Texts master = RawFile(m_demoPath).master();
         const std::string stamped = RawFile(m_demoPath).one("PRAGMA user_version");
-        const std::string bytes = bytesOf(m_demoPath);
+        const std::string bytes = fileContent(m_demoPath);
         EXPECT_EQ(openError(), c.refusal);
-        EXPECT_EQ(bytesOf(m_demoPath), bytes);
+        EXPECT_EQ(fileContent(m_demoPath), bytes);
         EXPECT_EQ(RawFile(m_demoPath).master(), master);
         EXPECT_EQ(RawFile(m_demoPath).one("PRAGMA user_version"), stamped);
     }

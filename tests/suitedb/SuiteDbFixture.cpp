@@ -1,7 +1,9 @@
 #include "SuiteDbFixture.h"
 
+#include <fstream>
 #include <random>
 #include <sqlite3.h>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -86,6 +88,13 @@ PRAGMA user_version = 2;
     ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     EXPECT_EQ(sqlite3_exec(db, kReleaseBefore, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
+}
+
+std::string fileContent(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
 }
 
 std::string textOf(const suitedb::Value& value) {

@@ -34,6 +34,9 @@ private:
 // pending lists' indexes by customer and by series without the invoice's weight.
 void makeReleaseBefore(const std::string& path);
 
+// The whole content of a file; empty when it cannot be read.
+std::string fileContent(const std::string& path);
+
 // Value helpers for the expectations.
 std::string textOf(const suitedb::Value& value);
 std::int64_t integerOf(const suitedb::Value& value);
