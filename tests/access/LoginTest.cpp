@@ -326,7 +326,8 @@ TEST_F(LoginTest, ResetPasswordUserReachesTheMenuWithTheFlagSet) {
 
 TEST_F(LoginTest, ChangedRegionalSettingsEndTheProgramBeforeTheStamp) {
     // Set by an earlier login, then changed behind the program's back.
-    IniRegionalSettings(demo.regionalSettingsPath()).write(QStringLiteral("sDate"), QStringLiteral("/"));
+    IniRegionalSettings(demo.regionalSettingsPath())
+        .write({{QStringLiteral("sDate"), QStringLiteral("/")}}, nullptr);
     fLogin& login = showLogin();
     typeLogin(login, QStringLiteral("demo"), QStringLiteral("demo"));
     pressIngresar(login);
