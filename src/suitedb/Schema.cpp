@@ -695,8 +695,8 @@ std::string differenceFromNew(Connection& connection) {
 // Runs the steps from the file's version to this program's in one transaction, which a failure
 // rolls back whole.
 void bringForward(Connection& connection, const std::string& path, int version) {
-    connection.begin(true);
     try {
+        connection.begin(true);
         // Another program may have brought it forward while this one waited for the lock.
         version = pragmaInteger(connection, "PRAGMA user_version", path);
         if (version < Schema::kVersion) {

@@ -171,6 +171,22 @@ TEST_F(SchemaUpgrade, AFileThatCannotBeBroughtForwardIsRefusedAndLeftAsItWas) {
     }
 }
 
+// Another program writing to the file holds it: the steps wait for it as long as any write does,
+// then give up without a change; once it is free the next opening brings the file forward.
+TEST_F(SchemaUpgrade, AFileHeldByAnotherWriterIsBroughtForwardOnceItIsFree) {
+    RawFile writer(m_demoPath);
+    writer.exec("BEGIN IMMEDIATE");
+    const std::string refusal = openError();
+    EXPECT_EQ(refusal, "No se pudo poner al día la base de datos '" + m_demoPath +
+                           "' de la versión de esquema 2 a la " + std::to_string(suitedb::Schema::kVersion) +
+                           ": Tiempo de espera agotado: la base de datos está ocupada por otro proceso; "
+                           "inténtelo de nuevo en unos segundos. No se ha modificado.");
+    writer.exec("COMMIT");
+    EXPECT_EQ(writer.one("PRAGMA user_version"), "2");
+    EXPECT_EQ(openError(), "(opened)");
+    EXPECT_EQ(writer.one("PRAGMA user_version"), std::to_string(suitedb::Schema::kVersion));
+}
+
 // A new database's tables, views, indexes and triggers as they stood when the version was last
 // raised (FNV-1a of Schema::layout). Changing any of them without a new version and its step
 // leaves the files of the version before as they were, and fails here.
