@@ -196,22 +196,26 @@ inline QStringList listRows(const QTreeWidget* list) {
     return rows;
 }
 
+// Hides every window and deletes every window of the program, as the end of the program would:
+// windows asked for afterwards are created anew.
+inline void deleteWindows() {
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        window->hide();
+        if (qobject_cast<AppWindow*>(window))
+            windows.append(window);
+    }
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(demo.isValid()); }
 
-    void TearDown() override {
-        QList<QPointer<QWidget>> windows;
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            window->hide();
-            if (qobject_cast<AppWindow*>(window))
-                windows.append(window);
-        }
-        for (const QPointer<QWidget>& window : windows)
-            delete window.data();
-        settle();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void TearDown() override { deleteWindows(); }
 
     // The texts sent on the main connection, in order.
     QStringList commands() const { return gateway.commandTexts(QStringLiteral("main")); }
