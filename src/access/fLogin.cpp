@@ -27,8 +27,11 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+#include <functional>
 
 namespace despachos {
 
@@ -47,6 +50,39 @@ QLineEdit* loginBox(QWidget* parent, const QString& name) {
     installKeyRule(box, KeyRule::LowerCase);
     installSelectAllOnFocus(box);
     return box;
+}
+
+// Waits for the window system's first expose of a window, then runs its work from the event loop,
+// once the window has been painted.
+class ExposeWait : public QObject {
+public:
+    ExposeWait(QWidget* window, std::function<void()> work)
+        : QObject(window), m_window(window), m_work(std::move(work)) {
+        window->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, m_window, std::move(m_work));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_work;
+};
+
+// Runs `work` from the event loop once `window` is on screen; nothing if the window is deleted first.
+void WhenExposed(QWidget* window, std::function<void()> work) {
+    window->winId(); // the window system's window, which the expose concerns
+    if (window->windowHandle()->isExposed())
+        QTimer::singleShot(0, window, std::move(work));
+    else
+        new ExposeWait(window, std::move(work));
 }
 
 } // namespace
@@ -167,11 +203,26 @@ void fLogin::prepararConexion() {
     db().backendInUse().prepare(login);
 }
 
+// The login the command line asks for waits until this window is on screen, and runs from the
+// event loop rather than inside the take-over that asked for it: what it may show (a refusal, the
+// regional settings' notice) then opens over a login window the user already sees. Run at once, its
+// box opened before the window system had shown or activated the login (no window manager, a slow
+// start), without the login as its parent.
 void fLogin::onActivated() {
     prepararConexion();
-    const RunContext& context = runContext();
-    if (!context.AutoLogin)
+    if (!runContext().AutoLogin || m_autoLoginQueued)
         return;
+    m_autoLoginQueued = true;
+    WhenExposed(this, [this] {
+        m_autoLoginQueued = false;
+        // Gone from the screen, disabled by a child or logged in meanwhile: the next take-over asks again.
+        if (isVisible() && isEnabled() && !m_loggedIn)
+            ingresarComoPideLaLinea();
+    });
+}
+
+void fLogin::ingresarComoPideLaLinea() {
+    const RunContext& context = runContext();
     tUsuario->setText(context.CmdUser);
     tClave->setText(context.CmdPassword);
     // A position outside the list keeps the first entry.

@@ -4,7 +4,7 @@
 // file, a user code and a password. A successful login fills the run context, loads the company
 // settings, runs the version check, shows the main menu and closes this window for good. With
 // the user, password and connection given on the command line the login happens by itself each
-// time the window becomes active.
+// time the window becomes active, once the window is on screen.
 
 #include "widgets/AppWindow.h"
 
@@ -39,6 +39,8 @@ private:
     // The connection text of the entry at `position` of IdConexion.
     QString connectionTextAt(int position) const;
     void prepararConexion();
+    // Fills the login with the command line's user, password and connection and logs in.
+    void ingresarComoPideLaLinea();
     void ingresar();
     bool iniciarSesion();
     void salir();
@@ -53,6 +55,8 @@ private:
     QPushButton* cSalir = nullptr;
     // Set once the menu has taken over: closing this window no longer ends the program.
     bool m_loggedIn = false;
+    // The command line's login waits for this window to be on screen.
+    bool m_autoLoginQueued = false;
 };
 
 } // namespace despachos

@@ -99,6 +99,10 @@ protected:
     }
 };
 
+QWidget* CurrentProgramWindow() {
+    return g_current && g_current->isVisible() ? g_current.data() : nullptr;
+}
+
 AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     ActivationTracker::ensureInstalled();
     exposeAsWindows();

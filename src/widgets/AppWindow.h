@@ -141,6 +141,11 @@ private:
     bool m_framedFit = false;
 };
 
+// The window of the program the user works in: the active one, or the one that was active last
+// (while the user answers a message box or works in another program), or the last one shown
+// where the window system activates none (no window manager); nullptr when none is on screen.
+QWidget* CurrentProgramWindow();
+
 // The program's one window of a kind, created on first use and reused afterwards (made anew if
 // it has been deleted):
 //

@@ -1,5 +1,6 @@
 #include "widgets/WidgetUi.h"
 
+#include "widgets/AppWindow.h"
 #include "widgets/SaveFileDialog.h"
 
 #include <QApplication>
@@ -42,7 +43,13 @@ void addButton(QMessageBox& box, QMessageBox::StandardButton which, const QStrin
 
 MessageAnswer WidgetUi::message(const QString& text, const QString& title, MessageIcon icon,
                                 MessageButtons buttons) {
-    QMessageBox box(QApplication::activeWindow());
+    // Over the window the user works in, also where the window system has activated none yet (no
+    // window manager, a window just shown): a box without a parent may open away from the program's
+    // windows, or behind them.
+    QWidget* over = QApplication::activeWindow();
+    if (!over)
+        over = CurrentProgramWindow();
+    QMessageBox box(over);
     box.setWindowTitle(title);
     // Server messages are shown as they come, never read as markup.
     box.setTextFormat(Qt::PlainText);

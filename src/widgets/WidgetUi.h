@@ -9,8 +9,9 @@ namespace despachos {
 
 class WidgetUi final : public UiSeam {
 public:
-    // A message box over the active window. The close box and Esc answer No (Yes/No),
-    // Cancel (with a Cancel button) or Ok.
+    // A message box over the active window, or over the program window last active or shown
+    // (CurrentProgramWindow). The close box and Esc answer No (Yes/No), Cancel (with a Cancel
+    // button) or Ok.
     MessageAnswer message(const QString& text, const QString& title, MessageIcon icon,
                           MessageButtons buttons) override;
 

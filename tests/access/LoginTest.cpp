@@ -9,11 +9,17 @@
 #include "core/StartUp.h"
 #include "widgets/DropDown.h"
 #include "widgets/ReportList.h"
+#include "widgets/WidgetUi.h"
 
 #include <QDir>
+#include <QHash>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
 
 namespace despachos::test {
 namespace {
@@ -460,6 +466,149 @@ TEST_F(AutoLoginTest, WrongPasswordIsShownOnceAndRetriedWhenTheWindowComesBack) 
     EXPECT_EQ(commands().size(), 2);
     EXPECT_TRUE(login.isEnabled());
     EXPECT_TRUE(login.isVisible());
+}
+
+// A message box as it came up: what it said, the window it opened over and whether that window
+// was on screen then.
+struct ShownBox {
+    QString title;
+    QString text;
+    QWidget* over = nullptr;
+    bool overOnScreen = false;
+    bool wholeOnScreen = false;
+};
+
+// Watches the application's message boxes, notes each as it comes up and answers it with Enter
+// once the window system shows it, as the user at the keyboard does.
+class BoxAnswerer : public QObject {
+public:
+    BoxAnswerer() { qApp->installEventFilter(this); }
+    ~BoxAnswerer() override { qApp->removeEventFilter(this); }
+
+    QList<ShownBox> boxes;
+    int answered = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched))
+                note(box);
+        } else if (event->type() == QEvent::Expose && m_waiting.contains(watched)) {
+            if (static_cast<QWindow*>(watched)->isExposed())
+                answer(m_waiting.take(watched));
+        }
+        return false;
+    }
+
+private:
+    void note(QMessageBox* box) {
+        ShownBox shown{box->windowTitle(), box->text()};
+        shown.over = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+        const QWindow* overHandle = shown.over ? shown.over->windowHandle() : nullptr;
+        shown.overOnScreen = overHandle && overHandle->isExposed();
+        boxes.append(shown);
+        m_waiting.insert(box->windowHandle(), box);
+    }
+
+    void answer(const QPointer<QMessageBox>& box) {
+        if (!box)
+            return;
+        const QScreen* screen = box->screen();
+        boxes.last().wholeOnScreen = screen && screen->availableGeometry().contains(box->frameGeometry());
+        QTimer::singleShot(0, box, [this, box] {
+            QWidget* focus = box->focusWidget();
+            QTest::keyClick(focus ? focus : box.data(), Qt::Key_Return);
+            ++answered;
+        });
+    }
+
+    QHash<QObject*, QPointer<QMessageBox>> m_waiting;
+};
+
+// Runs of the program one after the other on one workstation, with real message boxes answered
+// from the keyboard.
+class ProgramRunsTest : public AutoLoginTest {
+protected:
+    void SetUp() override {
+        AutoLoginTest::SetUp();
+        setUi(&widgets);
+    }
+    void TearDown() override {
+        setUi(&ui);
+        AutoLoginTest::TearDown();
+    }
+
+    // The program ends: its windows go, with all they knew.
+    static void endRun() {
+        deleteWindows();
+        setProgramEnding(false);
+    }
+
+    // A login that reaches the menu, ended there.
+    void runToTheMenu() {
+        autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("0"));
+        fLogin::instance().show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return findMenu() && findMenu()->isVisible(); }));
+        endRun();
+    }
+
+    // A login on a workstation whose regional settings were changed: the notice, then the end.
+    void runEndedByTheRegionalNotice() {
+        QString error;
+        ASSERT_TRUE(IniRegionalSettings(demo.regionalSettingsPath())
+                        .write({{QStringLiteral("sShortDate"), QStringLiteral("dd/MM/yyyy")}}, &error))
+            << error.toStdString();
+        autoLogin(QStringLiteral("demo"), QStringLiteral("demo"), QStringLiteral("0"));
+        fLogin::instance().show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return programEnding(); }));
+        endRun();
+    }
+
+    // The regional notice, then the refusal over the login window on screen.
+    void expectRefusalOverTheLogin(const fLogin& login) const {
+        ASSERT_EQ(user.boxes.size(), 2);
+        EXPECT_EQ(user.boxes.first().title, QStringLiteral("Internacional"));
+        const ShownBox& refusal = user.boxes.last();
+        EXPECT_EQ(refusal.title, QStringLiteral("Error"));
+        EXPECT_EQ(refusal.text, QStringLiteral("Contraseña incorrecta"));
+        EXPECT_EQ(refusal.over, &login);
+        EXPECT_TRUE(refusal.overOnScreen);
+        EXPECT_TRUE(refusal.wholeOnScreen);
+    }
+
+    // The login stays, waiting for the user; nothing else has happened.
+    static void expectLoginWaiting(const fLogin& login) {
+        EXPECT_TRUE(login.isVisible());
+        EXPECT_TRUE(login.isEnabled());
+        EXPECT_EQ(findMenu(), nullptr);
+        EXPECT_FALSE(programEnding());
+    }
+
+    WidgetUi widgets;
+    BoxAnswerer user;
+};
+
+// A refusal of the command line's login opens over the login window, once that window is on
+// screen, whatever ran before it: here the two runs that came before it on a workstation, round
+// after round, so that what one round leaves behind meets the next.
+TEST_F(ProgramRunsTest, RefusalOpensOverTheLoginWhateverRanBefore) {
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        user.boxes.clear();
+        user.answered = 0;
+        runToTheMenu();
+        runEndedByTheRegionalNotice();
+
+        autoLogin(QStringLiteral("demo"), QStringLiteral("nothere"), QStringLiteral("0"));
+        fLogin& login = fLogin::instance();
+        login.show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return user.answered == 2; }));
+        settle();
+
+        expectRefusalOverTheLogin(login);
+        expectLoginWaiting(login);
+        endRun();
+    }
 }
 
 } // namespace
