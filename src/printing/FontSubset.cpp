@@ -95,12 +95,24 @@ Face faceOf(const QRawFont& font) {
 
 } // namespace
 
+bool FontSubset::isStandIn(const QRawFont& font) {
+    // No face maps a noncharacter; the stand-in claims every character.
+    return font.isValid() && font.fontTable("head").isEmpty() && font.fontTable("cmap").isEmpty() &&
+           font.supportsCharacter(QChar(0xFFFF));
+}
+
 FontSubset::FontSubset(const QRawFont& font) : m_font(font) {
     if (!font.isValid())
         return;
-    const QByteArray head = font.fontTable("head");
-    if (head.size() < 54)
+    if (isStandIn(font)) {
+        m_identity = QStringLiteral("|stand-in|");
         return;
+    }
+    const QByteArray head = font.fontTable("head");
+    if (head.size() < 54) {
+        m_identity = font.familyName() + QLatin1Char('|') + font.styleName();
+        return;
+    }
     if (!font.fontTable("glyf").isEmpty() && !font.fontTable("loca").isEmpty())
         m_outlines = Outlines::TrueType;
     else if (!font.fontTable("CFF ").isEmpty())

@@ -19,6 +19,11 @@ public:
     FontSubset() = default;
     explicit FontSubset(const QRawFont& font);
 
+    // True for the font Qt draws a script with when no installed face covers it: no face file
+    // behind it (it has no name, so QRawFont::familyName() must not be asked), every character
+    // a box of its own.
+    static bool isStandIn(const QRawFont& font);
+
     Outlines outlines() const { return m_outlines; }
     // False for faces without outlines to embed (bitmap or Type 1 faces) and for faces whose
     // licence forbids embedding them.
@@ -33,7 +38,8 @@ public:
     double italicAngle() const { return m_italicAngle; }
     // The face's PostScript name, or its family and style names without blanks.
     QString postScriptName() const { return m_postScriptName; }
-    // Names the face's file: its family and PostScript names and the checksum of the whole file.
+    // Names the face's file: its family and PostScript names and the checksum of the whole file;
+    // for a face without TrueType tables (a Type 1 face), its family and style names.
     QString identity() const { return m_identity; }
     // The face's own weight and slant, whatever style it was asked for in.
     bool isBold() const { return m_bold; }

@@ -79,14 +79,16 @@ QByteArray widthArray(PdfFace& face, const std::vector<quint32>& glyphs) {
 
 } // namespace
 
-quint32 PdfFace::missingCode(const QString& characters) {
+quint32 PdfFace::missingCode(const QString& characters, bool em) {
     const quint32 glyphCount = quint32(program.glyphCount());
     if (program.outlines() != FontSubset::Outlines::TrueType ||
         glyphCount + quint32(missing.size()) >= 0xFFFF)
         return 0;
-    auto found = missing.constFind(characters);
-    if (found == missing.constEnd())
-        found = missing.insert(characters, glyphCount + quint32(missing.size()));
+    auto found = missing.constFind({characters, em});
+    if (found == missing.constEnd()) {
+        found = missing.insert({characters, em}, glyphCount + quint32(missing.size()));
+        missingEm.push_back(em);
+    }
     use(found.value());
     return found.value();
 }
@@ -104,6 +106,9 @@ quint32 PdfFace::glyphFor(char32_t character) {
 }
 
 double PdfFace::advance(quint32 code) {
+    const quint32 glyphCount = quint32(program.glyphCount());
+    if (code >= glyphCount && code - glyphCount < missingEm.size() && missingEm[code - glyphCount])
+        return program.unitsPerEm();
     const quint32 glyph = glyphOf(code);
     if (glyph >= advances.size())
         advances.resize(size_t(glyph) + 1, -1);
@@ -227,7 +232,9 @@ int PdfFaces::indexOf(const QRawFont& raw) {
         face->program = std::move(program);
         face->raw.setPixelSize(face->program.unitsPerEm());
         face->embedded = face->program.canEmbed();
-        if (!face->embedded)
+        if (FontSubset::isStandIn(raw))
+            qWarning("Ningún tipo instalado dibuja estas letras: se escriben como cajas.");
+        else if (!face->embedded)
             qWarning("El tipo %s %s no se puede incrustar en un PDF: sus letras se escriben como figuras.",
                      qPrintable(raw.familyName()), qPrintable(raw.styleName()));
         face->name = "F" + QByteArray::number(qsizetype(m_faces.size()) + 1);

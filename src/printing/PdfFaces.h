@@ -39,11 +39,16 @@ struct PdfFace {
     std::vector<qint32> glyphOfChar; // by UTF-16 unit, -1 until looked up
     std::vector<bool> used;          // by glyph
     QHash<quint32, QString> textOf;  // by glyph: the characters it stands for, as first met
-    QHash<QString, quint32> missing; // characters without a glyph -> their code past the glyphs
+    // Characters without a glyph, and whether their box takes an em -> their code past the glyphs.
+    QHash<std::pair<QString, bool>, quint32> missing;
+    std::vector<bool> missingEm; // by code past the glyphs: the code takes one em
 
-    // Codes past the face's glyphs stand for its missing-character shape (glyph 0); only faces
-    // with TrueType outlines can map them so, the others keep glyph 0 for every such character.
-    quint32 missingCode(const QString& characters);
+    // Codes past the face's glyphs stand for its missing-character shape (glyph 0), each reading
+    // back as its characters (none for a box that stands for no text of its own). `em` gives the
+    // code the room of one em, as Qt's stand-in for a script no face covers lays out its boxes,
+    // instead of the shape's own advance. Only faces with TrueType outlines can map codes so, the
+    // others keep glyph 0 for every such character.
+    quint32 missingCode(const QString& characters, bool em = false);
     // The glyph a code draws.
     quint32 glyphOf(quint32 code) const { return code < quint32(program.glyphCount()) ? code : 0; }
     // The face's glyph for a character, 0 when it has none.

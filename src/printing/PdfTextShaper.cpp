@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace despachos {
 
@@ -32,6 +33,38 @@ PdfTextShaper::FontUse fontUseOf(const QFont& font) {
 int characterSize(const QString& text, int position, int end) {
     return text.at(position).isHighSurrogate() && position + 1 < end ? 2 : 1;
 }
+
+// The stand-in's boxes of a cluster (a letter with its marks, and a dotted circle the shaper may
+// put in) all look alike, and the layout gives each character of the cluster some of them: the
+// cluster's characters go to its boxes one by one, in order, the last box taking any left over,
+// so that no box between two others reads as nothing.
+class BoxCluster {
+public:
+    // The next character and the boxes the layout gives it (none when a face draws it).
+    void add(const QString& characters, std::vector<size_t>& boxes, std::vector<QString>& textOfGlyph) {
+        std::sort(boxes.begin(), boxes.end());
+        if (boxes.empty() || m_boxes.empty() || boxes.front() != m_boxes.front())
+            name(textOfGlyph);
+        if (boxes.empty())
+            return;
+        std::vector<size_t> both;
+        std::set_union(m_boxes.begin(), m_boxes.end(), boxes.begin(), boxes.end(), std::back_inserter(both));
+        m_boxes.swap(both);
+        m_characters.append(characters);
+    }
+
+    // Names the boxes of the cluster so far, and starts the next.
+    void name(std::vector<QString>& textOfGlyph) {
+        for (qsizetype i = 0; i < m_characters.size(); ++i)
+            textOfGlyph[m_boxes[std::min(size_t(i), m_boxes.size() - 1)]] += m_characters[i];
+        m_boxes.clear();
+        m_characters.clear();
+    }
+
+private:
+    std::vector<size_t> m_boxes; // by place on the line
+    QStringList m_characters;
+};
 
 } // namespace
 
@@ -163,48 +196,59 @@ PdfTextShaper::Shaped PdfTextShaper::shape(const ReportDrawItem& item, const QSt
             --length;
         placed.first = shaped.glyphs.size();
         if (length > 0)
-            addGlyphs(layout, line, length, use, shaped.glyphs);
+            addGlyphs(layout, line, length, item.font, shaped.glyphs);
         placed.count = shaped.glyphs.size() - placed.first;
     }
     return shaped;
 }
 
-void PdfTextShaper::addGlyphs(QTextLayout& layout, const QTextLine& line, int length, const FontUse& use,
+PdfTextShaper::RunFace PdfTextShaper::runFace(const QRawFont& raw, int font) {
+    if (FontSubset::isStandIn(raw))
+        return {plainFor(font, fontUse(font)).face, true};
+    return {m_faces.indexOf(raw), false};
+}
+
+void PdfTextShaper::addGlyphs(QTextLayout& layout, const QTextLine& line, int length, int font,
                               std::vector<Glyph>& glyphs) {
+    const FontUse& use = fontUse(font);
     const size_t first = glyphs.size();
     const double baseline = line.y() + line.ascent();
     const QList<QGlyphRun> runs = layout.glyphRuns(line.textStart(), length);
     for (const QGlyphRun& run : runs) {
-        const QRawFont raw = run.rawFont();
-        const int face = m_faces.indexOf(raw);
-        const FontSubset& program = m_faces.face(face).program;
-        const bool emboldened = use.bold && !program.isBold();
-        const bool slanted = use.italic && !program.isItalic();
+        const RunFace drawn = runFace(run.rawFont(), font);
+        PdfFace& face = m_faces.face(drawn.face);
+        const bool emboldened = use.bold && !face.program.isBold();
+        const bool slanted = use.italic && !face.program.isItalic();
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i) {
-            PdfFace& drawn = m_faces.face(face);
-            const double advance = drawn.advance(indexes[i]) * use.size / drawn.program.unitsPerEm();
-            glyphs.push_back({face, indexes[i], float(positions[i].x() - line.x()),
-                              float(positions[i].y() - baseline), float(advance), emboldened, slanted});
-            m_faces.face(face).use(indexes[i]);
+            // The stand-in puts a mark's box over the box before it: one box shows both.
+            if (drawn.standIn && i > 0 && std::abs(positions[i].x() - positions[i - 1].x()) < use.size / 2)
+                continue;
+            const quint32 glyph = drawn.glyph(indexes[i]);
+            const double advance =
+                drawn.standIn ? use.size : face.advance(glyph) * use.size / face.program.unitsPerEm();
+            glyphs.push_back({drawn.face, glyph, float(positions[i].x() - line.x()),
+                              float(positions[i].y() - baseline), float(advance), emboldened, slanted,
+                              drawn.standIn});
+            face.use(glyph);
         }
     }
     // The runs come by face; the file gets the glyphs in the order they stand on the line.
     std::stable_sort(glyphs.begin() + qsizetype(first), glyphs.end(),
                      [](const Glyph& a, const Glyph& b) { return a.x < b.x; });
-    mapCharacters(layout, line.textStart(), length, line.x(), glyphs, first);
+    mapCharacters(layout, line.textStart(), length, line.x(), font, glyphs, first);
 }
 
 // Tells each glyph's face which characters the glyph stands for, for the map back to the text.
 // Mostly one glyph is one character of the face's own character map, in order; where that is not
 // so (ligatures, characters drawn by another glyph), the layout is asked for the glyphs of each
 // character.
-void PdfTextShaper::mapCharacters(QTextLayout& layout, int start, int length, double lineX,
+void PdfTextShaper::mapCharacters(QTextLayout& layout, int start, int length, double lineX, int font,
                                   std::vector<Glyph>& glyphs, size_t first) {
     const int end = start + length;
     if (!mapInOrder(layout.text(), start, end, glyphs, first))
-        mapByLayout(layout, start, end, lineX, glyphs, first);
+        mapByLayout(layout, start, end, lineX, font, glyphs, first);
 }
 
 // Names the glyphs when each stands for the next character in the face's own map; false, naming
@@ -234,7 +278,7 @@ bool PdfTextShaper::mapInOrder(const QString& text, int start, int end, std::vec
 // The layout tells which glyphs draw each character; each glyph is found again among the line's
 // by its face, number and place, and gets the characters in their order: a character without a
 // glyph of any face gets a code of its own, the same in every run.
-void PdfTextShaper::mapByLayout(QTextLayout& layout, int start, int end, double lineX,
+void PdfTextShaper::mapByLayout(QTextLayout& layout, int start, int end, double lineX, int font,
                                 std::vector<Glyph>& glyphs, size_t first) {
     const QString& text = layout.text();
     std::vector<QString> textOfGlyph(glyphs.size() - first);
@@ -247,24 +291,34 @@ void PdfTextShaper::mapByLayout(QTextLayout& layout, int start, int end, double 
         }
         return nearest;
     };
+    BoxCluster cluster;
     for (int position = start; position < end;) {
         const int size = characterSize(text, position, end);
+        const QString characters = text.mid(position, size);
+        std::vector<size_t> boxes;
         for (const QGlyphRun& run : layout.glyphRuns(position, size)) {
-            const int face = m_faces.indexOf(run.rawFont());
+            const RunFace drawn = runFace(run.rawFont(), font);
             const QList<quint32> indexes = run.glyphIndexes();
             const QList<QPointF> positions = run.positions();
             for (qsizetype i = 0; i < indexes.size(); ++i) {
                 // The nearest: a part of a line is placed as if the soft hyphens before it took
                 // room, which they do not on the whole line.
-                const size_t nearest = nearestOf(face, indexes[i], float(positions[i].x() - lineX));
-                if (nearest < glyphs.size())
-                    textOfGlyph[nearest - first] += text.mid(position, size);
+                const size_t nearest =
+                    nearestOf(drawn.face, drawn.glyph(indexes[i]), float(positions[i].x() - lineX));
+                if (nearest == glyphs.size())
+                    continue;
+                if (drawn.standIn)
+                    boxes.push_back(nearest - first);
+                else
+                    textOfGlyph[nearest - first] += characters;
             }
         }
+        cluster.add(characters, boxes, textOfGlyph);
         position += size;
     }
+    cluster.name(textOfGlyph);
     for (size_t g = first; g < glyphs.size(); ++g) {
-        if (!textOfGlyph[g - first].isEmpty())
+        if (!textOfGlyph[g - first].isEmpty() || glyphs[g].standIn)
             nameGlyph(glyphs[g], textOfGlyph[g - first]);
     }
 }
@@ -274,8 +328,8 @@ void PdfTextShaper::mapByLayout(QTextLayout& layout, int start, int end, double 
 void PdfTextShaper::nameGlyph(Glyph& glyph, const QString& characters) {
     PdfFace& face = m_faces.face(glyph.face);
     if (glyph.glyph == 0)
-        glyph.glyph = face.missingCode(characters);
-    if (!face.textOf.contains(glyph.glyph))
+        glyph.glyph = face.missingCode(characters, glyph.standIn);
+    if (!characters.isEmpty() && !face.textOf.contains(glyph.glyph))
         face.textOf.insert(glyph.glyph, characters);
 }
 

@@ -5,7 +5,8 @@
 // plain Latin text in the report face, by the same HarfBuzz shaping directly (PlainShaper). Every
 // glyph drawn is marked used in its face (PdfFaces) with the characters it stands for, so that
 // the text reads back as it was: a character no face has gets a code of its own that draws the
-// face's missing-character box.
+// face's missing-character box. Qt draws a script no installed face covers with a stand-in font
+// of boxes; its glyphs are drawn as the report face's missing-character box, the same way.
 //
 //     PdfTextShaper shaper(document, faces);
 //     const PdfTextShaper::Shaped& shaped = shaper.shaped(item, document.text(item));
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QTextLayout;
+class QRawFont;
 class QTextLine;
 
 namespace despachos {
@@ -53,6 +55,7 @@ public:
         float advance = 0;
         bool emboldened = false;
         bool slanted = false;
+        bool standIn = false; // a box of Qt's stand-in font, drawn as the face's box an em wide
     };
     // Lines broken as QPainter::drawText breaks them: each starts on a whole unit after the
     // font's leading. A line's glyphs stand in the order they stand on the line.
@@ -84,15 +87,23 @@ private:
 
     QTextLayout& layoutFor(int font);
     Plain& plainFor(int font, const FontUse& use);
+    // The face a run of a layout in the font draws from, and the glyph it draws for the run's
+    // glyph: the stand-in's glyphs are the report face's missing-character box.
+    struct RunFace {
+        int face = 0;
+        bool standIn = false;
+        quint32 glyph(quint32 runGlyph) const { return standIn ? 0 : runGlyph; }
+    };
+    RunFace runFace(const QRawFont& raw, int font);
     bool shapePlain(const ReportDrawItem& item, const QString& text, const FontUse& use, Shaped* shaped);
     Shaped shape(const ReportDrawItem& item, const QString& text, const FontUse& use, bool wrapped);
-    void addGlyphs(QTextLayout& layout, const QTextLine& line, int length, const FontUse& use,
+    void addGlyphs(QTextLayout& layout, const QTextLine& line, int length, int font,
                    std::vector<Glyph>& glyphs);
-    void mapCharacters(QTextLayout& layout, int start, int length, double lineX, std::vector<Glyph>& glyphs,
-                       size_t first);
+    void mapCharacters(QTextLayout& layout, int start, int length, double lineX, int font,
+                       std::vector<Glyph>& glyphs, size_t first);
     bool mapInOrder(const QString& text, int start, int end, std::vector<Glyph>& glyphs, size_t first);
-    void mapByLayout(QTextLayout& layout, int start, int end, double lineX, std::vector<Glyph>& glyphs,
-                     size_t first);
+    void mapByLayout(QTextLayout& layout, int start, int end, double lineX, int font,
+                     std::vector<Glyph>& glyphs, size_t first);
     void nameGlyph(Glyph& glyph, const QString& characters);
 
     const ReportDocument& m_document;

@@ -1,5 +1,6 @@
 #include "printing/ReportPdf.h"
 
+#include "ProgramOutput.h"
 #include "printing/ReportFace.h"
 #include "printing/ReportRenderer.h"
 
@@ -9,7 +10,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -19,13 +19,7 @@
 namespace despachos {
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<%1 did not finish>").arg(program);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using test::run;
 
 // A page with what the documents draw: texts in every alignment, wrapped, on several lines,
 // wider than their control, bold and large, coloured, over a shaded band; rules, a frame, a
