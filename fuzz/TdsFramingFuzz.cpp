@@ -16,6 +16,10 @@ public:
     bool read(std::uint8_t* data, std::size_t size) override {
         if (size > m_size - m_at)
             return false;
+        // A packet of a bare header reads nothing into a payload that may have no buffer yet:
+        // memcpy must not be handed its null pointer, even for no bytes.
+        if (size == 0)
+            return true;
         std::memcpy(data, m_data + m_at, size);
         m_at += size;
         return true;
