@@ -2,6 +2,7 @@
 // and shows the login window; everything else happens in the windows.
 
 #include "access/fLogin.h"
+#include "app/FileSizeLimit.h"
 #include "app/MenuWindowList.h"
 #include "app/ProgramInfo.h"
 #include "core/RunContext.h"
@@ -84,6 +85,7 @@ protected:
 
 int main(int argc, char** argv) {
     using namespace despachos;
+    TreatFileSizeLimitAsWriteError();
 
     // Answered before the application object exists: no display is needed.
     if (const auto answered = AnswerInfoOption(argc, argv, "despachos", HelpText, false))

@@ -1,0 +1,7 @@
+#include "app/FileSizeLimit.h"
+
+namespace despachos {
+
+void TreatFileSizeLimitAsWriteError() {}
+
+} // namespace despachos
