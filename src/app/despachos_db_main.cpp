@@ -2,6 +2,7 @@
 // exactly as the client sends them, printing the rows as tab-separated text; `serve` answers
 // them over SQL Server's wire protocol, a test double of the central server.
 
+#include "app/FileSizeLimit.h"
 #include "app/ProgramInfo.h"
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsChannels.h"
@@ -32,6 +33,8 @@ constexpr const char* kUsageText =
     "  despachos-db serve RUTA [--listen 127.0.0.1:PUERTO] [--allow-remote]\n"
     "                    [--tls-cert CERT --tls-key CLAVE [--require-encryption]]\n"
     "                    [--language us_english|Spanish] [--counts ARCHIVO]\n"
+    "                    [--max-sessions N] [--transaction-limit SEGUNDOS]\n"
+    "                    [--session-memory MIB] [--server-memory MIB]\n"
     "                                       atiende la base de datos con el protocolo de SQL Server\n"
     "                                       (TDS 7.1 a 7.4); PUERTO 0 toma uno libre, 1433 por\n"
     "                                       omisión\n"
@@ -56,6 +59,16 @@ constexpr const char* kUsageText =
     "Cada sesión tiene su propia conexión a la base de datos; cada instrucción, el mismo límite de\n"
     "tiempo que exec. Con --counts escribe en ARCHIVO, tras cada inicio de sesión y cada petición,\n"
     "cuántos inicios de sesión y peticiones recibió cada sesión (una línea de totales y una por sesión).\n"
+    "Ningún cliente lo acapara: una sesión que espera la próxima petición de su cliente no ocupa\n"
+    "ningún hilo; --max-sessions es el número de sesiones a la vez (256 por omisión; cada una usa\n"
+    "cuatro descriptores de archivo), y el cliente que sobra oye \"El servidor de pruebas está\n"
+    "lleno\" antes de que se cierre su conexión. Una transacción abierta más de --transaction-limit\n"
+    "segundos (120 por omisión; 0 sin límite) se deshace aunque su cliente siga enviando peticiones,\n"
+    "y su próxima petición recibe el motivo sin ejecutarse. Los mensajes que se leen y las filas que\n"
+    "se responden caben en --session-memory MiB por sesión (192 por omisión) y en --server-memory\n"
+    "MiB entre todas (512 por omisión; 0 sin límite): lo que no cabe se rechaza con el error 701 y la\n"
+    "sesión sigue. Si una escritura de la base de datos no cabe en el disco o en el límite de tamaño\n"
+    "de archivo del proceso (ulimit -f), falla esa petición y el servidor sigue atendiendo.\n"
     "\n"
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
@@ -169,6 +182,18 @@ bool readScale(std::string_view text, int& scale) {
     return error == std::errc() && end == text.data() + text.size() && scale >= 1;
 }
 
+// A whole number from `least` to `most`.
+template <typename Number> bool readNumber(std::string_view text, Number least, Number most, Number& value) {
+    Number read = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || read < least ||
+        read > most) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
 int init(const std::vector<std::string_view>& arguments) {
     std::string_view path;
     int scale = 1;
@@ -279,6 +304,17 @@ bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptio
             read = readListen(argument.substr(9), options.host, options.port);
         } else if (argument == "--counts") {
             read = valueOf(i, options.countsPath);
+        } else if (argument == "--max-sessions" || argument == "--transaction-limit") {
+            int& limit = argument == "--max-sessions" ? settings.sessionLimit : settings.transactionSeconds;
+            read = i + 1 < arguments.size() &&
+                   readNumber(arguments[++i], argument == "--max-sessions" ? 1 : 0, 1000000, limit);
+        } else if (argument == "--session-memory" || argument == "--server-memory") {
+            std::size_t mebibytes = 0;
+            read = i + 1 < arguments.size() &&
+                   readNumber<std::size_t>(arguments[++i], argument == "--session-memory" ? 1 : 0,
+                                           std::size_t{1} << 20, mebibytes);
+            (argument == "--session-memory" ? settings.sessionMemory : settings.serverMemory) = mebibytes
+                                                                                                << 20;
         } else if (argument == "--allow-remote") {
             options.allowRemote = true;
         } else if (options.path.empty() && !argument.starts_with("--")) {
@@ -351,6 +387,7 @@ int serve(const std::vector<std::string_view>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    despachos::TreatFileSizeLimitAsWriteError();
     if (const auto answered = despachos::AnswerInfoOption(argc, argv, "despachos-db", kUsageText, true)) {
         return *answered;
     }

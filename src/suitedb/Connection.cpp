@@ -302,6 +302,19 @@ public:
 
     std::vector<std::string>& columns() { return m_columns; }
 
+    // The bytes of the current row's texts and blobs (a zeroblob's without making it).
+    std::size_t bytes() const {
+        std::size_t total = 0;
+        const int count = static_cast<int>(m_columns.size());
+        for (int i = 0; i < count; ++i) {
+            const int type = sqlite3_column_type(m_statement, i);
+            if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+                total += static_cast<std::size_t>(sqlite3_column_bytes(m_statement, i));
+            }
+        }
+        return total;
+    }
+
     void fill(std::vector<Value>& row) const {
         const int count = static_cast<int>(m_columns.size());
         row.resize(static_cast<std::size_t>(count));
@@ -394,6 +407,7 @@ void Connection::read(sqlite3_stmt* statement, RowSink& sink) {
         if (rc != SQLITE_ROW) {
             fail(rc);
         }
+        sink.rowBytes(reader.bytes());
         reader.fill(row);
         sink.row(row);
     }

@@ -43,6 +43,9 @@ public:
     virtual void declaredTypes(const std::vector<std::string>& types) { (void)types; }
     // Called once, before any row.
     virtual void columns(const std::vector<std::string>& names) = 0;
+    // The bytes of the texts and blobs of the row about to be read, before they are copied out of
+    // the statement; a sink that cannot hold them stops the reading by raising.
+    virtual void rowBytes(std::size_t bytes) { (void)bytes; }
     // One row. The sink may move the values out; the vector is filled afresh for the next row.
     virtual void row(std::vector<Value>& values) = 0;
     // A result that was built whole (a procedure's); by default handed over row by row.

@@ -36,25 +36,35 @@ std::uint32_t answeredVersion(std::uint32_t requested) {
     return Tds74;
 }
 
-std::optional<Message> readMessage(Channel& channel, std::size_t limit) {
+std::optional<Message> readMessage(Channel& channel, std::size_t limit, const MessageRoom& room) {
     channel.awaitMessage();
     Message message;
+    std::size_t received = 0;
     for (;;) {
         std::uint8_t header[HeaderSize];
         if (!channel.read(header, HeaderSize))
             return std::nullopt;
         const std::size_t length = (std::size_t(header[2]) << 8) | header[3];
-        if (length < HeaderSize || length - HeaderSize > limit - message.payload.size())
+        if (length < HeaderSize || length - HeaderSize > limit - received)
             return std::nullopt;
-        if (!message.payload.empty() && PacketType(header[0]) != message.type)
+        if (received > 0 && PacketType(header[0]) != message.type)
             return std::nullopt;
         message.type = PacketType(header[0]);
-        const std::size_t start = message.payload.size();
+        received += length - HeaderSize;
+        if (!message.dropped && room && !room(received)) {
+            message.dropped = true;
+            message.payload = Bytes();
+        }
+        // A dropped message's packets pass through one packet's room.
+        const std::size_t start = message.dropped ? 0 : message.payload.size();
         message.payload.resize(start + length - HeaderSize);
         if (!channel.read(message.payload.data() + start, length - HeaderSize))
             return std::nullopt;
-        if (header[1] & StatusEndOfMessage)
+        if (header[1] & StatusEndOfMessage) {
+            if (message.dropped)
+                message.payload.clear();
             return message;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,12 +58,18 @@ public:
 struct Message {
     PacketType type = PacketType::SqlBatch;
     Bytes payload;
+    // Read to its end but not kept: there was no room for it (its payload is empty).
+    bool dropped = false;
 };
+
+// Whether a payload of this many bytes may be held; asked before each packet is kept.
+using MessageRoom = std::function<bool(std::size_t bytes)>;
 
 // Reads one message of at most `limit` bytes of payload, telling the channel first that a
 // message is awaited. nullopt when the peer closed, sent something that is not a TDS packet, a
-// longer message (reading stops at the limit), or took too long.
-std::optional<Message> readMessage(Channel& channel, std::size_t limit);
+// longer message (reading stops at the limit), or took too long. When `room` refuses the bytes,
+// the rest of the message is read and dropped.
+std::optional<Message> readMessage(Channel& channel, std::size_t limit, const MessageRoom& room = {});
 
 // The payload cut into reply packets of at most packetSize bytes; the last carries end of
 // message unless `complete` is false (a message broken off).

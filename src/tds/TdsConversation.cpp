@@ -22,7 +22,14 @@ bool sameName(std::string_view a, std::string_view b) {
 
 bool Conversation::batch(const std::string& text) {
     ReplyStream stream(m_channel, m_state);
-    std::string_view rest = trimmed(text);
+    // Comments may stand anywhere; neither the session statements nor the database's calls read them.
+    const std::optional<std::string> uncommented = withoutComments(text);
+    if (!uncommented) {
+        error(stream.out(), {113, 15, 1, "Missing end comment mark '*/'."}, "");
+        stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
+        return stream.finish();
+    }
+    std::string_view rest = trimmed(*uncommented);
     for (;;) {
         // A pool's reset of a kept session: a transaction left open is rolled back, none is no error.
         if (isConditionalRollback(rest)) {
@@ -128,6 +135,25 @@ bool Conversation::transactionRequest(const Bytes& payload) {
 bool Conversation::refuse(std::string_view text) {
     ReplyStream stream(m_channel, m_state);
     stream.out().error(RefusalNumber, 1, RefusalSeverity, text, m_shared.settings.serverName, "", 1);
+    stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
+    return stream.finish();
+}
+
+bool Conversation::refuse(const ServerError& failure) {
+    ReplyStream stream(m_channel, m_state);
+    error(stream.out(), failure, "");
+    stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
+    return stream.finish();
+}
+
+bool Conversation::transactionRolledBack(int seconds) {
+    ReplyStream stream(m_channel, m_state);
+    stream.out().envChangeBytes(10, {}, descriptor());
+    error(stream.out(),
+          {RefusalNumber, RefusalSeverity, 1,
+           "The transaction was open longer than " + std::to_string(seconds) +
+               " seconds, this server's limit, and was rolled back. The request was not run."},
+          "");
     stream.out().done(Token::Done, DoneError, Command::Select, 0, m_state.version);
     return stream.finish();
 }
@@ -261,7 +287,7 @@ bool Conversation::command(ReplyStream& stream, std::string_view text) {
     const std::uint32_t version = m_state.version;
     const std::string procedure = procedureOf(text);
     const bool isProcedure = !procedure.empty();
-    ResultSink sink(stream, version, m_shared.cutOffRows.load());
+    ResultSink sink(stream, version, m_shared.cutOffRows.load(), m_memory);
     // Every call is answered as a procedure that runs a statement before its answer would be:
     // the count of that statement comes first, the classic reason a client that takes the first
     // result for the answer sees no rows.
@@ -310,6 +336,8 @@ bool Conversation::command(ReplyStream& stream, std::string_view text) {
     }
     if (heard)
         return attention(stream);
+    if (sink.outOfMemory())
+        failure = ServerError{NoMemoryNumber, 17, 1, std::string(NoMemoryText)};
     if (sink.misfit()) {
         const ValueDoesNotFit& misfit = *sink.misfit();
         failure = ServerError{245, 16, 1,

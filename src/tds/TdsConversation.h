@@ -26,9 +26,11 @@ struct ServerError;
 
 class Conversation {
 public:
+    // The rows of an answer are held within `memory` when one is given.
     Conversation(Channel& channel, int socket, ServerShared& shared, suitedb::Database& database,
-                 SessionState& state)
-        : m_channel(channel), m_socket(socket), m_shared(shared), m_database(database), m_state(state) {}
+                 SessionState& state, SessionMemory* memory = nullptr)
+        : m_channel(channel), m_socket(socket), m_shared(shared), m_database(database), m_state(state),
+          m_memory(memory) {}
 
     // Answers one batch; false when the conversation cannot go on.
     bool batch(const std::string& text);
@@ -38,6 +40,11 @@ public:
     bool transactionRequest(const Bytes& payload);
     // A message of a type the server does not take, or a call it will not make.
     bool refuse(std::string_view text);
+    // A request refused with one of SQL Server's errors, unrun.
+    bool refuse(const ServerError& failure);
+    // The request that came after the server rolled back the client's transaction, open longer
+    // than `seconds`: unrun, the rollback and its reason told.
+    bool transactionRolledBack(int seconds);
     // An attention that came when nothing ran.
     bool acknowledgeAttention();
 
@@ -62,6 +69,7 @@ private:
     ServerShared& m_shared;
     suitedb::Database& m_database;
     SessionState& m_state;
+    SessionMemory* m_memory;
     bool m_complete = true;
     std::uint64_t m_transaction = 0;
 };

@@ -28,6 +28,19 @@ std::size_t heldBytes(const std::vector<suitedb::Value>& values) {
 
 } // namespace
 
+void ResultSink::rowBytes(std::size_t bytes) {
+    if (m_memory == nullptr)
+        return;
+    // The row's values in the statement and copied out of it, their encoding for the client
+    // (texts in UTF-16, twice their bytes), and the rows kept to type the columns.
+    m_rowHold.release();
+    m_rowHold = m_memory->hold(4 * bytes + m_sampleBytes);
+    if (!m_rowHold) {
+        m_outOfMemory = true;
+        throw AnswerStopped{};
+    }
+}
+
 void ResultSink::row(std::vector<suitedb::Value>& values) {
     if (m_names.empty())
         return;
@@ -49,6 +62,7 @@ void ResultSink::start() {
     writeColumnMetadata(m_stream.out(), m_names, m_types, m_version);
     std::vector<std::vector<suitedb::Value>> sample = std::move(m_sample);
     m_sample.clear();
+    m_sampleBytes = 0;
     for (const auto& values : sample)
         put(values);
 }

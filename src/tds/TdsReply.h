@@ -11,6 +11,7 @@
 
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsCodec.h"
+#include "tds/TdsMemory.h"
 #include "tds/TdsSession.h"
 #include "tds/TdsTypes.h"
 
@@ -89,14 +90,16 @@ struct AnswerStopped {};
 // written row by row.
 class ResultSink final : public suitedb::RowSink {
 public:
-    ResultSink(ReplyStream& stream, std::uint32_t version, int cutOffRows)
-        : m_stream(stream), m_version(version), m_cutOffRows(cutOffRows) {}
+    // Each row is held within `memory` while it is written, when one is given.
+    ResultSink(ReplyStream& stream, std::uint32_t version, int cutOffRows, SessionMemory* memory = nullptr)
+        : m_stream(stream), m_version(version), m_cutOffRows(cutOffRows), m_memory(memory) {}
 
     // Written before the column metadata (a procedure's inner count).
     void beforeMetadata(std::function<void()> prologue) { m_prologue = std::move(prologue); }
 
     void declaredTypes(const std::vector<std::string>& types) override { m_declared = types; }
     void columns(const std::vector<std::string>& names) override { m_names = names; }
+    void rowBytes(std::size_t bytes) override;
     void row(std::vector<suitedb::Value>& values) override;
     void whole(suitedb::Result&& result) override {
         m_declared.clear();
@@ -117,6 +120,8 @@ public:
     std::uint64_t rows() const { return m_rows; }
     bool brokenOff() const { return m_brokenOff; }
     bool clientGone() const { return m_clientGone; }
+    // A row was larger than the memory the session could have.
+    bool outOfMemory() const { return m_outOfMemory; }
     const std::optional<ValueDoesNotFit>& misfit() const { return m_misfit; }
 
 private:
@@ -126,6 +131,8 @@ private:
     ReplyStream& m_stream;
     std::uint32_t m_version;
     int m_cutOffRows;
+    SessionMemory* m_memory;
+    MemoryHold m_rowHold;
     std::function<void()> m_prologue;
     std::vector<std::string> m_declared;
     std::vector<std::string> m_names;
@@ -136,6 +143,7 @@ private:
     std::uint64_t m_rows = 0;
     bool m_brokenOff = false;
     bool m_clientGone = false;
+    bool m_outOfMemory = false;
     std::optional<ValueDoesNotFit> m_misfit;
 };
 

@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace tds {
@@ -34,11 +37,11 @@ void keepAlive(int socket, int seconds) {
     ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
 }
 
-// A client the server has no thread for hears why at once, without waiting for its pre-login,
-// and is let go.
-void refuseSession(int socket, const std::string& serverName, const std::exception& noThread) {
+// A client the server will not serve (no thread for it, no place) hears why at once, without
+// waiting for its pre-login, and is let go.
+void refuseSession(int socket, const std::string& serverName, std::uint32_t number, const std::string& text) {
     TdsWriter out;
-    out.error(NoThreadNumber, 1, 16, noThreadText("session", noThread), serverName, "", 1);
+    out.error(number, 1, 16, text, serverName, "", 1);
     out.done(Token::Done, DoneError, Command::Select, 0);
     const Bytes packets = packetize(PacketType::Reply, out.data(), 4096);
     // Never blocks the accepting thread: the few bytes fit an empty socket's buffer.
@@ -102,9 +105,13 @@ void ServerShared::countRequest(std::size_t session) {
         writeCounts(countsPath, counts);
 }
 
-TdsServer::TdsServer(ServerSettings settings) {
+TdsServer::TdsServer(ServerSettings settings) : m_sessionLimit(settings.sessionLimit) {
     suitedb::Database::open(settings.databasePath);
+    if (settings.serverMemory > 0)
+        m_shared.memory = std::make_unique<MemoryBudget>(settings.serverMemory);
     m_shared.settings = std::move(settings);
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
 }
 
 namespace {
@@ -121,6 +128,8 @@ TdsServer::TdsServer(const std::string& databasePath) : TdsServer(settingsFor(da
 
 TdsServer::~TdsServer() {
     stop();
+    ::close(m_wake[0]);
+    ::close(m_wake[1]);
 }
 
 bool TdsServer::isLoopback(const std::string& host) {
@@ -162,7 +171,13 @@ void TdsServer::listen(const std::string& host, std::uint16_t port, bool allowRe
 void TdsServer::start() {
     if (m_listener < 0 || m_acceptor.joinable())
         return;
-    m_acceptor = m_shared.settings.threadStarter([this] { acceptLoop(); });
+    m_poller = m_shared.settings.threadStarter([this] { pollLoop(); });
+    try {
+        m_acceptor = m_shared.settings.threadStarter([this] { acceptLoop(); });
+    } catch (...) {
+        stop();
+        throw;
+    }
 }
 
 void TdsServer::acceptLoop() {
@@ -188,49 +203,164 @@ void TdsServer::acceptLoop() {
         ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
         keepAlive(socket, m_shared.settings.keepaliveSeconds);
         reapFinished();
-        if (sessionCount() >= m_sessionLimit) {
-            ::close(socket);
+        const int limit = m_sessionLimit;
+        const bool full = sessionCount() >= limit;
+        const std::string fullText = "El servidor de pruebas está lleno: atiende a lo sumo " +
+                                     std::to_string(limit) +
+                                     " sesiones a la vez. Inténtelo de nuevo más tarde.";
+        // A few clients beyond the limit hear it as the answer to their login, where clients show
+        // it; any more at once, as soon as they connect.
+        if (full && refusalCount() >= MaxRefusalTurns) {
+            refuseSession(socket, m_shared.settings.serverName, ServerFullNumber, fullText);
             continue;
         }
-        startSession(socket);
+        Client* client = nullptr;
+        {
+            std::lock_guard lock(m_clientsMutex);
+            client = &m_clients.emplace_back();
+            client->socket = socket;
+            client->session = std::make_unique<TdsSession>(socket, m_shared);
+            client->refusal = full;
+            if (full)
+                client->session->refuseAsFull(fullText);
+        }
+        startTurn(*client, true);
     }
 }
 
-void TdsServer::startSession(int socket) {
-    std::lock_guard lock(m_clientsMutex);
-    Client& client = m_clients.emplace_back();
-    client.socket = socket;
-    client.finished = std::make_shared<std::atomic<bool>>(false);
+void TdsServer::startTurn(Client& client, bool opening) {
+    if (client.worker.joinable())
+        client.worker.join(); // the last turn's thread, which has ended or is about to
     try {
-        client.thread = m_shared.settings.threadStarter([this, socket, self = &client] {
-            try {
-                TdsSession(socket, m_shared).run();
-            } catch (const std::exception&) {
-                // Out of memory inside one session, say: that session ends, the others go on.
-            }
-            // Closed at once: a client still sending must not fill a socket nobody reads.
-            std::lock_guard ended(m_clientsMutex);
-            ::close(socket);
-            self->socket = -1;
-            *self->finished = true;
-        });
+        // Its thread is kept before the turn can end the session, for reapFinished to join.
+        std::lock_guard lock(m_clientsMutex);
+        client.working = true;
+        client.worker =
+            m_shared.settings.threadStarter([this, &client, opening] { runTurn(client, opening); });
+        return;
     } catch (const std::exception& noThread) { // std::system_error or std::bad_alloc
-        m_clients.pop_back();
-        refuseSession(socket, m_shared.settings.serverName, noThread);
+        if (opening) {
+            client.session.reset();
+            int socket = -1;
+            {
+                std::lock_guard lock(m_clientsMutex);
+                std::swap(socket, client.socket);
+                client.finished = true;
+            }
+            refuseSession(socket, m_shared.settings.serverName, NoThreadNumber,
+                          noThreadText("session", noThread));
+            return;
+        }
+        bool goesOn = false;
+        try {
+            goesOn = client.session->refuseRequest(noThread);
+        } catch (const std::exception&) {
+        }
+        endTurn(client, goesOn);
+    }
+}
+
+void TdsServer::runTurn(Client& client, bool opening) {
+    bool goesOn = false;
+    try {
+        goesOn = opening ? client.session->open() : client.session->serveRequest();
+    } catch (const std::exception&) {
+        // Out of memory inside one session, say: that session ends, the others go on.
+    }
+    endTurn(client, goesOn);
+}
+
+void TdsServer::endTurn(Client& client, bool goesOn) {
+    if (!goesOn || m_stopping) {
+        endSession(client);
+        return;
+    }
+    {
+        std::lock_guard lock(m_clientsMutex);
+        client.waitingSince = Clock::now();
+        client.working = false;
+    }
+    wakePoller();
+}
+
+void TdsServer::endSession(Client& client) {
+    // Its database connection closed first: a transaction left open is rolled back.
+    client.session.reset();
+    // Closed at once: a client still sending must not fill a socket nobody reads.
+    std::lock_guard lock(m_clientsMutex);
+    ::close(client.socket);
+    client.socket = -1;
+    client.finished = true;
+}
+
+void TdsServer::wakePoller() {
+    const std::uint8_t byte = 1;
+    (void)!::write(m_wake[1], &byte, 1);
+}
+
+void TdsServer::pollLoop() {
+    std::vector<pollfd> watched;
+    std::vector<Client*> waiting;
+    while (!m_stopping) {
+        watched.assign(1, pollfd{m_wake[0], POLLIN, 0});
+        waiting.clear();
+        Clock::time_point next = Clock::time_point::max();
+        {
+            std::lock_guard lock(m_clientsMutex);
+            for (Client& client : m_clients) {
+                if (client.working || client.finished)
+                    continue;
+                watched.push_back(pollfd{client.socket, POLLIN, 0});
+                waiting.push_back(&client);
+                next = std::min({next, client.session->silentUntil(client.waitingSince),
+                                 client.session->transactionUntil()});
+            }
+        }
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+            timeout = int(std::clamp<std::int64_t>(left, 0, 60000));
+        }
+        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (m_stopping)
+            return;
+        std::uint8_t drained[64];
+        while (::read(m_wake[0], drained, sizeof drained) > 0) {
+        }
+        const Clock::time_point now = Clock::now();
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            Client& client = *waiting[i];
+            if (watched[i + 1].revents != 0) {
+                startTurn(client, false);
+            } else if (now >= client.session->silentUntil(client.waitingSince)) {
+                endSession(client);
+            } else if (now >= client.session->transactionUntil() &&
+                       !client.session->endOverlongTransaction()) {
+                endSession(client);
+            }
+        }
     }
 }
 
 int TdsServer::sessionCount() {
     std::lock_guard lock(m_clientsMutex);
     return int(std::count_if(m_clients.begin(), m_clients.end(),
-                             [](const Client& client) { return !*client.finished; }));
+                             [](const Client& client) { return !client.finished && !client.refusal; }));
+}
+
+int TdsServer::refusalCount() {
+    std::lock_guard lock(m_clientsMutex);
+    return int(std::count_if(m_clients.begin(), m_clients.end(),
+                             [](const Client& client) { return !client.finished && client.refusal; }));
 }
 
 void TdsServer::reapFinished() {
     std::lock_guard lock(m_clientsMutex);
     for (auto it = m_clients.begin(); it != m_clients.end();) {
-        if (*it->finished) {
-            it->thread.join();
+        if (it->finished) {
+            if (it->worker.joinable())
+                it->worker.join();
             it = m_clients.erase(it);
         } else {
             ++it;
@@ -244,6 +374,9 @@ void TdsServer::stop() {
         ::shutdown(m_listener, SHUT_RDWR);
     if (m_acceptor.joinable())
         m_acceptor.join();
+    wakePoller();
+    if (m_poller.joinable())
+        m_poller.join();
     if (m_listener >= 0) {
         ::close(m_listener);
         m_listener = -1;
@@ -254,9 +387,13 @@ void TdsServer::stop() {
             if (client.socket >= 0)
                 ::shutdown(client.socket, SHUT_RDWR);
     }
-    // Nothing adds to the list any more; each session closes its socket as it ends.
+    // Nothing adds to the list any more, nor starts a turn; each turn ends its session as it ends.
     for (Client& client : m_clients)
-        client.thread.join();
+        if (client.worker.joinable())
+            client.worker.join();
+    for (Client& client : m_clients)
+        if (!client.finished)
+            endSession(client);
     std::lock_guard lock(m_clientsMutex);
     m_clients.clear();
 }

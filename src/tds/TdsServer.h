@@ -8,11 +8,15 @@
 // unless told otherwise. Never a place for production data.
 //
 // It holds under hostile clients: messages are bounded in size and in time before and after the
-// login (a whole message, not each byte), a client that stops reading is let go, sessions are
-// counted (one beyond the limit is closed at once), a silent one is ended (sooner while it holds
-// a transaction, which is then rolled back), TCP keepalive notices a machine that is gone,
-// results stream, a shortage of descriptors only pauses accepting, a shortage of threads refuses
-// only the session or statement that wanted one, and every statement has a time limit.
+// login (a whole message, not each byte), a client that stops reading is let go, a session
+// waiting for its client's next request costs no thread (one thread watches every waiting
+// session; a request is run on a thread of its own), sessions are counted (one beyond the limit
+// hears that the server is full), a silent one is ended (sooner while it holds a transaction,
+// which is then rolled back), a transaction is rolled back once it has been open too long however
+// busy its client keeps the session, the messages and rows a session holds are bounded in memory,
+// TCP keepalive notices a machine that is gone, results stream, a shortage of descriptors only
+// pauses accepting, a shortage of threads refuses only the session or statement that wanted one,
+// and every statement has a time limit.
 //
 // Usage: TdsServer server(path); server.listen("127.0.0.1", 0); server.start(); connect to
 // "127.0.0.1,<server.port()>"; server.stop() (or the destructor) ends every session.
@@ -32,7 +36,7 @@ namespace tds {
 class TdsServer {
 public:
     // Checks that the suite database at the settings' path opens; raises suitedb::Error when it
-    // cannot.
+    // cannot (std::system_error when the server cannot make its poller's wake-up).
     explicit TdsServer(ServerSettings settings);
     explicit TdsServer(const std::string& databasePath);
     ~TdsServer();
@@ -44,10 +48,11 @@ public:
     void listen(const std::string& host, std::uint16_t port, bool allowRemote = false);
     std::uint16_t port() const { return m_port; }
 
-    // Accepts clients on a thread of its own, each session on its own thread. Raises
-    // std::system_error when the accepting thread cannot be started.
+    // Accepts clients on a thread of its own and watches the waiting sessions on another; a
+    // session's login and each of its requests run on a thread of their own. Raises
+    // std::system_error when either thread cannot be started.
     void start();
-    // Sessions at most at once (64 unless changed before start()).
+    // Sessions at most at once (ServerSettings::sessionLimit unless changed before start()).
     void setSessionLimit(int sessions) { m_sessionLimit = sessions; }
     int sessionCount();
     // Stops listening and breaks off every session; harmless twice.
@@ -80,23 +85,44 @@ public:
     static bool isLoopback(const std::string& host);
 
 private:
+    using Clock = TdsSession::Clock;
+
     struct Client {
         int socket = -1;
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> finished;
+        std::unique_ptr<TdsSession> session;
+        // The thread of the turn that runs, or of the last one (joined before the next starts).
+        std::thread worker;
+        bool working = true; // else the session waits for its client, watched by the poller
+        bool finished = false;
+        bool refusal = false; // a client beyond the limit, told so through its login
+        Clock::time_point waitingSince;
     };
 
     void acceptLoop();
-    // Gives an accepted client its session on a thread of its own, or refuses it when none can
-    // be had.
-    void startSession(int socket);
+    // Watches the waiting sessions: starts a turn for the one whose client sent something, ends
+    // the one silent too long and rolls back a transaction open too long.
+    void pollLoop();
+    // The session's login (`opening`) or its next request, on a thread of its own; without one, a
+    // new session is refused and a request answered with the error on the calling thread.
+    void startTurn(Client& client, bool opening);
+    void runTurn(Client& client, bool opening);
+    // After a turn: the session waits for its client again, or ends.
+    void endTurn(Client& client, bool goesOn);
+    void endSession(Client& client);
+    void wakePoller();
     void reapFinished();
+    // Clients beyond the limit being told so through their login.
+    int refusalCount();
+    static constexpr int MaxRefusalTurns = 16;
 
     ServerShared m_shared;
-    int m_sessionLimit = 64;
+    std::atomic<int> m_sessionLimit;
     int m_listener = -1;
     std::uint16_t m_port = 0;
+    // The poller's wake-up: a byte written to [1] ends its wait.
+    int m_wake[2] = {-1, -1};
     std::thread m_acceptor;
+    std::thread m_poller;
     std::mutex m_clientsMutex;
     std::list<Client> m_clients;
     std::atomic<bool> m_stopping{false};

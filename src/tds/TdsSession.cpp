@@ -3,6 +3,7 @@
 #include "suitedb/CommandParser.h"
 #include "tds/TdsChannels.h"
 #include "tds/TdsConversation.h"
+#include "tds/TdsErrors.h"
 #include "tds/TdsStatements.h"
 
 #include <algorithm>
@@ -97,6 +98,10 @@ bool TdsSession::login(const Message& message) {
                   1);
         return refuse(Tds71);
     }
+    if (!m_fullText.empty()) {
+        out.error(ServerFullNumber, 1, 16, m_fullText, settings.serverName, "", 1);
+        return refuse(version);
+    }
     bool knownLogin = false;
     {
         std::lock_guard lock(m_shared.mutex);
@@ -145,77 +150,149 @@ bool TdsSession::login(const Message& message) {
 }
 
 // The pre-login's answer and, when encryption is agreed on, the TLS handshake (the channel then
-// in `tls`); then the message that follows, the login. nullopt when the session ends here.
-std::optional<Message> TdsSession::preLogin(SocketChannel& plain, const Message& message,
-                                            std::unique_ptr<TlsChannel>& tls, std::uint8_t& encryption) {
+// in m_tls); then the message that follows, the login. nullopt when the session ends here.
+std::optional<Message> TdsSession::preLogin(const Message& message, std::uint8_t& encryption) {
     const ServerSettings& settings = m_shared.settings;
     const auto prelogin = parsePreLogin(message.payload);
     if (!prelogin)
         return std::nullopt;
     encryption = agreedEncryption(prelogin->encryption, settings);
     const Bytes answer = packetize(PacketType::Reply, preLoginAnswer(encryption), 4096);
-    if (!plain.write(answer.data(), answer.size()))
+    if (!m_plain->write(answer.data(), answer.size()))
         return std::nullopt;
     // A client that will not encrypt hears that the server insists, and nothing more.
     if (encryption == EncryptReq && prelogin->encryption == EncryptNotSup)
         return std::nullopt;
     if (encryption == EncryptNotSup)
-        return readMessage(plain, settings.loginMessageLimit);
-    tls = std::make_unique<TlsChannel>(plain, *settings.tls);
-    if (!tls->handshake())
+        return readMessage(*m_plain, settings.loginMessageLimit);
+    m_tls = std::make_unique<TlsChannel>(*m_plain, *settings.tls);
+    if (!m_tls->handshake())
         return std::nullopt;
-    return readMessage(*tls, settings.loginMessageLimit);
+    return readMessage(*m_tls, settings.loginMessageLimit);
 }
 
-void TdsSession::run() {
+TdsSession::TdsSession(int socket, ServerShared& shared)
+    : m_socket(socket), m_shared(shared),
+      m_memory(std::make_unique<SessionMemory>(shared.memory.get(), shared.settings.sessionMemory)),
+      m_plain(std::make_unique<SocketChannel>(socket)) {}
+
+TdsSession::~TdsSession() = default;
+
+bool TdsSession::open() {
     const ServerSettings& settings = m_shared.settings;
     m_session = m_shared.addSession();
-    SocketChannel plain(m_socket);
-    plain.setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds});
+    m_plain->setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds});
     // Everything up to the login's answer, however its bytes are spread out.
     if (settings.loginSeconds > 0)
-        plain.setDeadline(SocketChannel::Clock::now() + std::chrono::seconds(settings.loginSeconds));
-    std::unique_ptr<TlsChannel> tls;
+        m_plain->setDeadline(Clock::now() + std::chrono::seconds(settings.loginSeconds));
     std::uint8_t encryption = EncryptNotSup;
-    auto message = readMessage(plain, settings.loginMessageLimit);
+    auto message = readMessage(*m_plain, settings.loginMessageLimit);
     if (message && message->type == PacketType::PreLogin)
-        message = preLogin(plain, *message, tls, encryption);
+        message = preLogin(*message, encryption);
     else if (settings.requireEncryption)
-        return;
+        return false;
     if (!message || message->type != PacketType::Login7)
-        return;
+        return false;
     const bool admitted = login(*message);
     m_shared.countLogin(m_session);
     // Encryption of the login only: the rest travels bare.
-    Channel& channel = tls && encryption != EncryptOff ? static_cast<Channel&>(*tls) : plain;
+    m_channel = m_tls && encryption != EncryptOff ? static_cast<Channel*>(m_tls.get()) : m_plain.get();
     const Bytes packets = packetize(PacketType::Reply, m_loginAnswer, admitted ? m_state.packetSize : 4096);
-    if (!channel.write(packets.data(), packets.size()) || !admitted)
-        return;
-    plain.setDeadline(SocketChannel::Clock::time_point::max());
-    converse(channel, plain);
+    if (!m_channel->write(packets.data(), packets.size()) || !admitted)
+        return false;
+    m_plain->setDeadline(Clock::time_point::max());
+    m_conversation =
+        std::make_unique<Conversation>(*m_channel, m_socket, m_shared, *m_database, m_state, m_memory.get());
+    return true;
 }
 
-void TdsSession::converse(Channel& channel, SocketChannel& plain) {
+TdsSession::Clock::time_point TdsSession::silentUntil(Clock::time_point since) const {
     const ServerSettings& settings = m_shared.settings;
-    Conversation conversation(channel, m_socket, m_shared, *m_database, m_state);
-    for (;;) {
-        // An open transaction holds back the others: its owner may stay silent less long. When
-        // the session ends for it, closing its connection rolls the transaction back.
-        plain.setIdleLimit(m_database->transactionCount() > 0 ? settings.transactionIdleSeconds
-                                                              : settings.idleSeconds);
-        const auto message = readMessage(channel, settings.messageLimit);
-        if (!message)
-            return;
-        if (message->type != PacketType::Attention) {
-            m_shared.countRequest(m_session);
-            if (m_shared.requestsBeforeLostAnswer.load() >= 0 && m_shared.requestsBeforeLostAnswer-- == 0) {
-                loseAnswer(*message);
-                return;
-            }
-        }
-        if (!answer(conversation, *message))
-            return;
+    const int seconds =
+        m_database->transactionCount() > 0 ? settings.transactionIdleSeconds : settings.idleSeconds;
+    return seconds > 0 ? since + std::chrono::seconds(seconds) : Clock::time_point::max();
+}
+
+TdsSession::Clock::time_point TdsSession::transactionUntil() const {
+    const int seconds = m_shared.settings.transactionSeconds;
+    if (seconds <= 0 || m_transactionBegan == Clock::time_point::max())
+        return Clock::time_point::max();
+    return m_transactionBegan + std::chrono::seconds(seconds);
+}
+
+bool TdsSession::endOverlongTransaction() {
+    m_transactionBegan = Clock::time_point::max();
+    if (m_database->transactionCount() == 0)
+        return true;
+    try {
+        m_database->rollbackTransaction();
+    } catch (const suitedb::Error&) {
+        return false; // closing the connection rolls it back
     }
+    m_overlongTransaction = m_shared.settings.transactionSeconds;
+    return true;
+}
+
+void TdsSession::watchTransaction() {
+    if (m_database->transactionCount() == 0) {
+        m_transactionBegan = Clock::time_point::max();
+        return;
+    }
+    if (m_transactionBegan == Clock::time_point::max())
+        m_transactionBegan = Clock::now();
+    else if (Clock::now() >= transactionUntil() && !endOverlongTransaction())
+        throw suitedb::Error("the transaction held too long could not be rolled back");
+}
+
+bool TdsSession::roomForMessage(std::size_t bytes) {
+    // The payload, and its text in the copies a command makes of it on its way: decoded, without
+    // its comments, translated for the database, in the database's statement (a server of ours
+    // measured 5.5 times the payload for a batch of one long literal).
+    m_messageHold = MemoryHold();
+    m_messageHold = m_memory->hold(6 * bytes);
+    return bool(m_messageHold);
+}
+
+bool TdsSession::serveRequest() {
+    const ServerSettings& settings = m_shared.settings;
+    m_plain->setIdleLimit(m_database->transactionCount() > 0 ? settings.transactionIdleSeconds
+                                                             : settings.idleSeconds);
+    const auto message = readMessage(*m_channel, settings.messageLimit,
+                                     [this](std::size_t bytes) { return roomForMessage(bytes); });
+    if (!message)
+        return false;
+    if (message->type != PacketType::Attention) {
+        m_shared.countRequest(m_session);
+        if (m_shared.requestsBeforeLostAnswer.load() >= 0 && m_shared.requestsBeforeLostAnswer-- == 0) {
+            loseAnswer(*message);
+            return false;
+        }
+    }
+    bool goesOn = true;
+    if (message->dropped) {
+        goesOn = m_conversation->refuse(ServerError{NoMemoryNumber, 17, 1, std::string(NoMemoryText)});
+    } else if (m_overlongTransaction > 0 && message->type != PacketType::Attention) {
+        // Whatever it asks belonged to the transaction that is no more: it is not run.
+        goesOn = m_conversation->transactionRolledBack(m_overlongTransaction);
+        m_overlongTransaction = 0;
+    } else {
+        goesOn = answer(*message);
+    }
+    m_messageHold = MemoryHold();
+    if (goesOn)
+        watchTransaction();
+    return goesOn;
+}
+
+bool TdsSession::refuseRequest(const std::exception& noThread) {
+    m_plain->setDeadline(Clock::now() + std::chrono::seconds(1));
+    const auto message = readMessage(*m_channel, m_shared.settings.loginMessageLimit);
+    m_plain->setDeadline(Clock::time_point::max());
+    if (!message)
+        return false;
+    if (message->type == PacketType::Attention)
+        return m_conversation->acknowledgeAttention();
+    return m_conversation->refuse(ServerError{NoThreadNumber, 16, 1, noThreadText("statement", noThread)});
 }
 
 void TdsSession::loseAnswer(const Message& message) {
@@ -229,7 +306,8 @@ void TdsSession::loseAnswer(const Message& message) {
         lost.rpc(message.payload);
 }
 
-bool TdsSession::answer(Conversation& conversation, const Message& message) {
+bool TdsSession::answer(const Message& message) {
+    Conversation& conversation = *m_conversation;
     switch (message.type) {
     case PacketType::SqlBatch: {
         const auto text = batchText(message.payload, m_state.version);

@@ -15,8 +15,10 @@
 
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsCodec.h"
+#include "tds/TdsMemory.h"
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -48,6 +50,10 @@ std::thread startThread(std::function<void()> body);
 constexpr std::uint32_t NoThreadNumber = 17300;
 std::string noThreadText(std::string_view what, const std::exception& failure);
 
+// SQL Server's error when it has no room for another connection, for a client beyond the
+// server's sessions.
+constexpr std::uint32_t ServerFullNumber = 17809;
+
 // How a server runs its sessions; fixed before it starts.
 struct ServerSettings {
     std::string databasePath;
@@ -66,6 +72,17 @@ struct ServerSettings {
     // Seconds from the connection to the answer to its login: pre-login, TLS handshake and login
     // together, however slowly their bytes come.
     int loginSeconds = 30;
+    // Sessions at most at once; a client beyond them hears that the server is full. A waiting
+    // session costs no thread, only its connection, its database connection (four descriptors in
+    // all) and their memory.
+    int sessionLimit = 256;
+    // Seconds a transaction may stay open, however busy its client keeps the session: then it is
+    // rolled back and the client hears why with its next request.
+    int transactionSeconds = 120;
+    // Bytes the messages being read and the rows being answered may hold: in one session, and in
+    // all of them together (SQL Server's error 701 beyond them; 0: no limit).
+    std::size_t sessionMemory = std::size_t{192} << 20;
+    std::size_t serverMemory = std::size_t{512} << 20;
     // Seconds a logged-in client may stay silent between messages; while a transaction of its is
     // open (its locks hold back every other writer, its reads the log's checkpoint) it is let go
     // sooner, and the transaction rolled back.
@@ -110,6 +127,9 @@ struct ServerShared {
     // When not empty, the counts are written there after every login and request (guarded by
     // mutex).
     std::string countsPath;
+    // The whole server's memory budget (settings.serverMemory), made when the server starts; null:
+    // none.
+    std::unique_ptr<MemoryBudget> memory;
 
     // Adds a session; its index in `counts`.
     std::size_t addSession();
@@ -129,10 +149,37 @@ struct SessionState {
     bool implicitTransactions = false;
 };
 
+// One client of the server, from its connection to its end. Its login is one turn on a thread of
+// its own; after it, each request is a turn of its own, run on a thread while the client is
+// served, and between them the session waits without any (the server watches its socket).
 class TdsSession {
 public:
-    TdsSession(int socket, ServerShared& shared) : m_socket(socket), m_shared(shared) {}
-    void run();
+    using Clock = std::chrono::steady_clock;
+
+    TdsSession(int socket, ServerShared& shared);
+    ~TdsSession();
+    TdsSession(const TdsSession&) = delete;
+    TdsSession& operator=(const TdsSession&) = delete;
+
+    // Pre-login, TLS and login, within the login's time limit; true when the client is logged in.
+    bool open();
+    // The server is full: open() refuses the login with `text`, which the client then shows
+    // (clients read no answer before their pre-login's).
+    void refuseAsFull(std::string text) { m_fullText = std::move(text); }
+    // Reads the client's next request and answers it; false when the session is over.
+    bool serveRequest();
+    // Answers the next request with SQL Server's 17300 (no thread to run it), read within a
+    // second; false when the session is over.
+    bool refuseRequest(const std::exception& noThread);
+    // When the session, waiting since `since`, has been silent too long: sooner while it holds a
+    // transaction (whose locks hold back every other writer).
+    Clock::time_point silentUntil(Clock::time_point since) const;
+    // When its open transaction reaches the server's limit; Clock::time_point::max() without one.
+    Clock::time_point transactionUntil() const;
+    // Rolls back the transaction held past its limit; the client hears it with its next request.
+    // False when it could not be rolled back: the session must end.
+    bool endOverlongTransaction();
+    int socket() const { return m_socket; }
 
     // For tests: the answer to one batch on `database`, its tokens without the packet headers;
     // `complete` is false when the message was broken off (cutOffRows).
@@ -142,21 +189,32 @@ public:
 private:
     // Checks the login and lays out the answer to it in m_loginAnswer; true when admitted.
     bool login(const Message& message);
-    std::optional<Message> preLogin(SocketChannel& plain, const Message& message,
-                                    std::unique_ptr<TlsChannel>& tls, std::uint8_t& encryption);
-    // The requests after the login, answered until the client leaves or the conversation cannot go on.
-    void converse(Channel& channel, SocketChannel& plain);
+    std::optional<Message> preLogin(const Message& message, std::uint8_t& encryption);
     // Answers one request; false when the conversation cannot go on.
-    bool answer(Conversation& conversation, const Message& message);
+    bool answer(const Message& message);
     // Runs a request whose answer a fault test loses.
     void loseAnswer(const Message& message);
+    // Notes when a transaction began, and ends one that outlived its limit during the request.
+    void watchTransaction();
+    // Room for a message of `bytes`, with what reading it into a command text takes.
+    bool roomForMessage(std::size_t bytes);
 
     int m_socket;
     ServerShared& m_shared;
     std::size_t m_session = 0;
     SessionState m_state;
+    std::unique_ptr<SessionMemory> m_memory;
+    MemoryHold m_messageHold;
     std::unique_ptr<suitedb::Database> m_database;
     Bytes m_loginAnswer;
+    std::unique_ptr<SocketChannel> m_plain;
+    std::unique_ptr<TlsChannel> m_tls;
+    Channel* m_channel = nullptr;
+    std::unique_ptr<Conversation> m_conversation;
+    Clock::time_point m_transactionBegan = Clock::time_point::max();
+    // The seconds the transaction rolled back for its age had been open; 0 when none was.
+    int m_overlongTransaction = 0;
+    std::string m_fullText;
 };
 
 } // namespace tds

@@ -33,6 +33,69 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+namespace {
+
+// Where quoted text or a bracketed name opened at `at` ends (after its closing mark; a doubled
+// mark stands for itself); the end of `text` when it is never closed.
+std::size_t quotedEnd(std::string_view text, std::size_t at) {
+    const char close = text[at] == '[' ? ']' : text[at];
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        if (text[i] != close)
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == close) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    return text.size();
+}
+
+// Where the block comment opened at `at` ends (after its last "*/"); npos when it never does.
+std::size_t blockCommentEnd(std::string_view text, std::size_t at) {
+    int depth = 0;
+    for (std::size_t i = at; i + 1 < text.size(); ++i) {
+        if (text[i] == '/' && text[i + 1] == '*') {
+            ++depth;
+            ++i;
+        } else if (text[i] == '*' && text[i + 1] == '/') {
+            ++i;
+            if (--depth == 0)
+                return i + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
+std::optional<std::string> withoutComments(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\'' || c == '"' || c == '[') {
+            const std::size_t end = quotedEnd(text, i);
+            out.append(text.substr(i, end - i));
+            i = end;
+        } else if (c == '-' && next == '-') {
+            out.push_back(' ');
+            i = std::min(text.find('\n', i), text.size());
+        } else if (c == '/' && next == '*') {
+            const std::size_t end = blockCommentEnd(text, i);
+            if (end == std::string_view::npos)
+                return std::nullopt;
+            out.push_back(' ');
+            i = end;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
 bool startsWithWord(std::string_view text, std::string_view word) {
     return text.size() >= word.size() && sameName(text.substr(0, word.size()), word) &&
            (text.size() == word.size() || !std::isalnum(static_cast<unsigned char>(text[word.size()])));

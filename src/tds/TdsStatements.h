@@ -21,6 +21,11 @@ namespace tds {
 // `text` without the blanks at either end.
 std::string_view trimmed(std::string_view text);
 
+// The batch with each comment made a blank: "--" to the end of its line (the line's end kept),
+// "/* */" nested as T-SQL nests them; never inside quoted text ('...', "...") or a bracketed name.
+// nullopt when a "/*" has no end.
+std::optional<std::string> withoutComments(std::string_view text);
+
 // Whether `text` opens with the keyword `word` (any case) followed by no letter or digit.
 bool startsWithWord(std::string_view text, std::string_view word);
 

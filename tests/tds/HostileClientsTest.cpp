@@ -94,14 +94,55 @@ TEST_F(HostileClients, SessionsBeyondTheLimitAndSilentOnesAreEnded) {
         silent.push_back(connectTo(server.server().port()));
     while (server.server().sessionCount() < 3)
         QThread::msleep(10);
+    // One more is no session: it is told through its login, and this one, sending none, is let go
+    // at the login's deadline with the others.
     const int fourth = connectTo(server.server().port());
-    EXPECT_TRUE(endedByServer(fourth, 500)); // at once
+    EXPECT_EQ(server.server().sessionCount(), 3);
+    EXPECT_TRUE(endedByServer(fourth, 10000));
     ::close(fourth);
     // The silent ones are ended after their second, and the places are free again.
     for (const int socket : silent) {
         EXPECT_TRUE(endedByServer(socket, 10000));
         ::close(socket);
     }
+    expectOthersServed(server);
+}
+
+TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    server.server().setSessionLimit(1);
+    const int holder = loggedIn(server.server().port());
+    ASSERT_GE(holder, 0);
+    const std::string full = "El servidor de pruebas está lleno: atiende a lo sumo 1 sesiones a la vez. "
+                             "Inténtelo de nuevo más tarde.";
+    // On a bare socket, the error answers the login, before the close (clients read nothing before
+    // their pre-login's answer);
+    const int refused = connectTo(server.server().port());
+    ASSERT_GE(refused, 0);
+    ASSERT_TRUE(
+        tds::test::sendMessage(refused, tds::PacketType::PreLogin, tds::test::preLogin(tds::EncryptNotSup)));
+    ASSERT_TRUE(tds::test::readReply(refused, 5000).complete);
+    ASSERT_TRUE(tds::test::sendMessage(refused, tds::PacketType::Login7,
+                                       tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne")));
+    const tds::test::Reply reply = tds::test::readReply(refused, 5000);
+    EXPECT_TRUE(reply.complete);
+    EXPECT_EQ(tds::test::firstError(reply.tokens).number, 17809u);
+    EXPECT_EQ(tds::test::firstError(reply.tokens).text, full);
+    EXPECT_TRUE(endedByServer(refused, 5000));
+    ::close(refused);
+    // and the program's own road shows it.
+    QString error;
+    EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                        OdbcBackend::odbcConnectionText(server.dataSource(), 10),
+                                        OdbcBackend::connectOptions(10), false, &error),
+              nullptr);
+    EXPECT_TRUE(error.contains(QString::fromStdString(full))) << error.toStdString();
+    ::close(holder);
+    QElapsedTimer timer;
+    timer.start();
+    while (server.server().sessionCount() > 0 && timer.elapsed() < 10000)
+        QThread::msleep(10);
     expectOthersServed(server);
 }
 

@@ -85,6 +85,36 @@ TEST_F(ServerAnswers, SessionStatementsBeforeACommandAreRunNotSwallowed) {
     EXPECT_EQ(firstError(withSet).number, 0u);
 }
 
+// Comments anywhere a batch may hold them: before its session statements, its call or its
+// statement, and between them.
+struct CommentCase {
+    const char* commented;
+    const char* plain;
+};
+
+class CommentedBatches : public ServerAnswers, public ::testing::WithParamInterface<CommentCase> {};
+
+TEST_P(CommentedBatches, AreAnsweredAsWithoutTheirComments) {
+    const Bytes commented = answer(GetParam().commented);
+    EXPECT_EQ(firstError(commented).number, 0u) << firstError(commented).text;
+    EXPECT_EQ(commented, answer(GetParam().plain));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tds, CommentedBatches,
+    ::testing::Values(CommentCase{"/* c */ select 1", "select 1"}, CommentCase{"-- c\nselect 1", "select 1"},
+                      CommentCase{"/* a /* nested */ b */ SET NOCOUNT ON; -- why\n"
+                                  "SELECT IDVER /* the version */ FROM SYSDATA -- end",
+                                  "SET NOCOUNT ON; SELECT IDVER FROM SYSDATA"},
+                      CommentCase{"-- c\nExec nuvGetDespachos /* all */ @OPCION='C', /* a centre */ @IdCD=1",
+                                  "Exec nuvGetDespachos @OPCION='C', @IdCD=1"}));
+
+TEST_F(ServerAnswers, ACommentWithoutItsEndIsError113) {
+    const FirstError error = firstError(answer("/* c select 1"));
+    EXPECT_EQ(error.number, 113u);
+    EXPECT_EQ(error.text, "Missing end comment mark '*/'.");
+}
+
 // A driver with autocommit off: each command opens a transaction when none is open.
 TEST_F(ServerAnswers, ImplicitTransactionsHoldWritesUntilTheCommit) {
     const auto name = [this] {

@@ -2,8 +2,9 @@
 // message a byte at a time (before the login, inside the TLS handshake, in the login, after it)
 // are let go at the message deadline, clients that stop reading at the write deadline, and a
 // session that holds a transaction and stops reading or goes silent loses it, rolled back, in
-// bounded time; meanwhile a legitimate client gets in and the others' writes go through.
-// Sessions carry TCP keepalive.
+// bounded time, as does one kept open too long by a client that stays busy; meanwhile a
+// legitimate client gets in and the others' writes go through. Idle sessions hold no thread, and
+// neither they nor drippers keep a client out. Sessions carry TCP keepalive.
 
 #include "DemoDatabase.h"
 #include "RawTdsClient.h"
@@ -35,7 +36,7 @@ using tds::test::readReply;
 using tds::test::sendMessage;
 
 constexpr int Deadline = 3; // seconds: every time limit of the servers here
-constexpr int Clients = 64; // the server's session limit
+constexpr int Clients = 64; // hostile clients of each kind
 
 tds::ServerSettings shortLimits(const QString& databasePath) {
     tds::ServerSettings settings = TdsTestServer::settingsFor(databasePath);
@@ -211,7 +212,7 @@ TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) 
     }
     drippers.start();
     ASSERT_TRUE(holds(server, Clients));
-    // Every place is taken; the legitimate client is turned away until the drippers are let go.
+    // However many drip, the legitimate client gets in.
     const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
     EXPECT_GE(served, 0.0) << "not served while the drippers dripped";
     QElapsedTimer timer;
@@ -231,6 +232,124 @@ INSTANTIATE_TEST_SUITE_P(Stages, DrippingClients,
                                            DripCase{"AfterLogin", Stage::AfterLogin}),
                          caseName<DripCase>);
 
+// Another client on the program's own road (Qt's ODBC driver, unixODBC, FreeTDS); why not in
+// *error.
+std::unique_ptr<DbConnection> connectOnTheProgramsRoad(const TdsTestServer& server, QString* error) {
+    return OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
+                                     OdbcBackend::odbcConnectionText(server.dataSource(), 10),
+                                     OdbcBackend::connectOptions(10), false, error);
+}
+
+// The other client's write of the row a transaction holder has written.
+const QString OtherWrite = QStringLiteral("UPDATE Pilotos SET Nombre = 'LIBRE' WHERE IdPiloto = 3");
+
+// The threads of this process, server and test alike.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+TEST_F(ServerDeadlines, IdleSessionsHoldNoThreadAndNeitherTheyNorDrippersKeepAClientOut) {
+    TdsTestServer server(m_demo.databasePath());
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    const int threadsBefore = threadCount();
+    std::vector<int> idle;
+    for (int i = 0; i < Clients; ++i) {
+        idle.push_back(loggedIn(port));
+        ASSERT_GE(idle.back(), 0) << i;
+    }
+    // Each login's thread ends with it: the idle sessions wait on none.
+    QElapsedTimer timer;
+    timer.start();
+    while (threadCount() > threadsBefore && timer.elapsed() < 10000)
+        QThread::msleep(10);
+    EXPECT_EQ(threadCount(), threadsBefore);
+    Drippers drippers;
+    for (int i = 0; i < Clients; ++i) {
+        const int socket = connectTo(port);
+        ASSERT_GE(socket, 0);
+        drippers.add(socket,
+                     tds::packetize(PacketType::PreLogin, tds::test::preLogin(tds::EncryptNotSup), 4096));
+    }
+    drippers.start();
+    ASSERT_TRUE(holds(server, 2 * Clients));
+    // A well-behaved client logs in and is answered, again and again, while all of them stay.
+    constexpr int Probes = 20;
+    int served = 0;
+    double slowest = 0;
+    for (int i = 0; i < Probes; ++i) {
+        QElapsedTimer probe;
+        probe.start();
+        served += servedRaw(port) ? 1 : 0;
+        slowest = std::max(slowest, seconds(probe));
+    }
+    EXPECT_EQ(served, Probes);
+    EXPECT_EQ(drippers.ended(), 0);
+    EXPECT_GE(server.server().sessionCount(), 2 * Clients);
+    std::cout << "[ figure ] " << served << " of " << Probes << " clients served beside " << Clients
+              << " idle sessions and " << Clients << " drippers; the slowest took " << slowest << " s\n";
+    for (const int socket : idle)
+        ::close(socket);
+}
+
+// The client keeps its session busy; the transaction it left open is what the server ends.
+TEST_F(ServerDeadlines, ATransactionOpenTooLongIsRolledBackThoughItsClientKeepsBusy) {
+    tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    settings.transactionIdleSeconds = 3600; // silence alone would not end it
+    settings.transactionSeconds = Deadline;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    const int holder = loggedIn(port);
+    ASSERT_GE(holder, 0);
+    const auto ask = [holder](const std::string& text) {
+        EXPECT_TRUE(sendMessage(holder, PacketType::SqlBatch, tds::test::batch(text)));
+        const tds::test::Reply reply = readReply(holder, 10000);
+        EXPECT_TRUE(reply.complete) << text;
+        return tds::test::firstError(reply.tokens);
+    };
+    ASSERT_EQ(ask("BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3").number, 0u);
+
+    QString error;
+    auto other = connectOnTheProgramsRoad(server, &error);
+    ASSERT_NE(other, nullptr) << error.toStdString();
+    // The holder asks between the other's tries, until its transaction is gone.
+    int lockWaits = 0;
+    int keptBusy = 0;
+    tds::test::FirstError rolledBack;
+    QElapsedTimer timer;
+    timer.start();
+    bool written = false;
+    while (!written && timer.elapsed() < 10000 + 1000 * Deadline) {
+        written = other->execute(OtherWrite, &error).ok();
+        if (written)
+            break;
+        lockWaits += error.contains(QLatin1String("Lock request time out period exceeded.")) ? 1 : 0;
+        const tds::test::FirstError answer = ask("SELECT 1");
+        if (answer.number != 0)
+            rolledBack = answer;
+        else
+            ++keptBusy;
+    }
+    EXPECT_TRUE(written) << error.toStdString();
+    EXPECT_GT(lockWaits, 0);
+    EXPECT_GT(keptBusy, 0);
+    std::cout << "[ figure ] the transaction rolled back after " << seconds(timer) << " s (limit " << Deadline
+              << " s), its client having asked " << keptBusy << " times meanwhile\n";
+    // Its client heard why, once; the request that heard it was not run, and the session goes on.
+    if (rolledBack.number == 0)
+        rolledBack = ask("SELECT 1");
+    EXPECT_EQ(rolledBack.number, 50000u);
+    EXPECT_EQ(rolledBack.text,
+              "The transaction was open longer than " + std::to_string(Deadline) +
+                  " seconds, this server's limit, and was rolled back. The request was not run.");
+    EXPECT_EQ(ask("SELECT 1").number, 0u);
+    EXPECT_EQ(ask("COMMIT TRANSACTION").number, 3902u);
+    ::close(holder);
+    EXPECT_EQ(m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString(),
+              QStringLiteral("LIBRE"));
+}
+
 // A query whose answer is far more than the sockets' buffers hold, streamed as it is read.
 const std::string LongAnswer = "SELECT a.*, b.* FROM Facturas a, Facturas b";
 
@@ -244,7 +363,7 @@ TEST_F(ServerDeadlines, ClientsThatStopReadingAreLetGoAtTheWriteDeadline) {
         ASSERT_GE(socket, 0);
         stuck.push_back(socket);
     }
-    // All ask at once, once every place is taken.
+    // All ask at once.
     for (const int socket : stuck)
         ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
     const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
@@ -299,13 +418,10 @@ TEST_P(TransactionHolders, LoseTheirTransactionInBoundedTimeAndOthersWritesGoThr
     }
 
     QString error;
-    auto other = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                           OdbcBackend::odbcConnectionText(server.dataSource(), 10),
-                                           OdbcBackend::connectOptions(10), false, &error);
+    auto other = connectOnTheProgramsRoad(server, &error);
     ASSERT_NE(other, nullptr) << error.toStdString();
-    const QString write = QStringLiteral("UPDATE Pilotos SET Nombre = 'LIBRE' WHERE IdPiloto = 3");
     // Held at first,
-    EXPECT_FALSE(other->execute(write, &error).ok());
+    EXPECT_FALSE(other->execute(OtherWrite, &error).ok());
     EXPECT_TRUE(error.contains(QLatin1String("Lock request time out period exceeded.")))
         << error.toStdString();
     // then through once the holder is let go.
@@ -313,7 +429,7 @@ TEST_P(TransactionHolders, LoseTheirTransactionInBoundedTimeAndOthersWritesGoThr
     timer.start();
     bool written = false;
     while (!written && timer.elapsed() < 10000 + 1000 * Deadline) {
-        written = other->execute(write, &error).ok();
+        written = other->execute(OtherWrite, &error).ok();
         if (!written)
             QThread::msleep(100);
     }

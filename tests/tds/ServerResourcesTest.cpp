@@ -2,7 +2,8 @@
 // that gets no thread is refused with SQL Server's error 17300 and the server goes on (through
 // the thread seam, and for real under a process limit); a call of 100,000 parameters and a value
 // of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass under a fixed memory
-// budget; a parameter or procedure name that is no plain name is refused, never run.
+// budget, a row and batches beyond the sessions' and the server's memory are refused with 701;
+// a parameter or procedure name that is no plain name is refused, never run.
 
 #include "DemoDatabase.h"
 #include "RawTdsClient.h"
@@ -22,6 +23,8 @@
 #include <iostream>
 #include <sys/resource.h>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace despachos::test {
 namespace {
@@ -128,10 +131,11 @@ TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
     EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
 }
 
-// despachos-db serve as a user of its own under a limit of three threads (its own, the one that
-// accepts, one session): the session's statement and a second session are refused, and the
-// server serves on. The limit binds only a user with no privilege over it, so it needs root to
-// run the server as such a user.
+// despachos-db serve as a user of its own under a limit of four threads (its own, the one that
+// accepts, the one that watches waiting sessions, one turn): a session's statement and a session
+// that comes while another's login holds the turn are refused, and the server serves on. The
+// limit binds only a user with no privilege over it, so it needs root to run the server as such
+// a user.
 TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "RLIMIT_NPROC counts every process of the user: only root can run the server as "
@@ -151,7 +155,7 @@ TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
     QProcess serve;
     serve.start(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                 QStringLiteral("--clear-groups"), QStringLiteral("prlimit"), QStringLiteral("--nproc=3"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("prlimit"), QStringLiteral("--nproc=4"),
                  QStringLiteral(DESPACHOS_DB_EXE), QStringLiteral("serve"), database,
                  QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
     ASSERT_TRUE(serve.waitForStarted());
@@ -173,7 +177,8 @@ TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
         return session;
     };
     const int first = statementRefused();
-    // A second session at the same time has no thread either.
+    // A client that says nothing holds the turn with its login; the next has no thread for its own.
+    const int silent = tds::test::connectTo(port);
     const int second = tds::test::connectTo(port);
     const tds::test::Reply refused = readReply(second, 5000);
     EXPECT_EQ(firstError(refused.tokens).number, 17300u);
@@ -182,8 +187,9 @@ TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
         0u)
         << firstError(refused.tokens).text;
     ::close(second);
+    ::close(silent);
     ::close(first);
-    // Once the first has left, its thread is free for the next (its end takes a moment).
+    // Once the silent one has left, its thread is free for the next (its end takes a moment).
     QThread::msleep(300);
     ::close(statementRefused());
     EXPECT_EQ(serve.state(), QProcess::Running);
@@ -262,6 +268,86 @@ TEST_F(ServerResources, LargeRowsPassUnderAFixedMemoryBudget) {
     const double grownMiB = double(peakKiB - startKiB) / 1024.0;
     std::cout << "[ figure ] 32 rows of 30 MB: the peak grew by " << grownMiB << " MiB\n";
     EXPECT_LT(grownMiB, 256.0); // holding the rows to type them took 1.1 GiB
+}
+
+// A row of sixteen values of 30 MB: more than a session may hold. It is refused before its
+// values are copied out of the database's statement, which has made them by then (each value at
+// most 32 MiB), and the session goes on.
+TEST_F(ServerResources, ARowBeyondTheSessionsMemoryIsRefusedAndTheSessionGoesOn) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    TdsTestServer server(settings);
+    ASSERT_TRUE(server.isValid());
+    const int socket = loggedIn(server.server().port());
+    ASSERT_GE(socket, 0);
+    std::string row = "SELECT zeroblob(30000000) AS C1";
+    for (int i = 2; i <= 16; ++i)
+        row += ", zeroblob(30000000) AS C" + std::to_string(i);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long startKiB = statusKiB("VmRSS");
+    ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(row)));
+    const tds::test::Reply refused = readReply(socket, 60000);
+    const long peakKiB = statusKiB("VmHWM");
+    ASSERT_TRUE(refused.complete);
+    EXPECT_EQ(firstError(refused.tokens).number, 701u);
+    EXPECT_EQ(firstError(refused.tokens).text,
+              "There is insufficient system memory in resource pool 'default' to run this query.");
+    ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
+    EXPECT_EQ(tds::test::lastDoneCount(readReply(socket, 5000).tokens), 1u);
+    ::close(socket);
+    const double grownMiB = double(peakKiB - startKiB) / 1024.0;
+    std::cout << "[ figure ] a row of 16 x 30 MB: the peak grew by " << grownMiB << " MiB (budget "
+              << (settings.serverMemory >> 20) << " MiB in all)\n";
+    EXPECT_LT(grownMiB, double(settings.serverMemory >> 20)); // it reached 1,379 MiB
+}
+
+// Sessions that all send a batch of almost 16 MiB at once: those the server's memory has no room
+// for are refused, the others answered, and none is dropped.
+TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.serverMemory = std::size_t{256} << 20;
+    TdsTestServer server(settings);
+    ASSERT_TRUE(server.isValid());
+    constexpr int Sessions = 64;
+    std::vector<int> sockets;
+    for (int i = 0; i < Sessions; ++i) {
+        sockets.push_back(loggedIn(server.server().port()));
+        ASSERT_GE(sockets.back(), 0);
+    }
+    // One message for all, sent as it is: 8 million characters of UTF-16 and the statement around them.
+    const Bytes packets = tds::packetize(
+        PacketType::SqlBatch, tds::test::batch("SELECT '" + std::string(8300000, 'x') + "' AS X"), 4096);
+    ASSERT_GT(packets.size(), std::size_t{15} << 20);
+    ASSERT_LT(packets.size(), std::size_t{16} << 20);
+    { std::ofstream("/proc/self/clear_refs") << "5"; }
+    const long startKiB = statusKiB("VmRSS");
+    std::atomic<int> answered{0};
+    std::atomic<int> refused{0};
+    std::vector<std::thread> clients;
+    for (const int socket : sockets)
+        clients.emplace_back([&, socket] {
+            if (::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL) != ssize_t(packets.size()))
+                return;
+            const tds::test::Reply reply = readReply(socket, 120000, false);
+            if (!reply.complete)
+                return;
+            const std::uint32_t error = firstError(reply.tokens).number;
+            if (error == 0)
+                ++answered;
+            else if (error == 701)
+                ++refused;
+        });
+    for (std::thread& client : clients)
+        client.join();
+    const long peakKiB = statusKiB("VmHWM");
+    for (const int socket : sockets)
+        ::close(socket);
+    EXPECT_EQ(answered + refused, Sessions);
+    EXPECT_GT(answered, 0);
+    const double grownMiB = double(peakKiB - startKiB) / 1024.0;
+    std::cout << "[ figure ] " << Sessions << " batches of " << (packets.size() >> 10)
+              << " KiB at once: " << answered << " answered, " << refused << " refused; the peak grew by "
+              << grownMiB << " MiB (budget " << (settings.serverMemory >> 20) << " MiB)\n";
+    EXPECT_LT(grownMiB, double(settings.serverMemory >> 20)); // it reached 1,838 MiB
 }
 
 // A call whose names would read as more of the command text: refused, nothing run.

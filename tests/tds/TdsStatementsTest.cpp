@@ -84,6 +84,28 @@ TEST(TdsStatements, ParametersArePutInOutsideQuotedText) {
     EXPECT_EQ(unquoted("'O''Brien'"), "O'Brien");
 }
 
+TEST(TdsStatements, CommentsBecomeBlanksOutsideQuotedTextAndNames) {
+    struct Case {
+        std::string_view batch;
+        std::optional<std::string> without;
+    };
+    const Case cases[] = {
+        {"/* c */ select 1", "  select 1"},
+        {"-- c\nselect 1 -- end", " \nselect 1  "},
+        {"select /* a /* nested */ still */ 1", "select   1"},
+        {"select '/* not */', '--not', [a--b], \"x/*y\" -- c",
+         "select '/* not */', '--not', [a--b], \"x/*y\"  "},
+        {"select 'it''s /*' /* c */", "select 'it''s /*'  "},
+        {"select [a]]--b] /**/", "select [a]]--b]  "},
+        {"SET NOCOUNT ON -- why\nExec nuvGetRutas", "SET NOCOUNT ON  \nExec nuvGetRutas"},
+        {"select 1 /* open", std::nullopt},
+        {"select 1 /* a /* b */", std::nullopt},
+        {"select 2 */ 1", "select 2 */ 1"}, // a lone end mark is the database's to refuse
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(withoutComments(c.batch), c.without) << c.batch;
+}
+
 TEST(TdsStatements, OnlyPlainNamesAreTakenIntoACommandText) {
     EXPECT_TRUE(isIdentifier("@CD_Centro", "@"));
     EXPECT_FALSE(isIdentifier("@1x", "@"));
