@@ -65,7 +65,7 @@ constexpr const char* kUsageText =
     "lleno\" antes de que se cierre su conexión. Una transacción abierta más de --transaction-limit\n"
     "segundos (120 por omisión; 0 sin límite) se deshace aunque su cliente siga enviando peticiones,\n"
     "y su próxima petición recibe el motivo sin ejecutarse. Los mensajes que se leen y las filas que\n"
-    "se responden caben en --session-memory MiB por sesión (192 por omisión) y en --server-memory\n"
+    "se responden caben en --session-memory MiB por sesión (256 por omisión) y en --server-memory\n"
     "MiB entre todas (512 por omisión; 0 sin límite): lo que no cabe se rechaza con el error 701 y la\n"
     "sesión sigue. Si una escritura de la base de datos no cabe en el disco o en el límite de tamaño\n"
     "de archivo del proceso (ulimit -f), falla esa petición y el servidor sigue atendiendo.\n"

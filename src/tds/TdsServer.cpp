@@ -1,5 +1,7 @@
 #include "tds/TdsServer.h"
 
+#include "tds/TdsHeap.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -171,6 +173,7 @@ void TdsServer::listen(const std::string& host, std::uint16_t port, bool allowRe
 void TdsServer::start() {
     if (m_listener < 0 || m_acceptor.joinable())
         return;
+    returnLargeBlocksToTheSystem();
     m_poller = m_shared.settings.threadStarter([this] { pollLoop(); });
     try {
         m_acceptor = m_shared.settings.threadStarter([this] { acceptLoop(); });

@@ -246,10 +246,10 @@ void TdsSession::watchTransaction() {
 
 bool TdsSession::roomForMessage(std::size_t bytes) {
     // The payload, and its text in the copies a command makes of it on its way: decoded, without
-    // its comments, translated for the database, in the database's statement (a server of ours
-    // measured 5.5 times the payload for a batch of one long literal).
+    // its comments, translated for the database, in the database's statement. Ten times the
+    // payload kept 64 batches of 15.9 MiB at once within the server's budget.
     m_messageHold = MemoryHold();
-    m_messageHold = m_memory->hold(6 * bytes);
+    m_messageHold = m_memory->hold(10 * bytes);
     return bool(m_messageHold);
 }
 

@@ -81,7 +81,7 @@ struct ServerSettings {
     int transactionSeconds = 120;
     // Bytes the messages being read and the rows being answered may hold: in one session, and in
     // all of them together (SQL Server's error 701 beyond them; 0: no limit).
-    std::size_t sessionMemory = std::size_t{192} << 20;
+    std::size_t sessionMemory = std::size_t{256} << 20;
     std::size_t serverMemory = std::size_t{512} << 20;
     // Seconds a logged-in client may stay silent between messages; while a transaction of its is
     // open (its locks hold back every other writer, its reads the log's checkpoint) it is let go

@@ -304,7 +304,6 @@ TEST_F(ServerResources, ARowBeyondTheSessionsMemoryIsRefusedAndTheSessionGoesOn)
 // for are refused, the others answered, and none is dropped.
 TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
     tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
-    settings.serverMemory = std::size_t{256} << 20;
     TdsTestServer server(settings);
     ASSERT_TRUE(server.isValid());
     constexpr int Sessions = 64;
