@@ -336,10 +336,10 @@ void TdsServer::pollLoop() {
             Client& client = *waiting[i];
             if (watched[i + 1].revents != 0) {
                 startTurn(client, false);
-            } else if (now >= client.session->silentUntil(client.waitingSince)) {
-                endSession(client);
-            } else if (now >= client.session->transactionUntil() &&
-                       !client.session->endOverlongTransaction()) {
+            } else if (now >= client.session->silentUntil(client.waitingSince) ||
+                       (now >= client.session->transactionUntil() &&
+                        !client.session->endOverlongTransaction())) {
+                // Silent too long, or its transaction too long open could not be rolled back alone.
                 endSession(client);
             }
         }

@@ -120,8 +120,8 @@ TEST(FileSizeLimit, TheReportSaysItCouldNotWriteItsPdfAndKeepsTheOldOne) {
     EXPECT_EQ(report.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(report.exitCode(), 73) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("despachos-report: No se pudo escribir el archivo ") + pdf +
-                                QStringLiteral(": no se pudo grabar completo; revise que haya espacio en el "
-                                               "disco.\n")))
+                                QStringLiteral(": no se pudo grabar completo; el sistema no permite a este "
+                                               "programa archivos tan grandes.\n")))
         << errors.toStdString();
     EXPECT_EQ(fileBytes(pdf), old);
 }
