@@ -41,6 +41,22 @@ void startLimited(QProcess& process, const QString& program, const QStringList& 
     process.start(program, arguments);
 }
 
+// Starts `despachos-db serve` on `database` under the limit; the port it listens on, 0 when it
+// did not say.
+std::uint16_t serveLimited(QProcess& serve, const QString& database, rlim_t bytes) {
+    startLimited(
+        serve, QStringLiteral(DESPACHOS_DB_EXE),
+        {QStringLiteral("serve"), database, QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")},
+        bytes);
+    if (!serve.waitForStarted())
+        return 0;
+    QString line;
+    while (!line.endsWith(u'\n') && serve.waitForReadyRead(WaitMs))
+        line += QString::fromUtf8(serve.readAllStandardOutput());
+    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
+    return listening.hasMatch() ? std::uint16_t(listening.captured(1).toUInt()) : 0;
+}
+
 // The answer to one batch: its first error's number and text (0 and empty when none).
 tds::test::FirstError ask(int socket, const std::string& text) {
     EXPECT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(text)));
@@ -53,19 +69,10 @@ TEST(FileSizeLimit, AWriteBeyondItFailsItsRequestAndTheServerServesOn) {
     DemoDatabase demo;
     ASSERT_TRUE(demo.isValid());
     // Room in the database's log for a small write, not for one of every invoice (some 270 KB).
-    const rlim_t limit = 64 * 1024;
+    const rlim_t limit = rlim_t{64} * 1024;
     QProcess serve;
-    startLimited(serve, QStringLiteral(DESPACHOS_DB_EXE),
-                 {QStringLiteral("serve"), demo.databasePath(), QStringLiteral("--listen"),
-                  QStringLiteral("127.0.0.1:0")},
-                 limit);
-    ASSERT_TRUE(serve.waitForStarted());
-    QString line;
-    while (!line.endsWith(u'\n') && serve.waitForReadyRead(WaitMs))
-        line += QString::fromUtf8(serve.readAllStandardOutput());
-    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
-    ASSERT_TRUE(listening.hasMatch()) << line.toStdString();
-    const auto port = std::uint16_t(listening.captured(1).toUInt());
+    const std::uint16_t port = serveLimited(serve, demo.databasePath(), limit);
+    ASSERT_NE(port, 0);
     const int writer = loggedIn(port);
     const int other = loggedIn(port);
     ASSERT_GE(writer, 0);
@@ -114,7 +121,7 @@ TEST(FileSizeLimit, TheReportSaysItCouldNotWriteItsPdfAndKeepsTheOldOne) {
                   QStringLiteral("--user"), QStringLiteral("demo"), QStringLiteral("--tipo"),
                   QStringLiteral("1"), QStringLiteral("--from"), QStringLiteral("01-Jan-2000"),
                   QStringLiteral("--to"), QStringLiteral("31-Dec-2099"), QStringLiteral("--pdf"), pdf},
-                 16 * 1024);
+                 rlim_t{16} * 1024);
     ASSERT_TRUE(report.waitForFinished(WaitMs));
     const QString errors = QString::fromUtf8(report.readAllStandardError());
     EXPECT_EQ(report.exitStatus(), QProcess::NormalExit);
