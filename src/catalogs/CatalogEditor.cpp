@@ -192,9 +192,9 @@ void CatalogEditor::showField(const CatalogField& field, QWidget* control, const
         break;
     case Control::Choice: {
         auto* list = static_cast<DropDown*>(control);
-        if (!list->setCurrentKey(text))
-            list->setCurrentIndex(-1);
-        // The record's key is kept even when the list no longer offers it.
+        // A key the list no longer offers is still shown, and kept by a save that leaves it.
+        const QString column = field.choices ? field.choices->recordShown : QString();
+        list->showStored(text, column.isEmpty() ? QString() : row.text(column));
         SetTag(list, text);
         break;
     }

@@ -41,12 +41,14 @@ struct MinimumLength {
 
 // The entries of a keyed drop-down: one per row of `call`, shown as column `shown`, keeping
 // column `key`, after a first blank entry without a key. The save gets the chosen key as its
-// text, or as a qint64 (0 for none) for ids.
+// text, or as a qint64 (0 for none) for ids. A record's key that the list does not offer is shown
+// as its own entry, read from the record's column `recordShown` (the key itself when empty).
 struct CatalogChoices {
     std::function<QString()> call;
     QString shown;
     QString key;
     ListKey type = ListKey::Text;
+    QString recordShown = {};
 };
 
 // One field of a catalogue editor. `name` names the control, the column of the record it shows

@@ -68,7 +68,10 @@ frmCat_PilotosData::frmCat_PilotosData()
            {.caption = u"SERIE DE RECIBOS:"_s,
             .control = Control::Choice,
             .name = u"Cxc_Transaccion"_s,
-            .choices = CatalogChoices{PilotosCalls::ReceiptSeries, u"Descripcion"_s, u"Codigo"_s}}},
+            .choices = CatalogChoices{.call = PilotosCalls::ReceiptSeries,
+                                      .shown = u"Descripcion"_s,
+                                      .key = u"Codigo"_s,
+                                      .recordShown = u"Recibo"_s}}},
           {PilotosCalls::Driver, save}) {}
 
 frmCat_PilotosData& frmCat_PilotosData::instance() {

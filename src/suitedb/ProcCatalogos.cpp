@@ -102,7 +102,8 @@ std::optional<std::string> formDate(ProcedureCall& call, const char* name) {
 
 // 'A' and 'B' of nuvSetPilotos. Name, identity and licence are required; the identity document
 // is unique; both dates must be real dates (the birth date in the past); the receipt series, when
-// given, must be one of kind 'R'.
+// given, must be one of kind 'R', or the one the driver already has: a series since retired does
+// not keep the rest of the driver's record from being changed.
 Result saveDriver(ProcedureCall& call, bool creating) {
     const auto refuse = [](std::string message) { return errorCode(1, "ERRDESC", std::move(message)); };
     const std::int64_t id = creating ? 0 : call.integer("IDPILOTO");
@@ -134,7 +135,11 @@ Result saveDriver(ProcedureCall& call, bool creating) {
     if (!support::validState(state)) {
         return refuse("El estado del piloto debe ser 'A' (activo) o 'I' (inactivo).");
     }
-    if (!receipts.empty() &&
+    const bool kept =
+        !creating &&
+        !call.query("SELECT 1 FROM Pilotos WHERE IdPiloto = ? AND Cxc_Transaccion = ?", {id, receipts})
+             .rows.empty();
+    if (!receipts.empty() && !kept &&
         call.query("SELECT 1 FROM CXC_TRANSACCIONES WHERE CODIGO = ? AND TIPO2 = 'R'", {receipts})
             .rows.empty()) {
         return refuse("La serie de recibos '" + receipts + "' no existe.");

@@ -106,6 +106,13 @@ bool DropDown::setCurrentKey(const QString& key) {
     return row >= 0;
 }
 
+void DropDown::showStored(const QString& key, const QString& text) {
+    int row = findKey(key);
+    if (row < 0)
+        row = addEntry(text.trimmed().isEmpty() ? key : text, key);
+    setCurrentIndex(row);
+}
+
 std::optional<qint64> DropDown::id(int row) const {
     return WholeNumber(key(row));
 }

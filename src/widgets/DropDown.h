@@ -38,6 +38,11 @@ public:
     bool setCurrentKey(const QString& key);
     // The position of the first entry with this key, or -1.
     int findKey(const QString& key) const;
+    // Shows a stored value: chooses the first entry with `key`, or, when the list offers none, an
+    // entry of its own added at the end, showing `text` (the key itself when there is none), so
+    // that the value is seen as it is stored and goes back unchanged unless the user picks
+    // another. The next FillList takes it away with the rest.
+    void showStored(const QString& key, const QString& text);
 };
 
 // What a list's keys are.

@@ -284,6 +284,56 @@ TEST_F(DriversTest, ChangingADriverLoadsItShowsTheAuditAndSavesByItsCode) {
               "I");
 }
 
+// A driver whose receipt series the list no longer offers (it is of another kind now) shows it
+// as its row would read; a save that leaves it sends it back unchanged and the database takes
+// it; another series chosen then replaces it.
+TEST_F(DriversTest, ASeriesTheListNoLongerOffersIsShownAndKeptUntilChanged) {
+    ASSERT_TRUE(demo.sqlExec("INSERT INTO CXC_TRANSACCIONES (CODIGO, DESCRIPCION, TIPO2) "
+                             "VALUES ('RV9', 'RECIBOS VIEJOS', 'X')"));
+    openConsole<frmCat_PilotosCon>();
+    const int row = findRow(list(), 1, "JUAN CARLOS PEREZ LOPEZ");
+    ASSERT_GE(row, 0);
+    const qint64 id = list()->rowText(row).toLongLong();
+    ASSERT_TRUE(demo.sqlExec("UPDATE Pilotos SET Cxc_Transaccion = 'RV9' WHERE IdPiloto = ?", {id}));
+    const auto open = [&] {
+        list()->selectRow(row);
+        list()->setFocus();
+        control<QPushButton>(&console(), "cModificar")->click();
+        return waitActive(&data());
+    };
+    ASSERT_TRUE(open());
+    auto* series = control<DropDown>(&data(), "Cxc_Transaccion");
+    EXPECT_EQ(series->currentText(), "RV9-RECIBOS VIEJOS");
+    EXPECT_EQ(series->findText("RV9-RECIBOS VIEJOS"), series->count() - 1);
+    EXPECT_EQ(Tag(series), "RV9");
+
+    box("Telefonos")->setText("5555-0000");
+    gateway.clearRecordings();
+    grabar();
+    ASSERT_EQ(sent(SaveCall).size(), 1);
+    EXPECT_TRUE(sent(SaveCall)[0].endsWith(",@Cxc_Transaccion='RV9',@Estado='A'"))
+        << sent(SaveCall)[0].toStdString();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+    expectConsoleBack("lvData");
+    EXPECT_EQ(
+        demo.sqlValue("SELECT Telefonos || ' ' || Cxc_Transaccion FROM Pilotos WHERE IdPiloto = ?", {id})
+            .toString(),
+        "5555-0000 RV9");
+
+    // Another series chosen replaces it; the one no longer offered is not offered again.
+    ASSERT_TRUE(open());
+    ASSERT_EQ(series->currentText(), "RV9-RECIBOS VIEJOS");
+    series->setCurrentIndex(1);
+    const QString chosen = series->key(1);
+    grabar();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('\n').toStdString();
+    EXPECT_EQ(demo.sqlValue("SELECT Cxc_Transaccion FROM Pilotos WHERE IdPiloto = ?", {id}).toString(),
+              chosen);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(series->findText("RV9-RECIBOS VIEJOS"), -1);
+    EXPECT_EQ(series->currentKey(), chosen);
+}
+
 // A driver listed without a whole-number code has no record to change: "Modificar" and Enter open
 // nothing, so that no save can go out as driver 0.
 TEST_F(DriversTest, ADriverListedWithoutAWholeNumberCodeOpensNothing) {

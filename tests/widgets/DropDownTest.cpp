@@ -168,6 +168,37 @@ TEST(DropDown, ChoosingByKey) {
     EXPECT_TRUE(list.currentKey().isEmpty());
 }
 
+// A stored value is shown whether the list offers it or not: the entry it has, or one of its own
+// reading as the record gives it (its key when the record gives no text), once, and gone with
+// the next fill.
+struct StoredCase {
+    QString key;
+    QString text;
+    QString shown;
+    int count;
+};
+
+class DropDownStored : public FillListTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(DropDownStored, IsShownAsItIsStored) {
+    const StoredCase c = GetParam();
+    ASSERT_TRUE(fill(ListFill::Blank::NoKey));
+    for (int again = 0; again < 2; ++again) {
+        list.showStored(c.key, c.text);
+        EXPECT_EQ(list.currentText(), c.shown);
+        EXPECT_EQ(list.currentKey(), c.key);
+        EXPECT_EQ(list.count(), c.count);
+    }
+    ASSERT_TRUE(fill(ListFill::Blank::NoKey));
+    EXPECT_EQ(list.count(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, DropDownStored,
+                         ::testing::Values(StoredCase{"2", "2-OTRO TEXTO", "Norte", 4},
+                                           StoredCase{"", "", "(Todos)", 4},
+                                           StoredCase{"RV9", "RV9-RECIBOS VIEJOS", "RV9-RECIBOS VIEJOS", 5},
+                                           StoredCase{"RV9", " ", "RV9", 5}));
+
 TEST(DropDown, TypingChoosesAnEntry) {
     DropDown list;
     list.addEntry(QStringLiteral("Central"), QStringLiteral("1"));
