@@ -384,8 +384,13 @@ std::vector<XlsWriter> DispatchScore::sheets() const {
     int row = 1;
     for (const ScoreFigure& figure : figures()) {
         figuresSheet.setText(row, 0, figure.label);
-        // The figure as the view and the report show it, rounded as shown.
-        WriteShownCell(figuresSheet, row, 1, figure.text, figure.number ? CellKind::Number : CellKind::Text);
+        // The figure as the view and the report show it, rounded as shown; one shown with its
+        // detail ("5 (FA-20211)") is its number alone here, the detail in a column of its own.
+        if (figure.number && !figure.detail.isEmpty())
+            figuresSheet.setNumber(row, 1, *figure.number);
+        else
+            WriteShownCell(figuresSheet, row, 1, figure.text,
+                           figure.number ? CellKind::Number : CellKind::Text);
         if (!figure.detail.isEmpty())
             figuresSheet.setText(row, 2, figure.detail);
         ++row;

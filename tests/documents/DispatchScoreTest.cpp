@@ -1,7 +1,12 @@
 #include "documents/DispatchScore.h"
 
+#include "XlrdTestSupport.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QJsonArray>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace despachos {
@@ -356,6 +361,37 @@ TEST(DispatchScore, FiguresInTheirOrderWithTextsAndNumbers) {
             "En ruta sin liquidar = 1 | 1 | ",
             "En ruta sin liquidar: días de la más antigua = 10 (FB-7) | 10 | FB-7",
             "Recogen por entregar = 0 | 0 | ", "Recogen por entregar: días de la más antigua = - | - | "}));
+}
+
+// In the workbook every figure is a number: the age of the oldest invoice too, its invoice in the
+// column beside it; a figure without a value is the dash shown.
+TEST(DispatchScore, TheWorkbookGivesTheOldestAgeAsANumberAndItsInvoiceApart) {
+    ScoreRows rows = daysRows({0, 2});
+    rows.onTheRoad =
+        RowSet(StatusColumns, {statusRow("FB-7", QDate(2024, 3, 21)), statusRow("FB-9", March1)});
+    rows.pickupsWaiting = RowSet(StatusColumns, {statusRow("R-20211", QDate(2024, 3, 26))});
+    const DispatchScore score = DispatchScore::compute(March1, QDate(2024, 3, 31), rows);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("puntaje.xls");
+    QString error;
+    ASSERT_TRUE(score.saveWorkbook(path, &error)) << error.toStdString();
+    QHash<QString, QJsonArray> byLabel;
+    for (const QJsonValue& line : test::readSheetWithXlrd(path)) {
+        const QJsonArray cells = line.toArray();
+        byLabel.insert(cells[0].toArray()[1].toString(), cells);
+    }
+    const auto expectRow = [&](const QString& label, const QJsonArray& value, const QJsonArray& detail) {
+        SCOPED_TRACE(label.toStdString());
+        ASSERT_TRUE(byLabel.contains(label));
+        EXPECT_EQ(byLabel[label][1].toArray(), value);
+        EXPECT_EQ(byLabel[label][2].toArray(), detail);
+    };
+    expectRow("CONCEPTO", test::textCell("VALOR"), test::textCell("DETALLE"));
+    expectRow("En ruta sin liquidar: días de la más antigua", test::numberCell(30), test::textCell("FB-9"));
+    expectRow("Recogen por entregar: días de la más antigua", test::numberCell(5), test::textCell("R-20211"));
+    expectRow("Pendientes de despacho: días de la más antigua", test::textCell("-"), test::emptyCell());
+    expectRow("En ruta sin liquidar", test::numberCell(2), test::emptyCell());
+    expectRow("Entregadas el mismo día (%)", test::numberCell(50), test::emptyCell());
 }
 
 // Sums of weights with two decimals carry binary noise (0.1 + 0.2 = 0.30000000000000004); the
