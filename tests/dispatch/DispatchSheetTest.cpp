@@ -237,7 +237,7 @@ struct WrappedCase {
 
 class DispatchSheetWrapped : public ::testing::TestWithParam<WrappedCase> {};
 
-TEST_P(DispatchSheetWrapped, NoLineIsCutAndTheFileHoldsTheLinesDrawn) {
+TEST_P(DispatchSheetWrapped, NoLineIsCutAndTheLastOneShownEndsInAnEllipsis) {
     const WrappedCase c = GetParam();
     const QString column = QString::fromLatin1(c.control);
     const QString value = typedText(c.length);
@@ -256,11 +256,14 @@ TEST_P(DispatchSheetWrapped, NoLineIsCutAndTheFileHoldsTheLinesDrawn) {
         ++page;
     ASSERT_LT(page, document.pageCount());
     const ReportDrawItem item = document.itemsOf(page, column).front();
-    // The box keeps its designed height and shows the start of the text, up to a whole word.
+    // The box keeps its designed height and shows the start of the text, up to a whole word, then
+    // "…": the text goes on.
     const QString shown = document.text(item);
-    EXPECT_LT(shown.size(), value.size());
-    EXPECT_TRUE(value.startsWith(shown));
-    EXPECT_EQ(value.at(shown.size()), QLatin1Char(' '));
+    ASSERT_TRUE(shown.endsWith(u'…')) << shown.toStdString();
+    const QString start = shown.chopped(1);
+    EXPECT_LT(start.size(), value.size());
+    EXPECT_TRUE(value.startsWith(start));
+    EXPECT_EQ(value.at(start.size()), QLatin1Char(' '));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("despacho.pdf");
@@ -269,8 +272,14 @@ TEST_P(DispatchSheetWrapped, NoLineIsCutAndTheFileHoldsTheLinesDrawn) {
     const test::BoxOnPaper seen = test::boxOnPaper(path, page, item.rect(), dir.path());
     EXPECT_FALSE(seen.inkOnBottomEdge);
     EXPECT_EQ(seen.inkLines, c.linesShown);
-    EXPECT_EQ(seen.textLines.size(), c.linesShown) << seen.textLines.join('\n').toStdString();
+    ASSERT_EQ(seen.textLines.size(), c.linesShown) << seen.textLines.join('\n').toStdString();
     EXPECT_EQ(seen.textLines.join(' '), shown.simplified());
+    EXPECT_TRUE(seen.textLines.last().endsWith(u'…')) << seen.textLines.last().toStdString();
+    // The ellipsis is drawn, on paper and on the screen, at the end of the last line in the box.
+    constexpr int Dpi = 300;
+    const QRect box = test::pixelsOf(item.rect(), Dpi);
+    EXPECT_GE(test::dotsEndingLastLine(test::pageOnPaper(path, page, Dpi, dir.path()), box), 3);
+    EXPECT_GE(test::dotsEndingLastLine(test::pageOnScreen(document, page, Dpi), box), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, DispatchSheetWrapped,

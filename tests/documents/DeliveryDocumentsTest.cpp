@@ -239,7 +239,8 @@ TEST(HandoverSheet, LongNotesShowTheLinesTheirBoxHoldsWholeOnPaperAndInTheFile) 
     const ReportDrawItem item = document.itemsOf(0, "NOTAS").front();
     const QString shown = document.text(item);
     EXPECT_LT(shown.size(), notes.size());
-    EXPECT_TRUE(notes.startsWith(shown));
+    ASSERT_TRUE(shown.endsWith(u'…'));
+    EXPECT_TRUE(notes.startsWith(shown.chopped(1)));
 
     QTemporaryDir dir;
     const QString path = dir.filePath("entrega.pdf");

@@ -7,16 +7,19 @@
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "printing/ReportDocument.h"
+#include "printing/ReportRenderer.h"
 #include "widgets/ReportPreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRect>
 #include <QRgb>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <vector>
 
 namespace despachos::test {
@@ -173,6 +176,92 @@ inline BoxOnPaper boxOnPaper(const QString& pdf, int page, const QRect& box, con
     }
     seen.inkOnBottomEdge = inkedRow(bottom);
     return seen;
+}
+
+// The marks ending the last line of ink inside `box` (pixels of `image`), counted from the line's
+// right end for as long as they are dots: marks no wider and no higher than a quarter of the
+// line, standing at its foot. A line ending in "…" ends with three; a full stop makes one.
+inline int dotsEndingLastLine(const QImage& image, const QRect& box) {
+    const auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 160; };
+    const auto inkedRow = [&](int y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            if (ink(x, y))
+                return true;
+        }
+        return false;
+    };
+    int foot = box.bottom();
+    while (foot >= box.top() && !inkedRow(foot))
+        --foot;
+    if (foot < box.top())
+        return 0;
+    int head = foot;
+    while (head > box.top() && inkedRow(head - 1))
+        --head;
+    const int height = foot - head + 1;
+    int dots = 0;
+    int x = box.right();
+    for (;;) {
+        // The next mark to the left: a run of inked columns.
+        const auto inkedColumn = [&](int column) {
+            for (int y = head; y <= foot; ++y) {
+                if (ink(column, y))
+                    return true;
+            }
+            return false;
+        };
+        while (x >= box.left() && !inkedColumn(x))
+            --x;
+        if (x < box.left())
+            return dots;
+        const int right = x;
+        int top = foot;
+        int bottom = head;
+        for (; x >= box.left() && inkedColumn(x); --x) {
+            for (int y = head; y <= foot; ++y) {
+                if (ink(x, y)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const bool dot =
+            (right - x) * 4 <= height && (bottom - top + 1) * 4 <= height && (foot - bottom) * 3 <= height;
+        if (!dot)
+            return dots;
+        ++dots;
+    }
+}
+
+// The page of a PDF as pdftoppm draws it in grey at `dpi`.
+inline QImage pageOnPaper(const QString& pdf, int page, int dpi, const QString& workFolder) {
+    const QString prefix = workFolder + QStringLiteral("/pagina");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
+                  QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page + 1),
+                  QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
+    render.waitForFinished(60000);
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
+// The page as the preview paints it, at `dpi`.
+inline QImage pageOnScreen(const ReportDocument& document, int page, int dpi) {
+    const double scale = dpi / 1440.0;
+    QImage image(QSize(int(document.pageSize().width() * scale), int(document.pageSize().height() * scale)),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    ReportRenderer::paintPage(painter, document, page);
+    return image;
+}
+
+// A box of twips in pixels at `dpi`.
+inline QRect pixelsOf(const QRect& twips, int dpi) {
+    const auto at = [dpi](int value) { return value * dpi / 1440; };
+    return QRect(QPoint(at(twips.left()), at(twips.top())),
+                 QPoint(at(twips.left() + twips.width()) - 1, at(twips.top() + twips.height()) - 1));
 }
 
 } // namespace despachos::test
