@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Checks the manual pages against what the programs say of themselves, so that neither drifts.
 
-For each program: --help and --version answer with exit status 0 without a display; the version
-is the one the page's header names; every option, environment variable, settings file and
+For each program: --help and --version answer with exit status 0 without a display (and -h, where
+--help names it, with the same help); an option it does not know is refused with exit status 64
+and a word on standard error, without a display either; the version is the one the page's header
+names; every option, environment variable, settings file and
 settings section that --help names is in the page, and every long option and variable the page
 names is in --help. Every environment variable the sources read is named by some program's
 --help (and so by its page).
@@ -78,6 +80,13 @@ def main(arguments):
         if status != 0 or version_text.splitlines()[:1] != [expected]:
             faults.append(f"{name} --version: exit status {status}, {version_text!r}; the page says {expected!r}")
         in_help = named(help_text)
+        if "-h" in in_help["option"]:
+            status, short_text, errors = run(program, "-h")
+            if status != 0 or short_text != help_text:
+                faults.append(f"{name} -h: exit status {status}, not the help of --help {errors!r}")
+        status, _, errors = run(program, "--no-such-option")
+        if status != 64 or not errors.strip():
+            faults.append(f"{name} --no-such-option: exit status {status}, error output {errors!r}")
         in_page = named(page_text(page))
         helped_variables |= in_help["variable"]
         for kind, words in in_help.items():

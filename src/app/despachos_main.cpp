@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* HelpText =
     "Uso: despachos [-u USUARIO -p CONTRASEÑA -c CONEXIÓN]\n"
-    "     despachos --help | --version\n"
+    "     despachos --help | -h | --version\n"
     "\n"
     "Cliente de escritorio de la oficina de despachos: arma los despachos con las facturas\n"
     "pendientes, imprime la hoja de despacho, recibe y liquida los despachos, entrega las facturas\n"
@@ -32,18 +32,24 @@ constexpr const char* HelpText =
     "  -u USUARIO      código de usuario\n"
     "  -p CONTRASEÑA   contraseña\n"
     "  -c CONEXIÓN     posición de la conexión en la lista del inicio de sesión (0 la primera)\n"
-    "  --help          muestra esta ayuda y termina\n"
+    "  --help, -h      muestra esta ayuda y termina\n"
     "  --version       muestra la versión y termina\n"
     "\n"
     "Las opciones -u, -p y -c se escriben también con barra (/u, /p, /c) y en mayúsculas; con las\n"
-    "tres, el inicio de sesión se hace sin escribir. Cualquier otra palabra se pasa por alto.\n"
+    "tres, el inicio de sesión se hace sin escribir. Cualquier otra palabra se pasa por alto, salvo\n"
+    "una primera que empiece con guion y no sea una de estas opciones (ni una de Qt, como\n"
+    "-platform o -style): esa se rechaza sin abrir ninguna ventana.\n"
     "\n"
     "Archivos:\n"
     "  Orbe.ini        la lista de conexiones; se lee el primero que existe de: $DESPACHOS_INI,\n"
     "                  Orbe.ini junto al programa, $XDG_CONFIG_HOME/despachos/Orbe.ini (el del\n"
     "                  usuario) y /etc/despachos/Orbe.ini (el del equipo). Sus secciones [ODBC]\n"
-    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout) y [PLANNER] (URL,\n"
-    "                  AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor y Beetrack.\n"
+    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout; Pooling, que con 0 no\n"
+    "                  guarda las conexiones entre una operación y la siguiente, PoolIdleSeconds,\n"
+    "                  los segundos que una conexión guardada espera sin uso, 60, y LinkTimeout,\n"
+    "                  los segundos tras los que un enlace que no responde se da por perdido, 15)\n"
+    "                  y [PLANNER] (URL, AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor\n"
+    "                  y Beetrack.\n"
     "  International.ini\n"
     "                  $XDG_CONFIG_HOME/despachos/International.ini, los valores regionales que\n"
     "                  el inicio de sesión exige.\n"
@@ -65,7 +71,7 @@ constexpr const char* HelpText =
     "  XDG_CONFIG_HOME            carpeta de configuración del usuario (~/.config)\n"
     "  XDG_DATA_HOME              carpeta de datos del usuario (~/.local/share)\n"
     "\n"
-    "Código de salida: 0.\n";
+    "Código de salida: 0; 64 con una opción que el programa no conoce.\n";
 
 // For start-up measurements (benchmarks/compare.py): with DESPACHOS_QUIT_AT_LOGIN set, the program
 // ends as soon as the login window has been painted.
@@ -88,8 +94,35 @@ int main(int argc, char** argv) {
     TreatFileSizeLimitAsWriteError();
 
     // Answered before the application object exists: no display is needed.
-    if (const auto answered = AnswerInfoOption(argc, argv, "despachos", HelpText, false))
+    if (const auto answered = AnswerInfoOption(argc, argv, "despachos", HelpText, true))
         return *answered;
+    // The program's own options and those Qt takes from every program's command line.
+    if (const auto refused = RefuseUnknownOption(argc, argv, "despachos",
+                                                 {"-u",
+                                                  "-p",
+                                                  "-c",
+                                                  "-platform",
+                                                  "-platformpluginpath",
+                                                  "-platformtheme",
+                                                  "-plugin",
+                                                  "-qwindowgeometry",
+                                                  "-qwindowicon",
+                                                  "-qwindowtitle",
+                                                  "-reverse",
+                                                  "-session",
+                                                  "-display",
+                                                  "-geometry",
+                                                  "-style",
+                                                  "-stylesheet",
+                                                  "-widgetcount",
+                                                  "-qmljsdebugger",
+                                                  "-nograb",
+                                                  "-dograb",
+                                                  "-sync",
+                                                  "-name",
+                                                  "-title",
+                                                  "-visual"}))
+        return *refused;
     PinLocalTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("despachos"));

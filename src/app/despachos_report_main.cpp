@@ -67,7 +67,7 @@ constexpr const char* UsageText =
     "\n"
     "Archivos: Orbe.ini, el que leería el cliente ($DESPACHOS_INI, Orbe.ini en la carpeta actual,\n"
     "$XDG_CONFIG_HOME/despachos/Orbe.ini o /etc/despachos/Orbe.ini): de su sección [ODBC] toma\n"
-    "ENCRYPTION, CAFILE, ConnectTimeout y QueryTimeout para un servidor.\n"
+    "ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout y LinkTimeout para un servidor.\n"
     "Variables de entorno: DESPACHOS_INI (el archivo de conexiones), DESPACHOS_SQL_TRACE (archivo al\n"
     "que se agrega cada comando enviado), DESPACHOS_ODBC_DRIVER (el controlador ODBC, FreeTDS si no\n"
     "se indica), XDG_CONFIG_HOME.\n"
