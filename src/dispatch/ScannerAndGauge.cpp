@@ -32,6 +32,10 @@ ScannerAndGauge::ScannerAndGauge(QWidget* window, CheckGrid* grid)
     : QObject(window), m_window(window), m_grid(grid), m_gauge(new LoadGauge(window)),
       m_box(new QLineEdit(window)), m_row(new QHBoxLayout) {
     m_gauge->setVisible(false);
+    // The figures change with every mark: each keeps the width of a large weight, so that the
+    // window's width never follows them (past the screen's edge under a large font).
+    for (const QString& figure : {u"lPesoMaximo"_s, u"lPesoActual"_s, u"lPesoMarcadas"_s})
+        KeepWidthFor(m_gauge->findChild<QLabel*>(figure), u"000,000.00 Kg"_s);
     m_box->setObjectName(u"tEscanear"_s);
     // Wide enough for a long series and number in any font and at any scale.
     KeepWidthFor(m_box, u"WWW-00000000"_s);

@@ -121,10 +121,16 @@ void putControlsInAScrollingPart(QWidget* window) {
     if (focus && window->isVisible())
         focus->setFocus();
 
-    // Whatever takes the focus (Tab, an Alt letter, the program) is scrolled into sight.
+    // Whatever takes the focus (Tab, an Alt letter, the program) is scrolled into sight, whole: Qt's
+    // own ensureWidgetVisible shows only a text box's cursor, leaving the rest of a wide box (and
+    // what is typed into it) past the edge.
     QObject::connect(qApp, &QApplication::focusChanged, scroller, [scroller](QWidget*, QWidget* now) {
-        if (now && scroller->widget() && scroller->widget()->isAncestorOf(now))
-            scroller->ensureWidgetVisible(now);
+        if (!now || !scroller->widget() || !scroller->widget()->isAncestorOf(now))
+            return;
+        const QRect place(now->mapTo(scroller->widget(), QPoint(0, 0)), now->size());
+        constexpr int Margin = 8;
+        scroller->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + Margin,
+                                place.height() / 2 + Margin);
     });
 }
 

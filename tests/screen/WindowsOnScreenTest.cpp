@@ -31,10 +31,13 @@
 #include "lookups/zFiltro.h"
 #include "planner/frmMov_DespachosBeeTData.h"
 #include "planner/frmMov_DespachosBeeTNew.h"
+#include "widgets/CheckGrid.h"
+#include "widgets/CheckGridModel.h"
 #include "widgets/ReportList.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -119,6 +122,64 @@ TEST_F(WindowsOnScreenTest, TheScannerBoxStaysWideEnoughForAnInvoiceUnderALarger
         EXPECT_GE(scanner->minimumWidth(), invoice + 8) << times;
         EXPECT_TRUE(misfitsOf(&add).isEmpty()) << misfitsOf(&add).join(u'\n').toStdString();
     }
+    QApplication::setFont(usual);
+}
+
+// Scanning says what it did on the status line and moves the gauge's figures, never the window's
+// width: under a larger font at 200 % the assignment window keeps the width it opened with, within
+// the screen, the box in focus wholly in sight where it was, after scans that mark, find a mark
+// already made, and find nothing.
+TEST_F(WindowsOnScreenTest, TheAssignmentWindowKeepsItsWidthWhileScanning) {
+    const QFont usual = QApplication::font();
+    QFont larger = usual;
+    larger.setPointSizeF(usual.pointSizeF() * 1.5);
+    QApplication::setFont(larger);
+    frmMov_DespachosAdd& add = frmMov_DespachosAdd::instance();
+    // Opened for a trip as its contents window opens it: the gauge shows the vehicle's load.
+    add.setNumero(266);
+    add.setTripLoad(VehicleLoad{.maximum = 3500.0, .weight = 1250.0});
+    add.show();
+    ASSERT_TRUE(waitActive(&add));
+    const CheckGridModel& invoices = *control<CheckGrid>(&add, QStringLiteral("vsData"))->gridModel();
+    ASSERT_GT(invoices.rowCount(), 2);
+    const auto invoice = [&](int row) -> QString {
+        return invoices.text(row, frmMov_DespachosAdd::ColSerie) + u'-' +
+               invoices.text(row, frmMov_DespachosAdd::ColNumero);
+    };
+    auto* scanner = control<QLineEdit>(&add, QStringLiteral("tEscanear"));
+    const int width = add.frameGeometry().width();
+    EXPECT_TRUE(misfitsOf(&add).isEmpty()) << misfitsOf(&add).join(u'\n').toStdString();
+    // From the list to the box by its caption's letter, as a user goes there; the box keeps the
+    // focus from one scan to the next.
+    auto* grid = control<CheckGrid>(&add, QStringLiteral("vsData"));
+    grid->setFocus();
+    settle();
+    QTest::keyClick(grid, Qt::Key_E, Qt::AltModifier);
+    settle();
+    const auto placeOfBox = [&] { return QRect(scanner->mapTo(&add, QPoint(0, 0)), scanner->size()); };
+    const QRect before = placeOfBox();
+    // The room the gauge asks for, which the window would grow by at the screen's edge.
+    const QWidget* gauge = control<QWidget>(&add, QStringLiteral("LoadGauge"));
+    ASSERT_TRUE(gauge->isVisible());
+    const int gaugeWidth = gauge->minimumSizeHint().width();
+    for (const QString& scanned :
+         QStringList{invoice(0), invoice(1), invoice(0), QStringLiteral("FQ-99999999")}) {
+        typeText(scanner, scanned);
+        pressKey(Qt::Key_Return);
+        settle();
+        EXPECT_EQ(add.frameGeometry().width(), width) << scanned.toStdString();
+        EXPECT_TRUE(misfitsOf(&add).isEmpty()) << misfitsOf(&add).join(u'\n').toStdString();
+        // The box in focus lies in sight, for the next scan.
+        EXPECT_EQ(QApplication::focusWidget(), scanner);
+        const QRect box = placeOfBox();
+        // Where it was: what the scan shows (the marked weight, the status line) takes no room
+        // from it, however large the figures grow.
+        EXPECT_EQ(box, before) << scanned.toStdString();
+        EXPECT_EQ(gauge->minimumSizeHint().width(), gaugeWidth) << scanned.toStdString();
+        EXPECT_TRUE(add.rect().contains(box)) << box.x() << "," << box.y() << " " << box.width() << "x"
+                                              << box.height() << " in " << add.width() << "x" << add.height();
+    }
+    EXPECT_EQ(invoices.checkedRows(frmMov_DespachosAdd::ColSeleccionar), (QList<int>{0, 1}));
     QApplication::setFont(usual);
 }
 
