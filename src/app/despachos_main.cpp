@@ -141,7 +141,9 @@ int main(int argc, char** argv) {
     if (!firstStart.error.isEmpty())
         ShowError(firstStart.error);
     else if (!firstStart.notice.isEmpty())
-        ui().message(firstStart.notice, ProductTitle(), MessageIcon::Information, MessageButtons::Ok);
+        // A title of its own: the main menu's is the product's.
+        ui().message(firstStart.notice, QStringLiteral("Primer inicio"), MessageIcon::Information,
+                     MessageButtons::Ok);
     ReadCommandLine(ArgumentText(QCoreApplication::arguments()), context);
     RegisterMenuWindows();
 

@@ -8,9 +8,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTextEdit>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -79,8 +81,8 @@ bool takesLetter(const QPushButton* button) {
 }
 
 // The controls Qt puts inside others, which have no text of their own: the pop-up list of a
-// drop-down (named by its box), the corner button of a grid with row headers and the clear button
-// of a box.
+// drop-down (named by its box), the corner button of a grid with row headers, a control that
+// hands the focus on to another and the clear button of a box.
 void nameInnerControls(QWidget* window) {
     for (QComboBox* box : window->findChildren<QComboBox*>()) {
         if (box->view()->accessibleName().isEmpty())
@@ -92,6 +94,13 @@ void nameInnerControls(QWidget* window) {
             if (corner->accessibleName().isEmpty())
                 corner->setAccessibleName(u"Seleccionar todo"_s);
         }
+    }
+    // A control that hands the focus on to another (a tab widget to its tabs) is still told to be
+    // in focus: named as that one.
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        const QWidget* proxy = control->focusProxy();
+        if (proxy && control->accessibleName().isEmpty() && !proxy->accessibleName().isEmpty())
+            control->setAccessibleName(proxy->accessibleName());
     }
     for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
         if (!box->isClearButtonEnabled())
@@ -153,6 +162,16 @@ void FinishControlNames(QWidget* window) {
             list->setAccessibleName(window->windowTitle());
     }
     nameInnerControls(window);
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+        if (qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area))
+            OneFocusStop(area);
+    }
+}
+
+void OneFocusStop(QAbstractScrollArea* area) {
+    QWidget* viewport = area->viewport();
+    viewport->setFocusProxy(nullptr);
+    viewport->setFocusPolicy(Qt::NoFocus);
 }
 
 } // namespace despachos

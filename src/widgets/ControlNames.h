@@ -15,6 +15,7 @@
 
 #include <QString>
 
+class QAbstractScrollArea;
 class QLabel;
 class QWidget;
 
@@ -33,7 +34,14 @@ QString CaptionOf(const QWidget* control);
 // letter; it keeps its own text as its name and is described by the caption. A list or grid
 // still without a name takes the window's title: it is what the window shows. The controls Qt
 // puts inside others are named too: a drop-down's pop-up list by its box, a grid's corner button
-// "Seleccionar todo" and a box's clear button "Borrar el texto".
+// "Seleccionar todo" and a box's clear button "Borrar el texto"; its text boxes of several lines
+// are one object in focus each (OneFocusStop).
 void FinishControlNames(QWidget* window);
+
+// Makes a scroll area (a text box of several lines, a report's page) one object in focus to a
+// screen reader: its viewport hands the focus on to the area and would otherwise be heard in
+// focus as well, unnamed. It takes none now; a click on it still gives the area the focus.
+// FinishControlNames does it for the window's text boxes.
+void OneFocusStop(QAbstractScrollArea* area);
 
 } // namespace despachos

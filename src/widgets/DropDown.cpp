@@ -26,7 +26,10 @@ public:
         case QAccessible::Name:
             return list()->accessibleName().isEmpty() ? CaptionOf(list()) : list()->accessibleName();
         case QAccessible::Value:
-            return list()->currentText();
+            // An entry that shows no text is heard by the name it was given.
+            return list()->currentText().isEmpty()
+                       ? list()->itemData(list()->currentIndex(), Qt::AccessibleTextRole).toString()
+                       : list()->currentText();
         default:
             return QAccessibleWidget::text(kind);
         }
@@ -133,9 +136,13 @@ bool FillList(DropDown* list, const ListFill& fill) {
     const QSignalBlocker blocker(list);
     list->clear();
     SetTag(list, QString());
-    if (fill.blank != ListFill::Blank::None)
-        list->addEntry(fill.blankText,
-                       fill.blank == ListFill::Blank::ZeroId ? QStringLiteral("0") : QString());
+    if (fill.blank != ListFill::Blank::None) {
+        const bool all = fill.blank == ListFill::Blank::ZeroId;
+        const int blank = list->addEntry(fill.blankText, all ? QStringLiteral("0") : QString());
+        if (fill.blankText.isEmpty())
+            list->setItemData(blank, all ? QStringLiteral("Todos") : QStringLiteral("Sin elegir"),
+                              Qt::AccessibleTextRole);
+    }
     const int kept = list->count();
 
     bool ok = false;

@@ -62,6 +62,8 @@ struct ListFill {
     // centres with "centre 0", all of them).
     enum class Blank { None, NoKey, ZeroId };
     Blank blank = Blank::None;
+    // A blank entry without text shows nothing: a screen reader hears "Todos" for the id 0 (every
+    // centre) and "Sin elegir" for no key.
     QString blankText = {};
 };
 

@@ -1,5 +1,6 @@
 #include "widgets/GridParts.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QHeaderView>
 #include <QTableView>
@@ -147,6 +148,11 @@ QString GridPart::text(QAccessible::Text kind) const {
     case Kind::RowHeading:
         return said([this](int asked) { return headingText(m_view, m_section, Qt::Vertical, asked); });
     case Kind::Corner:
+        // Named as the corner's button is (ControlNames).
+        if (kind == QAccessible::Name) {
+            const auto corners = m_view->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly);
+            return corners.isEmpty() ? QString() : corners.first()->accessibleName();
+        }
         break;
     }
     return {};

@@ -3,6 +3,7 @@
 #include "core/UiSeam.h"
 #include "printing/ReportRenderer.h"
 #include "widgets/AppWindow.h"
+#include "widgets/ControlNames.h"
 #include "widgets/DropDown.h"
 #include "widgets/ReportPageView.h"
 #include "widgets/ReportPrinter.h"
@@ -10,6 +11,8 @@
 #include "widgets/WindowParts.h"
 #include "widgets/WindowToolbar.h"
 
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,6 +48,20 @@ constexpr int LayoutSlice = 40;
 // Longest wait for the first page's paint before the layout goes on, in milliseconds.
 constexpr int FirstPaintWait = 200;
 
+// The preview's title: its report's, said to be its preview, so that it is never taken for the
+// window that opened it (the statistics window and its report are both "Puntaje de Despachos").
+QString previewTitle(const Report& report) {
+    return report.title().isEmpty() ? u"Vista Preliminar"_s : report.title() + u" - Vista Preliminar"_s;
+}
+
+// A preview is a window to a screen reader, named by its title, as the program's other windows
+// are: left to itself Qt exposes a plain widget that is a window as a client area ("filler").
+QAccessibleInterface* previewAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String(ReportPreview::staticMetaObject.className()))
+        return nullptr;
+    return new QAccessibleWidget(static_cast<ReportPreview*>(object), QAccessible::Window);
+}
+
 struct ZoomChoice {
     const char* caption;
     ReportPreview::ZoomMode mode;
@@ -67,8 +84,13 @@ constexpr ZoomChoice ZoomChoices[] = {
 
 ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     : QWidget(parent, Qt::Window), m_report(report ? std::move(report) : std::make_unique<Report>()) {
+    static const bool exposed = [] {
+        QAccessible::installFactory(previewAccessible);
+        return true;
+    }();
+    Q_UNUSED(exposed)
     setObjectName(QStringLiteral("ReportPreview"));
-    setWindowTitle(m_report->title().isEmpty() ? QStringLiteral("Vista Preliminar") : m_report->title());
+    setWindowTitle(previewTitle(*m_report));
     resize(1000, 800);
 
     m_toolbar = new QToolBar(this);
@@ -87,6 +109,7 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     // and Page keys move over it), and a screen reader tells which page it shows.
     m_scroll->setAccessibleName(u"Página del reporte"_s);
     m_scroll->setFocusPolicy(Qt::StrongFocus);
+    OneFocusStop(m_scroll);
     m_scroll->setFocus();
 
     m_status = new QLabel(this);
@@ -241,6 +264,7 @@ QWidget* ReportPreview::makeZoomBox() {
     m_zoomBox = new DropDown;
     m_zoomBox->setObjectName(QStringLiteral("cbZoom"));
     m_zoomBox->setAccessibleName(u"Zoom"_s);
+    m_zoomBox->view()->setAccessibleName(u"Zoom"_s);
     for (const ZoomChoice& choice : ZoomChoices)
         m_zoomBox->addItem(QString::fromUtf8(choice.caption));
     connect(m_zoomBox, &QComboBox::activated, this, [this](int index) {
@@ -320,7 +344,7 @@ bool ReportPreview::start() {
         close();
         return false;
     }
-    setWindowTitle(m_report->title().isEmpty() ? QStringLiteral("Vista Preliminar") : m_report->title());
+    setWindowTitle(previewTitle(*m_report));
     m_progress->setRange(0, std::max(0, m_report->rowCount()));
     m_progress->setValue(0);
     m_progress->show();

@@ -1,9 +1,11 @@
-// What a screen reader and the keyboard find in the program's windows: each window is a window
-// named by its title; every input, list, grid, picture button and stop of the focus has a name;
-// no drop-down is named by the entry it shows; nothing read-only stops the focus; no Alt letter
-// lands on two controls; Tab leaves every list and grid.
+// What a screen reader and the keyboard find in the program's windows and report previews: each
+// window is a frame or a dialog named by its title; every input, list, grid, picture button,
+// entry of a drop-down and stop of the focus has a name; no drop-down is named by the entry it
+// shows; nothing read-only stops the focus; no Alt letter lands on two controls; Tab leaves every
+// list and grid; Tab into a text area or a preview's page puts the focus on it alone.
 
 #include "AccessibleEvents.h"
+#include "DocumentTestSupport.h"
 #include "WindowTestSupport.h"
 #include "WindowWalks.h"
 #include "access/MenuWindows.h"
@@ -29,6 +31,9 @@
 #include "dispatch/frmMov_DespachosData.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
 #include "dispatch/frmMov_DespachosNew.h"
+#include "documents/arRep_Despachos.h"
+#include "documents/arRep_Recepciones.h"
+#include "documents/arRep_TiemposEntrega.h"
 #include "lookups/LookupBox.h"
 #include "lookups/zConsultas.h"
 #include "lookups/zFiltro.h"
@@ -45,6 +50,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QTextEdit>
@@ -89,11 +95,12 @@ QString describe(QAccessibleInterface* control) {
            QStringLiteral(" (role ") + QString::number(int(control->role())) + u')';
 }
 
-// A control that takes the focus, by Tab, a click or its caption's Alt letter (not another
-// control it hands the focus to).
+// A control that takes the focus, by Tab, a click or its caption's Alt letter, as a screen reader
+// is told: a part that hands the focus on to another control but says it takes it counts too.
 bool isFocusStop(QAccessibleInterface* control) {
     const auto* widget = qobject_cast<const QWidget*>(control->object());
-    return widget && widget->focusPolicy() != Qt::NoFocus && widget->isEnabled() && !widget->focusProxy();
+    return widget && widget->isEnabled() &&
+           (widget->focusPolicy() != Qt::NoFocus || control->state().focusable);
 }
 
 // A stop of the focus where nothing can be changed: a label, a value shown, a box that takes no
@@ -149,6 +156,22 @@ int findFaults(QAccessibleInterface* control, QStringList& faults) {
                 part->text(QAccessible::Name).trimmed().isEmpty())
                 faults << QStringLiteral("column ") + QString::number(at) +
                               QStringLiteral(" without a heading: ") + describe(control);
+            // The corner above the rows' headings, where a grid has them.
+            if (part && part->role() == QAccessible::Pane && part->rect().isValid() &&
+                part->text(QAccessible::Name).trimmed().isEmpty())
+                faults << QStringLiteral("corner without a name: ") + describe(control);
+        }
+    }
+    // A drop-down's entries are heard as the user goes through them: each has a name, a blank one
+    // too.
+    if (auto* dropDown = qobject_cast<QComboBox*>(control->object())) {
+        for (int entry = 0; entry < dropDown->count(); ++entry) {
+            const QModelIndex index =
+                dropDown->model()->index(entry, dropDown->modelColumn(), dropDown->rootModelIndex());
+            const QString said = index.data(Qt::AccessibleTextRole).toString();
+            if ((said.isEmpty() ? index.data().toString() : said).trimmed().isEmpty())
+                faults << QStringLiteral("entry ") + QString::number(entry) +
+                              QStringLiteral(" without a name: ") + describe(control);
         }
     }
     if (hasParts(role))
@@ -241,15 +264,26 @@ void findColumnFaults(const QWidget* window, QStringList& faults) {
     }
 }
 
-// Tab into a text area reaches the area itself, named, which a screen reader hears as the
-// focus: not an inner part of it.
+// The objects of the window a screen reader is told have the focus.
+void collectFocused(QAccessibleInterface* part, QList<QAccessibleInterface*>& focused) {
+    if (!part || part->state().invisible)
+        return;
+    if (part->state().focused)
+        focused << part;
+    for (int at = 0; at < part->childCount(); ++at)
+        collectFocused(part->child(at), focused);
+}
+
+// Tab into a text area, or into a preview's page, reaches the area itself, named, which a screen
+// reader hears as the focus, and the only object in focus: not an inner part of it too.
 void findTextAreaFaults(QWidget* window, QStringList& faults) {
     const auto reachable = [window](const QWidget* widget) {
         return widget->window() == window && (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() &&
                widget->isVisibleTo(window);
     };
     for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
-        if (!(qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area)) || !reachable(area))
+        const bool text = qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area);
+        if (!(text || qobject_cast<QScrollArea*>(area)) || !reachable(area))
             continue;
         QWidget* before = area->previousInFocusChain();
         while (before && before != area && (!reachable(before) || area->isAncestorOf(before)))
@@ -274,6 +308,13 @@ void findTextAreaFaults(QWidget* window, QStringList& faults) {
             });
         if (focus == told.rend() || focus->object != area || focus->child >= 0)
             faults << QStringLiteral("the focus in ") + name + QStringLiteral(" is not heard as the area");
+        QList<QAccessibleInterface*> focused;
+        collectFocused(QAccessible::queryAccessibleInterface(window), focused);
+        for (QAccessibleInterface* other : std::as_const(focused)) {
+            if (other->object() != area)
+                faults << QStringLiteral("heard in focus with ") + name + QStringLiteral(": ") +
+                              describe(other);
+        }
     }
 }
 
@@ -281,9 +322,9 @@ void findTextAreaFaults(QWidget* window, QStringList& faults) {
 QStringList faultsOf(QWidget* window) {
     QStringList faults;
     QAccessibleInterface* exposed = QAccessible::queryAccessibleInterface(window);
-    if (exposed->role() != QAccessible::Window)
+    if (exposed->role() != QAccessible::Window && exposed->role() != QAccessible::Dialog)
         faults << QStringLiteral("role ") + QString::number(int(exposed->role())) +
-                      QStringLiteral(", not a window");
+                      QStringLiteral(", neither a frame nor a dialog");
     if (exposed->text(QAccessible::Name) != window->windowTitle())
         faults << QStringLiteral("named \"") + exposed->text(QAccessible::Name) + QStringLiteral("\"");
     findKeyFaults(window, faults);
@@ -325,6 +366,29 @@ TEST_F(MenuWindowsAccessibilityTest, EveryOtherWindowNamesItsControls) {
         window->hide();
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+}
+
+// The report previews, one for each toolbar the documents give them, each looked at once its
+// pages are laid out.
+TEST_F(MenuWindowsAccessibilityTest, EveryPreviewNamesItsControls) {
+    const int trip = demo.sqlValue("SELECT MAX(Numero) FROM DespachosDetalle").toInt();
+    const QDate today = QDate::currentDate();
+    const QList<std::function<std::unique_ptr<Report>()>> documents = {
+        [trip] { return std::unique_ptr<Report>(arRep_Despachos::Prepare(trip, false)); },
+        [trip] { return std::unique_ptr<Report>(arRep_Recepciones::Prepare(trip)); },
+        [today] { return std::unique_ptr<Report>(arRep_TiemposEntrega::Prepare(today.addYears(-1), today)); },
+    };
+    QStringList faults;
+    for (const auto& make : documents) {
+        QPointer<ReportPreview> preview = ReportPreview::open(make());
+        ASSERT_FALSE(preview.isNull());
+        ASSERT_TRUE(processUntil([&] { return !preview->isRunning(); }));
+        ASSERT_TRUE(waitActive(preview));
+        faults << faultsOf(preview);
+        closePreviews();
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(u'\n').toStdString();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -4,9 +4,12 @@
 #include "core/DbGateway.h"
 #include "widgets/Tag.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace despachos::test {
 namespace {
@@ -198,6 +201,31 @@ INSTANTIATE_TEST_SUITE_P(Values, DropDownStored,
                                            StoredCase{"", "", "(Todos)", 4},
                                            StoredCase{"RV9", "RV9-RECIBOS VIEJOS", "RV9-RECIBOS VIEJOS", 5},
                                            StoredCase{"RV9", " ", "RV9", 5}));
+
+// A blank entry that shows nothing is heard by a name: every centre for the id 0, nothing chosen
+// for no key; the drop-down's value, while it is chosen, is that name.
+TEST_F(FillListTest, ABlankEntryWithoutTextIsHeardByAName) {
+    for (const auto& [blank, name] : {std::pair{ListFill::Blank::ZeroId, QStringLiteral("Todos")},
+                                      std::pair{ListFill::Blank::NoKey, QStringLiteral("Sin elegir")}}) {
+        DropDown centres;
+        ASSERT_TRUE(FillList(&centres, {.call = Command,
+                                        .shown = QStringLiteral("CentroDespacho"),
+                                        .key = QStringLiteral("idCD"),
+                                        .blank = blank}));
+        centres.setCurrentIndex(0);
+        EXPECT_TRUE(centres.currentText().isEmpty());
+        QAccessibleInterface* entries = QAccessible::queryAccessibleInterface(centres.view());
+        ASSERT_NE(entries, nullptr);
+        ASSERT_GT(entries->childCount(), 0);
+        EXPECT_EQ(entries->child(0)->text(QAccessible::Name), name);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&centres)->text(QAccessible::Value), name);
+    }
+    // One with a text of its own is heard by it.
+    ASSERT_TRUE(fill(ListFill::Blank::ZeroId));
+    list.setCurrentIndex(0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&list)->text(QAccessible::Value),
+              QStringLiteral("(Todos)"));
+}
 
 TEST(DropDown, TypingChoosesAnEntry) {
     DropDown list;
