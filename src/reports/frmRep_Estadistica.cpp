@@ -6,6 +6,7 @@
 #include "core/UiSeam.h"
 #include "documents/arRep_Estadistica.h"
 #include "printing/XlsWriter.h"
+#include "reports/ChartView.h"
 #include "reports/ScoreChart.h"
 #include "widgets/ControlNames.h"
 #include "widgets/DateBox.h"
@@ -13,7 +14,6 @@
 #include "widgets/ReportPreview.h"
 #include "widgets/WindowParts.h"
 
-#include <QChartView>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateEdit>
@@ -34,28 +34,11 @@ namespace despachos {
 
 namespace {
 
-// A chart is one stop of the focus, reached by Tab, named by its title and described by its
-// values. Its viewport would be a second, unnamed one to a screen reader: it takes no focus, and
-// so hands none on to the view (a focus proxy passes its policy on).
-QChartView* chartView(QWidget* parent, const QString& name) {
-    auto* view = new QChartView(parent);
+// A chart of the statistics, its name the one the window's controls are found by.
+ChartView* chartView(QWidget* parent, const QString& name) {
+    auto* view = new ChartView(parent);
     view->setObjectName(name);
-    view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumSize(300, 210);
-    view->viewport()->setFocusProxy(nullptr);
-    view->viewport()->setFocusPolicy(Qt::NoFocus);
-    view->setFocusPolicy(Qt::TabFocus);
     return view;
-}
-
-// The view takes the new chart, in the colours of the view's theme, and lets the old one go.
-void showChart(QChartView* view, std::unique_ptr<QChart> chart) {
-    ScoreChart::Paint(*chart, view->palette());
-    view->setAccessibleName(chart->title());
-    view->setAccessibleDescription(ScoreChart::Description(*chart));
-    QChart* old = view->chart();
-    view->setChart(chart.release());
-    delete old;
 }
 
 // A list as wide as its columns, its frame and a vertical scroll bar, so that the room it does
@@ -166,7 +149,7 @@ frmRep_Estadistica::frmRep_Estadistica(QWidget* parent) : AppWindow(parent) {
     lists->addLayout(slowest, 1);
     auto* charts = new QHBoxLayout;
     charts->setSpacing(8);
-    for (QChartView* chart : {chDias, chPeso, chPendientes})
+    for (ChartView* chart : {chDias, chPeso, chPendientes})
         charts->addWidget(chart, 1);
     auto* scoresLayout = new QVBoxLayout(scores);
     scoresLayout->setContentsMargins(0, 0, 0, 0);
@@ -279,22 +262,10 @@ void frmRep_Estadistica::showScore() {
         lvClientes->addRow({customer.code, customer.name,
                             Format(double(customer.invoices), QStringLiteral("#,##0")),
                             Format(customer.averageDays, QStringLiteral("#,##0.00"))});
-    showChart(chDias, ScoreChart::DeliveryDays(score));
-    showChart(chPeso, ScoreChart::WeightPerDay(score));
-    showChart(chPendientes, ScoreChart::BacklogByAge(score));
+    chDias->setChart(ScoreChart::DeliveryDays(score));
+    chPeso->setChart(ScoreChart::WeightPerDay(score));
+    chPendientes->setChart(ScoreChart::BacklogByAge(score));
     m_pages->setCurrentIndex(1);
-}
-
-void frmRep_Estadistica::changeEvent(QEvent* event) {
-    // A theme changed while the charts show: they take its colours (the window's palette is
-    // the new one already, the views' not yet).
-    if (event->type() == QEvent::PaletteChange) {
-        for (QChartView* view : {chDias, chPeso, chPendientes}) {
-            if (view->chart())
-                ScoreChart::Paint(*view->chart(), palette());
-        }
-    }
-    AppWindow::changeEvent(event);
 }
 
 const DispatchScore* frmRep_Estadistica::scoreOfDatesShown() {

@@ -12,8 +12,6 @@
 
 #include <optional>
 
-class QChart;
-class QChartView;
 class QDateEdit;
 class QLabel;
 class QProgressBar;
@@ -23,6 +21,7 @@ class QToolButton;
 
 namespace despachos {
 
+class ChartView;
 class ReportList;
 
 class frmRep_Estadistica : public AppWindow {
@@ -52,7 +51,6 @@ protected:
     void onOpening() override;
     // A load under way is asked to stop, and the window stays until it has.
     bool onClosing() override;
-    void changeEvent(QEvent* event) override;
 
 private:
     // The loaded score when it belongs to the dates shown, else a new load; nullptr when there is
@@ -74,9 +72,9 @@ private:
     ReportList* lvCifras = nullptr;
     QLabel* lClientes = nullptr;
     ReportList* lvClientes = nullptr;
-    QChartView* chDias = nullptr;
-    QChartView* chPeso = nullptr;
-    QChartView* chPendientes = nullptr;
+    ChartView* chDias = nullptr;
+    ChartView* chPeso = nullptr;
+    ChartView* chPendientes = nullptr;
 
     std::optional<DispatchScore> m_score;
     bool m_loading = false;

@@ -2,17 +2,12 @@
 #include "WindowTestSupport.h"
 #include "core/Format.h"
 #include "documents/DispatchScore.h"
+#include "reports/ChartView.h"
 #include "reports/ScoreChart.h"
 #include "reports/frmRep_Estadistica.h"
 #include "widgets/ReportList.h"
 
 #include <QApplication>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QCategoryAxis>
-#include <QChart>
-#include <QChartView>
 #include <QDateEdit>
 #include <QDir>
 #include <QFontMetricsF>
@@ -149,16 +144,10 @@ QJsonArray readSheets(const QString& path) {
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
-double barTotal(QChartView* view) {
+double barTotal(const ChartView* view) {
     double total = 0;
-    for (QAbstractSeries* series : view->chart()->series()) {
-        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
-            for (QBarSet* set : bars->barSets()) {
-                for (int i = 0; i < set->count(); ++i)
-                    total += set->at(i);
-            }
-        }
-    }
+    for (const Chart::Series& series : view->chart().series)
+        total += std::accumulate(series.values.begin(), series.values.end(), 0.0);
     return total;
 }
 
@@ -240,9 +229,8 @@ TEST_F(DispatchScoreView, CurrentMonthFiguresMatchTheRowsOfTheSameCalls) {
     EXPECT_EQ(codes, e.slowest);
 
     // The charts draw the same counts.
-    EXPECT_EQ(barTotal(control<QChartView>(view, "chDias")), e.delivered);
-    EXPECT_EQ(barTotal(control<QChartView>(view, "chPendientes")),
-              e.backlog[0] + e.backlog[1] + e.backlog[2]);
+    EXPECT_EQ(barTotal(control<ChartView>(view, "chDias")), e.delivered);
+    EXPECT_EQ(barTotal(control<ChartView>(view, "chPendientes")), e.backlog[0] + e.backlog[1] + e.backlog[2]);
     EXPECT_FALSE(control<QLabel>(view, "lMensaje")->isVisible());
 }
 
@@ -386,7 +374,7 @@ TEST_F(DispatchScoreView, EmptyPeriodSaysSoAndHasNothingToExportOrPrint) {
     auto* message = control<QLabel>(view, "lMensaje");
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->text(), said);
-    EXPECT_FALSE(control<QChartView>(view, "chDias")->isVisible());
+    EXPECT_FALSE(control<ChartView>(view, "chDias")->isVisible());
     EXPECT_TRUE(ui.messages().isEmpty());
 
     QTemporaryDir dir;
@@ -462,18 +450,11 @@ TEST_F(DispatchScoreView, CustomerNamesShowWholeBesideTheFigures) {
 }
 
 // The labels along the horizontal axis of a chart on screen, each with the centre it is drawn at.
-QList<QPair<QString, qreal>> horizontalLabels(QChart* chart) {
+QList<QPair<QString, qreal>> horizontalLabels(const ChartView& view) {
     QList<QPair<QString, qreal>> labels;
-    QAbstractSeries* series = chart->series().first();
-    const auto at = [&](qreal value) { return chart->mapToPosition(QPointF(value, 0), series).x(); };
-    QAbstractAxis* axis = chart->axes(Qt::Horizontal).first();
-    if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
-        for (const QString& label : categories->categoriesLabels())
-            labels.append({label, at(categories->endValue(label))});
-    } else if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis)) {
-        for (int i = 0; i < bars->count(); ++i)
-            labels.append({bars->at(i), at(i)});
-    }
+    const ScoreChart::Geometry at = ScoreChart::GeometryOf(view.chart(), view.rect());
+    for (const auto& [place, label] : view.chart().axisLabels)
+        labels.append({label, at.xOf(place)});
     return labels;
 }
 
@@ -492,18 +473,19 @@ TEST_F(DispatchScoreView, TheWeightPerDayOfAMonthDoesNotRunItsLabelsTogether) {
             {"FACTURA", "IDCLIENTE", "TNOMBRE", "FECHA", "ENTREGA", "DIAS", "PESO_ESTIMADO", "REPORTDATE"},
             rows);
         const DispatchScore score = DispatchScore::compute(from, to, scoreRows);
-        QChartView chartView;
+        ChartView chartView;
         chartView.resize(360, 250);
-        chartView.setChart(ScoreChart::WeightPerDay(score).release());
+        chartView.setChart(ScoreChart::WeightPerDay(score));
         chartView.show();
         QApplication::processEvents();
-        QChart* chart = chartView.chart();
-        ASSERT_EQ(chart->series().size(), 1);
-        EXPECT_EQ(qobject_cast<QBarSeries*>(chart->series().first())->barSets().first()->count(), days);
+        const Chart& chart = chartView.chart();
+        ASSERT_EQ(chart.series.size(), 1u);
+        EXPECT_EQ(chart.kind, Chart::Kind::Bars);
+        EXPECT_EQ(chart.series.front().values.size(), size_t(days));
 
-        const QList<QPair<QString, qreal>> labels = horizontalLabels(chart);
+        const QList<QPair<QString, qreal>> labels = horizontalLabels(chartView);
         ASSERT_GE(labels.size(), 5) << days;
-        const QFontMetricsF metrics(chart->axes(Qt::Horizontal).first()->labelsFont());
+        const QFontMetricsF metrics(ScoreChart::LabelFont());
         EXPECT_EQ(labels.first().first, days == 62 ? "1-Mar" : "1");
         for (qsizetype i = 1; i < labels.size(); ++i) {
             const qreal room = labels[i].second - labels[i - 1].second;

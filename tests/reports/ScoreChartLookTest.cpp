@@ -4,16 +4,12 @@
 
 #include "WindowTestSupport.h"
 #include "documents/DispatchScore.h"
+#include "reports/ChartView.h"
 #include "reports/ScoreChart.h"
 #include "reports/frmRep_Estadistica.h"
 #include "widgets/DbColor.h"
 
-#include <QAbstractBarSeries>
 #include <QAccessible>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
-#include <QGraphicsScene>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -37,20 +33,15 @@ DispatchScore sampleScore() {
     return score;
 }
 
-// The chart drawn on its own background, as a view shows it.
-QImage drawn(QChart& chart) {
+// The chart drawn on the theme's background, as a view shows it.
+QImage drawn(const Chart& chart, const QPalette& palette) {
     const QRectF area(0, 0, 480, 360);
     QImage image(area.size().toSize(), QImage::Format_ARGB32);
     image.fill(Qt::magenta);
-    QGraphicsScene scene;
-    scene.addItem(&chart);
-    chart.setGeometry(area);
-    scene.setSceneRect(area);
     {
         QPainter painter(&image);
-        scene.render(&painter, area, area);
+        ScoreChart::Draw(painter, area, chart, palette);
     }
-    scene.removeItem(&chart);
     return image;
 }
 
@@ -79,24 +70,26 @@ TEST(ScoreChartLook, SeriesStandOutFromTheThemesBackgroundByColourAndPattern) {
     for (const Theme& theme : themes()) {
         SCOPED_TRACE(theme.name);
         const QColor background = theme.palette.color(QPalette::Base);
-        std::unique_ptr<QChart> chart = ScoreChart::BacklogByAge(sampleScore());
-        ScoreChart::Paint(*chart, theme.palette);
-        const QImage image = drawn(*chart);
+        const Chart chart = ScoreChart::BacklogByAge(sampleScore());
+        const ScoreChart::Look look = ScoreChart::LookOn(theme.palette);
+        const QImage image = drawn(chart, theme.palette);
         // The chart lies on the theme's background, not on white (inside the border a view draws).
         EXPECT_EQ(image.pixelColor(12, 12).rgb(), background.rgb());
-        const QList<QBarSet*> sets = qobject_cast<QAbstractBarSeries*>(chart->series().first())->barSets();
-        ASSERT_EQ(sets.size(), 3);
+        ASSERT_EQ(chart.series.size(), 3u);
+        ASSERT_GE(look.series.size(), 3);
         QSet<int> patterns;
-        for (const QBarSet* set : sets) {
-            const QColor colour = set->pen().color();
-            EXPECT_GE(ContrastRatio(colour, background), 3.0) << set->label().toStdString();
-            EXPECT_EQ(set->brush().color().rgb(), colour.rgb()) << set->label().toStdString();
+        for (size_t index = 0; index < chart.series.size(); ++index) {
+            const std::string name = chart.series[index].name.toStdString();
+            const QBrush& brush = look.series[qsizetype(index)];
+            EXPECT_GE(ContrastRatio(brush.color(), background), 3.0) << name;
             // Drawn in that colour: the bar's outline at least, a tall bar's worth of pixels.
-            EXPECT_GE(pixelsOf(image, colour), 40) << set->label().toStdString();
-            patterns.insert(int(set->brush().style()));
+            EXPECT_GE(pixelsOf(image, brush.color()), 40) << name;
+            patterns.insert(int(brush.style()));
         }
         EXPECT_EQ(patterns.size(), 3);
-        EXPECT_GE(ContrastRatio(chart->titleBrush().color(), background), 4.5);
+        EXPECT_GE(ContrastRatio(look.text, background), 4.5);
+        // The title is drawn in the text colour.
+        EXPECT_GE(pixelsOf(image.copy(0, 0, 480, 24), look.text), 10);
     }
 }
 
@@ -105,11 +98,11 @@ TEST(ScoreChartLook, TheDescriptionSaysEverySeriesAndValue) {
     QStringList days;
     for (int bar = 0; bar < DeliveryDayBars; ++bar)
         days << DispatchScore::dayBarName(bar) + u' ' + QString::number(score.byDays[size_t(bar)]);
-    EXPECT_EQ(ScoreChart::Description(*ScoreChart::DeliveryDays(score)),
+    EXPECT_EQ(ScoreChart::Description(ScoreChart::DeliveryDays(score)),
               QStringLiteral("Facturas: ") + days.join(QStringLiteral(", ")) + u'.');
-    const QString weight = ScoreChart::Description(*ScoreChart::WeightPerDay(score));
+    const QString weight = ScoreChart::Description(ScoreChart::WeightPerDay(score));
     EXPECT_EQ(weight, QStringLiteral("Kg.: 1-Mar 100, 2-Mar 200, 3-Mar 300, 4-Mar 400."));
-    const QString backlog = ScoreChart::Description(*ScoreChart::BacklogByAge(score));
+    const QString backlog = ScoreChart::Description(ScoreChart::BacklogByAge(score));
     EXPECT_TRUE(backlog.startsWith(QStringLiteral("Por despachar: ") + DispatchScore::ageBandName(0) +
                                    QStringLiteral(" 4, ")))
         << backlog.toStdString();
@@ -132,10 +125,10 @@ TEST_F(ScoreChartsOnScreen, EachChartIsOneNamedStopInTheColoursOfTheTheme) {
     ASSERT_FALSE(view.score()->isEmpty());
     for (const char* name : {"chDias", "chPeso", "chPendientes"}) {
         SCOPED_TRACE(name);
-        auto* chart = control<QChartView>(&view, QString::fromLatin1(name));
+        auto* chart = control<ChartView>(&view, QString::fromLatin1(name));
         ASSERT_TRUE(chart->isVisible());
-        EXPECT_EQ(chart->accessibleName(), chart->chart()->title());
-        EXPECT_EQ(chart->accessibleDescription(), ScoreChart::Description(*chart->chart()));
+        EXPECT_EQ(chart->accessibleName(), chart->chart().title);
+        EXPECT_EQ(chart->accessibleDescription(), ScoreChart::Description(chart->chart()));
         // One stop of the focus, as a screen reader sees the chart and its parts.
         int stops = 0;
         const std::function<void(QAccessibleInterface*)> count = [&](QAccessibleInterface* part) {
@@ -145,7 +138,8 @@ TEST_F(ScoreChartsOnScreen, EachChartIsOneNamedStopInTheColoursOfTheTheme) {
         };
         count(QAccessible::queryAccessibleInterface(chart));
         EXPECT_EQ(stops, 1);
-        EXPECT_EQ(chart->chart()->backgroundBrush().color(), DarkPalette().color(QPalette::Base));
+        EXPECT_EQ(chart->grab().toImage().pixelColor(12, 12).rgb(),
+                  DarkPalette().color(QPalette::Base).rgb());
     }
     // The theme changes back while the charts show: they follow.
     QPalette light;
@@ -153,8 +147,9 @@ TEST_F(ScoreChartsOnScreen, EachChartIsOneNamedStopInTheColoursOfTheTheme) {
     {
         const ThemeScope back(light);
         settle();
-        EXPECT_EQ(control<QChartView>(&view, QStringLiteral("chDias"))->chart()->backgroundBrush().color(),
-                  QColor(Qt::white));
+        EXPECT_EQ(
+            control<ChartView>(&view, QStringLiteral("chDias"))->grab().toImage().pixelColor(12, 12).rgb(),
+            QColor(Qt::white).rgb());
     }
 }
 
