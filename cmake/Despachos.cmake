@@ -26,12 +26,24 @@ function(despachos_autogen_on_file_list target sources)
     endif()
 endfunction()
 
+# Keeps the platform files of this system: Foo_win.cpp on Windows, Foo_unix.cpp elsewhere, beside
+# a portable Foo.h.
+function(despachos_platform_sources list)
+    if(WIN32)
+        list(FILTER ${list} EXCLUDE REGEX "_unix\\.cpp$")
+    else()
+        list(FILTER ${list} EXCLUDE REGEX "_win\\.cpp$")
+    endif()
+    set(${list} ${${list}} PARENT_SCOPE)
+endfunction()
+
 # despachos_library(<name> [DEPS <targets...>])
 # Builds every .cpp of the current folder into the static library <name>.
 function(despachos_library name)
     cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
          ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    despachos_platform_sources(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

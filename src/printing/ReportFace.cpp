@@ -10,14 +10,13 @@ namespace despachos {
 namespace {
 
 const QString Family = QStringLiteral("Liberation Sans");
-// Where Debian's fonts-liberation2 installs the faces.
-const QString Folder = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
 
 void registerFaces() {
     if (!QGuiApplication::instance() || QFontDatabase::hasFamily(Family))
         return;
+    const QString folder = ReportFace::folder();
     for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"}) {
-        const QString path = Folder + QStringLiteral("LiberationSans-%1.ttf").arg(QLatin1String(style));
+        const QString path = folder + QStringLiteral("LiberationSans-%1.ttf").arg(QLatin1String(style));
         if (QFile::exists(path))
             QFontDatabase::addApplicationFont(path);
     }

@@ -14,6 +14,11 @@ public:
     // the application, so that the family is found even where the machine's font configuration
     // does not list their folder.
     static QString family();
+
+    // The folder the face files (LiberationSans-Regular.ttf...) are read from, ending in '/':
+    // where Debian's fonts-liberation2 installs them, or beside the program on Windows, where the
+    // installer puts them.
+    static QString folder();
 };
 
 } // namespace despachos

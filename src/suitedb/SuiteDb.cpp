@@ -21,7 +21,7 @@ namespace {
 void removeQuietly(const fs::path& path) {
     std::error_code ignored;
     for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        fs::remove(fs::path(path.native() + suffix), ignored);
+        fs::remove(fs::path(path) += suffix, ignored);
     }
 }
 
@@ -29,7 +29,7 @@ fs::path temporaryBeside(const fs::path& target) {
     std::random_device device;
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".tmp-%08x%08x", device(), device());
-    return fs::path(target.native() + suffix);
+    return fs::path(target) += suffix;
 }
 
 } // namespace

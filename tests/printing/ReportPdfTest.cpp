@@ -337,7 +337,7 @@ TEST(ReportPdf, TwoHundredDifferentCharactersReadBack) {
 
 // The report face under another family name, with a licence that forbids embedding it.
 QString registerUnembeddableFace() {
-    QFile file(QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"));
+    QFile file(ReportFace::folder() + QStringLiteral("LiberationSans-Regular.ttf"));
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     QByteArray data = file.readAll();
