@@ -308,8 +308,8 @@ Chart BacklogByAge(const DispatchScore& score) {
     return chart;
 }
 
-// The colour of the series at `index` is the theme's text colour where the usual one would not
-// stand out enough (a grey background).
+// A series takes the theme's text colour where its usual one would not stand out enough (a grey
+// background).
 Look LookOn(const QPalette& palette) {
     Look look;
     look.background = palette.color(QPalette::Base);
