@@ -1,5 +1,8 @@
 #include "core/DbGateway.h"
 
+#include "core/DbWait.h"
+#include "core/DbWorker.h"
+#include "core/DbWorkerConnection.h"
 #include "core/OdbcBackend.h"
 #include "core/RunContext.h"
 #include "core/SqlTrace.h"
@@ -198,6 +201,13 @@ const QList<QVariantList>& RowSet::rows() const {
     return m_rows;
 }
 
+RowSet
+RowSet::readThrough(const std::function<std::shared_ptr<RowSource>(std::shared_ptr<RowSource>)>& wrap) && {
+    if (m_source)
+        m_source = wrap(std::move(m_source));
+    return std::move(*this);
+}
+
 void RowSet::close() {
     m_source.reset();
     m_store.reset();
@@ -227,6 +237,7 @@ public:
     }
 
     bool answerLost() const override { return m_inner->answerLost(); }
+    void cancel() override { m_inner->cancel(); }
 
 private:
     std::unique_ptr<DbConnection> m_inner;
@@ -265,6 +276,16 @@ std::unique_ptr<DbConnection> connectTraced(DbBackend& backend, ConnectionOption
     return std::make_unique<TracedConnection>(std::move(connection), channel);
 }
 
+// A connection opened on the database's thread and held from the window's (DbWorkerConnection.h).
+std::unique_ptr<DbConnection> connectThroughWorker(DbBackend& backend, const ConnectionOptions& options,
+                                                   const QString& channel, QString* error) {
+    return connectOnWorker(
+        [&backend, options, channel](QString* failure) {
+            return connectTraced(backend, options, channel, failure);
+        },
+        WaitServer(options.connectionString), error);
+}
+
 } // namespace
 
 QString LostLinkMessage() {
@@ -279,7 +300,7 @@ DbBackend& defaultBackend() {
 
 std::unique_ptr<DbConnection> openConnection(const ConnectionOptions& options, const QString& channel,
                                              QString* error) {
-    return connectTraced(db().backendInUse(), options, channel, error);
+    return connectThroughWorker(db().backendInUse(), options, channel, error);
 }
 
 QString connectionTextFor(const QString& server) {
@@ -319,16 +340,35 @@ DbBackend& DbGateway::backend() {
     return m_backend ? *m_backend : defaultBackend();
 }
 
-bool DbGateway::open(std::unique_ptr<DbConnection>& slot, const QString& channel, const QString& cursorPlace,
-                     int timeoutSeconds) {
+std::unique_ptr<DbConnection> DbGateway::BackendInUse::connect(const ConnectionOptions& options,
+                                                               QString* error) {
+    return m_gateway.backend().connect(options, error);
+}
+
+void DbGateway::BackendInUse::prepare(const ConnectionOptions& options) {
+    DbWorker::instance().post([this, options] { m_gateway.backend().prepare(options); });
+}
+
+bool DbGateway::refusedDuringWait() {
+    if (!DbWait::active())
+        return false;
+    qWarning("The database was asked for while another of its commands was waited for; refused.");
+    return true;
+}
+
+bool DbGateway::open(std::unique_ptr<DbConnection>& slot, bool& givenUp, const QString& channel,
+                     const QString& cursorPlace, int timeoutSeconds) {
+    if (refusedDuringWait())
+        return false;
     // A new open replaces the connection; the old one is closed first, whatever happens next.
     slot.reset();
+    givenUp = false;
     ConnectionOptions options;
     options.connectionString = runContext().MainConnectionString;
     options.serverCursor = cursorPlace == QLatin1String("S");
     options.timeoutSeconds = std::max(0, timeoutSeconds);
     QString error;
-    slot = connectTraced(backend(), options, channel, &error);
+    slot = connectThroughWorker(backend(), options, channel, &error);
     if (!slot) {
         ShowError(error);
         return false;
@@ -336,10 +376,17 @@ bool DbGateway::open(std::unique_ptr<DbConnection>& slot, const QString& channel
     return true;
 }
 
-RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, QString* quietError) {
+RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, bool& givenUp, const QString& text,
+                      QString* quietError) {
+    m_answerLost = false;
+    if (refusedDuringWait())
+        return {};
+    // The user gave up on this connection and has been told: what the operation still asks of
+    // it fails without a second message.
+    if (!slot && givenUp)
+        return {};
     QString error;
     RowSet rows;
-    m_answerLost = false;
     if (!slot)
         error =
             QStringLiteral("No hay una conexión abierta con la base de datos; la operación no se realizó.");
@@ -348,6 +395,11 @@ RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, 
     if (rows.ok())
         return rows;
     m_answerLost = slot && slot->answerLost();
+    // A connection the user gave up waiting on is in doubt: never used again.
+    if (slot && slot->abandoned()) {
+        slot.reset();
+        givenUp = true;
+    }
     if (error.isEmpty())
         error = QStringLiteral("La base de datos no pudo ejecutar el comando.");
     if (quietError)
@@ -358,35 +410,37 @@ RowSet DbGateway::run(std::unique_ptr<DbConnection>& slot, const QString& text, 
 }
 
 bool DbGateway::OpenDb(const QString& cursorPlace, int timeoutSeconds) {
-    return open(m_main, QStringLiteral("main"), cursorPlace, timeoutSeconds);
+    return open(m_main, m_mainGivenUp, QStringLiteral("main"), cursorPlace, timeoutSeconds);
 }
 
 RowSet DbGateway::RunQuery(const QString& text) {
-    return run(m_main, text);
+    return run(m_main, m_mainGivenUp, text);
 }
 
 bool DbGateway::RunCommand(const QString& text) {
-    return run(m_main, text).ok();
+    return run(m_main, m_mainGivenUp, text).ok();
 }
 
 bool DbGateway::TryCommand(const QString& text, QString* error) {
-    return run(m_main, text, error).ok();
+    return run(m_main, m_mainGivenUp, text, error).ok();
 }
 
 void DbGateway::CloseDb() {
     m_main.reset();
+    m_mainGivenUp = false;
 }
 
 bool DbGateway::OpenDb2(const QString& cursorPlace, int timeoutSeconds) {
-    return open(m_second, QStringLiteral("second"), cursorPlace, timeoutSeconds);
+    return open(m_second, m_secondGivenUp, QStringLiteral("second"), cursorPlace, timeoutSeconds);
 }
 
 RowSet DbGateway::RunQuery2(const QString& text) {
-    return run(m_second, text);
+    return run(m_second, m_secondGivenUp, text);
 }
 
 void DbGateway::CloseDb2() {
     m_second.reset();
+    m_secondGivenUp = false;
 }
 
 } // namespace despachos

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace despachos {
@@ -55,6 +56,9 @@ public:
     int columnIndex(const QString& column) const;
 
     const QStringList& columns() const { return m_columns; }
+    // The same rows, those still to arrive read through `wrap(source)` instead (the gateway reads
+    // a cursor's rows on the database's thread, DbWorkerConnection.h); rows at hand stay as they are.
+    RowSet readThrough(const std::function<std::shared_ptr<RowSource>(std::shared_ptr<RowSource>)>& wrap) &&;
     // Both read a server-side cursor to its end first; rows() makes every value at once.
     qsizetype rowCount() const;
     // The row the reading stands on, counted from 0.
@@ -95,6 +99,13 @@ public:
     // Whether the last command that failed lost its answer with the link to the server: it went
     // out and may or may not have been done. A refusal, or a command never sent, is not.
     virtual bool answerLost() const { return false; }
+    // The user gave up waiting for the command under way (called from another thread while
+    // execute() runs): the command is ended as soon as the driver allows, and the connection,
+    // now in doubt, is never used or kept again. A connection that cannot end a command early
+    // does nothing; it is dropped all the same.
+    virtual void cancel() {}
+    // Whether the user gave up waiting on it: the gateway drops it and opens no command on it.
+    virtual bool abandoned() const { return false; }
 };
 
 // How a lost link to the database server is told, before the driver's own text.
@@ -151,20 +162,42 @@ public:
 
     // Tests install a recording backend here; nullptr goes back to the default backend.
     void setBackend(DbBackend* backend);
-    // The backend connections are opened with: the installed one, else the default one.
-    DbBackend& backendInUse() { return backend(); }
+    // The backend connections are opened with: the installed one, else the default one. Its
+    // prepare() is made on the database's thread (DbWorker), where the connections live.
+    DbBackend& backendInUse() { return m_inUse; }
 
 private:
+    // What backendInUse() hands out: the backend in use, its log-ins ahead asked for on the
+    // database's thread.
+    class BackendInUse final : public DbBackend {
+    public:
+        explicit BackendInUse(DbGateway& gateway) : m_gateway(gateway) {}
+        std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override;
+        void prepare(const ConnectionOptions& options) override;
+
+    private:
+        DbGateway& m_gateway;
+    };
+
     DbBackend& backend();
-    bool open(std::unique_ptr<DbConnection>& slot, const QString& channel, const QString& cursorPlace,
-              int timeoutSeconds);
+    // A command or an open asked for while another is waited for (by code the wait's event loop
+    // ran): refused, and nothing is shown in the middle of the wait.
+    static bool refusedDuringWait();
+    bool open(std::unique_ptr<DbConnection>& slot, bool& givenUp, const QString& channel,
+              const QString& cursorPlace, int timeoutSeconds);
     // Without quietError a failure is shown; with it, its text is given back there instead.
-    RowSet run(std::unique_ptr<DbConnection>& slot, const QString& text, QString* quietError = nullptr);
+    RowSet run(std::unique_ptr<DbConnection>& slot, bool& givenUp, const QString& text,
+               QString* quietError = nullptr);
 
     DbBackend* m_backend = nullptr;
+    BackendInUse m_inUse{*this};
     std::unique_ptr<DbConnection> m_main;
     std::unique_ptr<DbConnection> m_second;
     bool m_answerLost = false;
+    // The user gave up waiting on the connection: it was dropped, and the commands that follow
+    // until the next open fail without a second message.
+    bool m_mainGivenUp = false;
+    bool m_secondGivenUp = false;
 };
 
 DbGateway& db();

@@ -60,6 +60,10 @@ public:
 
     RowSet execute(const QString& text, QString* error) override;
     bool answerLost() const override { return m_inner && m_inner->answerLost(); }
+    void cancel() override {
+        if (m_inner)
+            m_inner->cancel();
+    }
 
 private:
     std::shared_ptr<RecordingBackend::State> m_state;

@@ -8,13 +8,19 @@
 // then goes through Qt's ODBC driver, unixODBC and FreeTDS to this server.
 
 #include "core/DbGateway.h"
+#include "core/DbWait.h"
+#include "core/DbWorker.h"
 #include "core/IniFile.h"
 #include "core/OdbcBackend.h"
+#include "core/OdbcPool.h"
 #include "core/RunContext.h"
 #include "tds/TdsServer.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -63,6 +69,19 @@ public:
     void stop() {
         if (m_server)
             m_server->stop();
+    }
+
+    // Closes the connections the gateway keeps, on the database's thread where they live, once
+    // every command still under way there is over (stop() ends one the server never answers).
+    static void clearKeptConnections() {
+        const QDeadlineTimer deadline(30000);
+        while (DbWorker::instance().busy() && !deadline.hasExpired()) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        EXPECT_FALSE(DbWorker::instance().busy());
+        DbWait::run(QString(), [] { OdbcPool::instance().clear(); });
     }
 
     // Writes the ODBC time-outs into the settings file at `settingsPath` (0 leaves a key out).
