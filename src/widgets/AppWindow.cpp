@@ -1,10 +1,12 @@
 #include "widgets/AppWindow.h"
 
+#include "core/DbWait.h"
 #include "core/UiSeam.h"
 #include "widgets/ControlNames.h"
 #include "widgets/GridAccessible.h"
 #include "widgets/ListExport.h"
 #include "widgets/MenuAnnouncer.h"
+#include "widgets/WaitPanel.h"
 #include "widgets/WindowFit.h"
 #include "widgets/WindowPlaces.h"
 #include "widgets/WindowToolbar.h"
@@ -108,6 +110,7 @@ AppWindow::AppWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     exposeAsWindows();
     AnnouncePopupMenus();
     ExposeShownColumnsOnly();
+    ShowDatabaseWaits();
 }
 
 AppWindow::~AppWindow() {
@@ -245,6 +248,11 @@ void AppWindow::showEvent(QShowEvent* event) {
 }
 
 void AppWindow::takeOver() {
+    // Nothing reloads in the middle of a command: the take-over waits until the command is over.
+    if (DbWait::active()) {
+        DbWait::afterWait(this, [this] { takeOver(); });
+        return;
+    }
     if (g_current == this || !isVisible() || !isEnabled())
         return;
     g_current = this;
@@ -252,6 +260,10 @@ void AppWindow::takeOver() {
 }
 
 void AppWindow::comeBack() {
+    if (DbWait::active()) {
+        DbWait::afterWait(this, [this] { comeBack(); });
+        return;
+    }
     if (!isVisible() || !isEnabled())
         return;
     raise();

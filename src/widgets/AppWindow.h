@@ -19,7 +19,9 @@
 // A window "becomes active" (onActivated) when it takes over from another window of the
 // program: when it is first shown, when it comes back after its child closes, when the main
 // menu is shown again. A message box or question of its own closing, or the user coming back
-// from another program, is not a take-over: lists are not reloaded and marks are not lost.
+// from another program, is not a take-over: lists are not reloaded and marks are not lost. A
+// take-over that comes while the program waits for the database (DbWait.h) is put off until the
+// wait is over, so that no list reloads in the middle of a command.
 //
 //     class frmMov_DespachosCon : public AppWindow {
 //         void onActivated() override { listar(); }      // fresh rows after every take-over
