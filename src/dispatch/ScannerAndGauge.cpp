@@ -71,6 +71,13 @@ void ScannerAndGauge::start(const std::optional<VehicleLoad>& tripLoad) {
     m_status->clearMessage();
 }
 
+void ScannerAndGauge::tripLoadRead(const VehicleLoad& tripLoad) {
+    if (!m_gauge->isVisibleTo(m_window))
+        return;
+    m_gauge->setTrip(tripLoad);
+    showMarked();
+}
+
 void ScannerAndGauge::listRead(const RowSet& rows) {
     m_weightsListed = rows.columnIndex(u"Peso"_s) >= 0;
 }

@@ -44,6 +44,8 @@ public:
     void start(const std::optional<VehicleLoad>& tripLoad);
     // A list was read: whether it gives each invoice's weight.
     void listRead(const RowSet& rows);
+    // The trip's load as read again (after an add that was not whole): the gauge follows it.
+    void tripLoadRead(const VehicleLoad& tripLoad);
 
 private:
     // The marked invoices' weight on the gauge, once the marks or the list have changed.

@@ -9,6 +9,7 @@
 #include "core/RunContext.h"
 #include "core/Sql.h"
 #include "core/UiSeam.h"
+#include "dispatch/InvoiceAdding.h"
 #include "dispatch/ScannerAndGauge.h"
 #include "dispatch/frmCon_Rutas.h"
 #include "dispatch/frmMov_DespachosDetalle.h"
@@ -29,7 +30,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -297,33 +297,6 @@ void frmMov_DespachosAdd::verDetalle() {
     openChild(&detail);
 }
 
-namespace {
-
-// An invoice as the user reads it in the messages: "FZ 8349".
-QString invoiceName(const CheckGridModel& model, int row) {
-    return model.text(row, frmMov_DespachosAdd::ColSerie) + u' ' +
-           model.text(row, frmMov_DespachosAdd::ColNumero);
-}
-
-// The invoices the trip or the load holds, as "SERIE NUMERO", read again after a lost answer;
-// nullopt when they could not be read either.
-std::optional<QSet<QString>> invoicesHeld(bool planner, qint64 target) {
-    DbScope scope(DbScope::Cursor::Unchanged);
-    RowSet rows =
-        scope.query(planner ? DespachosBeeCalls::LoadLines(target) : DespachosCalls::TripInvoices(target));
-    if (!rows.ok())
-        return std::nullopt;
-    QSet<QString> held;
-    for (; !rows.eof(); rows.moveNext()) {
-        const std::optional<qint64> numero = IntegerValue(rows.value(u"NUMERO"_s));
-        if (numero)
-            held.insert(rows.text(u"SERIE"_s).trimmed() + u' ' + QString::number(*numero));
-    }
-    return rows.ok() ? std::optional(held) : std::nullopt;
-}
-
-} // namespace
-
 void frmMov_DespachosAdd::agregar() {
     CheckGridModel& model = grid();
     const QList<int> marked = model.checkedRows(ColSeleccionar);
@@ -336,104 +309,29 @@ void frmMov_DespachosAdd::agregar() {
     // Without a trip or a load to go to, nothing is sent and the marks stay.
     if (!target)
         return;
-    // Every marked invoice is tried; those added are unmarked, the refused ones stay marked and
-    // are told together at the end, so that Enter again sends only what is left. When the link
-    // to the server is lost, the rest is not sent; an add whose answer was lost is never sent
-    // again blindly: what the trip holds is read again and the marks follow it.
-    QStringList refusals;
-    QStringList added;
-    QList<int> unanswered;
-    QList<int> notSent;
-    bool linkLost = false;
-    BusyCursor busy;
-    for (int row : marked) {
-        if (linkLost) {
-            notSent.append(row);
-            continue;
-        }
-        const std::optional<qint64> numero = IntegerValue(model.value(row, ColNumero));
-        QString reason;
-        if (!numero) {
-            reason = QStringLiteral("no tiene un numero valido");
-        } else {
-            // A connection that cannot be opened has been shown; the rest are not tried.
-            DbScope scope(DbScope::Cursor::Unchanged);
-            if (!scope) {
-                if (added.isEmpty() && refusals.isEmpty())
-                    return;
-                linkLost = true;
-                notSent.append(row);
-                continue;
-            }
-            const QString call =
-                planner ? DespachosBeeCalls::AddInvoice(model.text(row, ColSerie), *numero, *target,
-                                                        runContext().UserCode)
-                        : DespachosCalls::AddInvoice(model.text(row, ColSerie), *numero, *target);
-            if (scope.tryCommand(call, &reason)) {
-                model.setChecked(row, ColSeleccionar, false);
-                added.append(invoiceName(model, row));
-                continue;
-            }
-            if (scope.answerLost()) {
-                linkLost = true;
-                unanswered.append(row);
-                continue;
-            }
-        }
-        refusals.append(QStringLiteral("%1: %2").arg(invoiceName(model, row), reason));
+    QList<InvoiceToAdd> invoices;
+    for (int row : marked)
+        invoices.append({model.text(row, ColSerie), IntegerValue(model.value(row, ColNumero)),
+                         model.text(row, ColSerie) + u' ' + model.text(row, ColNumero)});
+    AddAccount account;
+    {
+        BusyCursor busy;
+        account = AddInvoices({*target, planner, runContext().UserCode}, invoices);
     }
-    if (!linkLost) {
-        if (refusals.isEmpty()) {
-            close();
-            return;
-        }
-        ShowError((refusals.size() == 1
-                       ? QStringLiteral("No se agrego esta factura (sigue marcada):\n")
-                       : QStringLiteral("No se agregaron estas facturas (siguen marcadas):\n")) +
-                  refusals.join(u'\n'));
+    if (account.nothingSent)
+        return;
+    // Those added are unmarked; the rest stay marked, so that Enter again sends only what is left.
+    for (int index : account.added)
+        model.setChecked(marked.at(index), ColSeleccionar, false);
+    if (account.message.isEmpty()) {
+        close();
         return;
     }
-    tellLostLink(added, refusals, unanswered, notSent, planner, *target);
-}
-
-void frmMov_DespachosAdd::tellLostLink(QStringList added, const QStringList& refusals,
-                                       const QList<int>& unanswered, const QList<int>& notSent, bool planner,
-                                       qint64 target) {
-    CheckGridModel& model = grid();
-    QStringList missing;
-    for (int row : notSent)
-        missing.append(invoiceName(model, row));
-    QStringList unknown;
-    if (!unanswered.isEmpty()) {
-        const std::optional<QSet<QString>> held = invoicesHeld(planner, target);
-        for (int row : unanswered) {
-            const QString name = invoiceName(model, row);
-            if (!held) {
-                unknown.append(name);
-            } else if (held->contains(
-                           model.text(row, ColSerie).trimmed() + u' ' +
-                           QString::number(IntegerValue(model.value(row, ColNumero)).value_or(0)))) {
-                model.setChecked(row, ColSeleccionar, false);
-                added.append(name);
-            } else {
-                missing.prepend(name);
-            }
-        }
+    if (account.tripLoad && m_mode == Mode::Trip) {
+        m_tripLoad = account.tripLoad;
+        m_marking->tripLoadRead(*account.tripLoad);
     }
-    QString text =
-        QStringLiteral("Se perdió la conexión con el servidor mientras se agregaban las facturas.");
-    const auto list = [&text](const QString& heading, const QStringList& names) {
-        if (!names.isEmpty())
-            text += u"\n\n"_s + heading + u"\n"_s + names.join(u", "_s);
-    };
-    list(planner ? QStringLiteral("Agregadas a la carga:") : QStringLiteral("Agregadas al despacho:"), added);
-    list(QStringLiteral("No se agregaron (siguen marcadas):"), missing);
-    list(QStringLiteral("No se agregaron por rechazo (siguen marcadas):"), refusals);
-    list(QStringLiteral(
-             "Sin confirmar: no se pudo leer de nuevo el contenido (siguen marcadas; revíselo antes de "
-             "volver a agregarlas):"),
-         unknown);
-    ShowError(text);
+    ShowError(account.message);
 }
 
 void frmMov_DespachosAdd::marcarTodas() {

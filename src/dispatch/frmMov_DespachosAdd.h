@@ -18,7 +18,8 @@
 //
 // For a trip, the load gauge shows the vehicle's maximum weight, the trip's weight and that of
 // the marked invoices, and the share of the maximum they would make together; the trip's figures
-// are those its contents window read (setTripLoad), the invoices' weights come with the list.
+// are those its contents window read (setTripLoad), and those read again after an add that was
+// not whole; the invoices' weights come with the list.
 // It only shows: what a trip takes is the stored procedures' decision. The gauge and the scanner
 // box "Escanear factura:" are a part of their own (ScannerAndGauge).
 
@@ -110,12 +111,10 @@ private:
     void verCliente();
     // F9: the lines of the invoice of the cursor row.
     void verDetalle();
-    // Enter: every marked invoice to the trip or the load, then the window closes.
+    // Enter: every marked invoice to the trip or the load (InvoiceAdding.h), then the window
+    // closes; when some were not added they stay marked, the user is told, and the gauge shows
+    // the trip's weight as read again.
     void agregar();
-    // After the link was lost during an add: the invoices whose answer was lost are looked up in
-    // what the trip or load holds, and the user is told what was added and what was not.
-    void tellLostLink(QStringList added, const QStringList& refusals, const QList<int>& unanswered,
-                      const QList<int>& notSent, bool planner, qint64 target);
     void marcarTodas();
     void asignarRuta();
     // Right button released over the grid: the cell is remembered for the filter dialog.
