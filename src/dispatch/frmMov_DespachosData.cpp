@@ -152,11 +152,11 @@ void frmMov_DespachosData::onActivated() {
 
 void frmMov_DespachosData::refrescar() {
     BusyCursor busy;
-    leerDespacho();
-    leerDespachosAbiertos();
+    if (leerDespacho())
+        leerDespachosAbiertos();
 }
 
-void frmMov_DespachosData::leerDespacho() {
+bool frmMov_DespachosData::leerDespacho() {
     // The header and the invoices are shown together or not at all: a list under an empty
     // header would read as a trip without date, driver or vehicle.
     if (ReadWhole([this] {
@@ -166,9 +166,12 @@ void frmMov_DespachosData::leerDespacho() {
                 leerFacturas(scope);
             return !scope.failed();
         }))
-        return;
+        return true;
+    // The user gave up reading it: the window closes rather than stand as an empty trip.
     clearHeader();
     lvData->clearRows();
+    close();
+    return false;
 }
 
 void frmMov_DespachosData::clearHeader() {

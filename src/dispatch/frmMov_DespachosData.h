@@ -62,8 +62,9 @@ protected:
     void onActivated() override;
 
 private:
-    // The header and the invoices, read whole or not shown (ReadWhole).
-    void leerDespacho();
+    // The header and the invoices, read whole or not shown (ReadWhole); when the user gives up
+    // reading them the window closes, and false is returned.
+    bool leerDespacho();
     void clearHeader();
     void leerEncabezado(DbScope& scope);
     void leerFacturas(DbScope& scope);

@@ -5,13 +5,20 @@
 // when the link goes while invoices are being added, or while a trip's contents are read.
 
 #include "LoginRoadSupport.h"
-#include "core/OdbcPool.h"
+#include "core/DbWait.h"
+#include "core/DbWorkerConnection.h"
+#include "core/DespachosCalls.h"
+#include "core/Format.h"
 #include "dispatch/frmMov_DespachosAdd.h"
 #include "widgets/CheckGrid.h"
 #include "widgets/CheckGridModel.h"
+#include "widgets/WaitPanel.h"
 
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +33,7 @@ class RoundTripsTest : public LoginRoadTest {
 protected:
     void SetUp() override {
         LoginRoadTest::SetUp();
-        OdbcPool::instance().clear();
+        TdsTestServer::clearKeptConnections();
         m_server = std::make_unique<TdsTestServer>(demo.databasePath());
         ASSERT_TRUE(m_server->isValid());
         startAtTheLogin(m_server.get());
@@ -35,7 +42,8 @@ protected:
 
     void TearDown() override {
         LoginRoadTest::TearDown();
-        OdbcPool::instance().clear();
+        m_server->stop();
+        TdsTestServer::clearKeptConnections();
         m_server.reset();
     }
 
@@ -149,6 +157,7 @@ TEST_F(RoundTripsTest, LostAnswerOfAnAddIsReadBackFromTheTrip) {
     frmMov_DespachosAdd& assignment = assignmentWithMarks(8);
     ASSERT_FALSE(HasFatalFailure());
     CheckGridModel& rows = *control<CheckGrid>(&assignment, "vsData")->gridModel();
+    const QString weightBefore = control<QLabel>(&assignment, "lPesoActual")->text();
     m_server->server().loseAnswerAfter(4);
     gateway.clearRecordings();
     control<CheckGrid>(&assignment, "vsData")->setFocus();
@@ -175,6 +184,15 @@ TEST_F(RoundTripsTest, LostAnswerOfAnAddIsReadBackFromTheTrip) {
     // Each add went out once: the fifth was never sent again.
     EXPECT_EQ(commands().filter(QStringLiteral("@OPCION='C'")).size(), 5);
     EXPECT_TRUE(assignment.isVisible());
+    // The gauge shows the trip's weight as the database now holds it, the five adds included.
+    const double weight =
+        demo.sqlValue("SELECT ROUND(COALESCE(SUM(f.Peso), 0.0), 3) FROM DespachosDetalle l JOIN Facturas f "
+                      "ON f.Serie = l.Serie AND f.Numero = l.NumeroF WHERE l.Numero = ? AND l.Estado <> 'R'",
+                      {OpenTrip})
+            .toDouble();
+    EXPECT_EQ(control<QLabel>(&assignment, "lPesoActual")->text(),
+              Format(QVariant(weight), u"##,##0.00"_s) + u" Kg"_s);
+    EXPECT_NE(control<QLabel>(&assignment, "lPesoActual")->text(), weightBefore);
 }
 
 // The link went with the fifth add's answer and did not come back: the four answered are told
@@ -228,7 +246,8 @@ TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
     EXPECT_FALSE(control<QLabel>(&contents, "Piloto")->text().isEmpty());
     EXPECT_GT(control<ReportList>(&contents, "lvData")->rowCount(), 0);
 
-    // Lost again, and "No": nothing of the trip is shown.
+    // Lost again, and "No": the window closes rather than stand as an empty trip, and the console
+    // is back.
     ui.clear();
     m_server->server().loseAnswerAfter(0);
     ui.setNextAnswer(MessageAnswer::Ok);
@@ -238,6 +257,103 @@ TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
     EXPECT_EQ(ui.messages().at(1).buttons, MessageButtons::YesNo);
     EXPECT_TRUE(control<QLabel>(&contents, "Piloto")->text().isEmpty());
     EXPECT_EQ(control<ReportList>(&contents, "lvData")->rowCount(), 0);
+    EXPECT_FALSE(contents.isVisible());
+    EXPECT_TRUE(waitActive(&console));
+}
+
+// Counts the key presses and the paintings that reach a window.
+class WindowEvents final : public QObject {
+public:
+    int keys = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress)
+            ++keys;
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The server takes the contents' first read and never answers. The program goes on: its timers
+// run and the window repaints, while the user's keys reach no window (Insert would open the
+// assignment window). After half a second the wait shows what it waits for, with "Cancelar";
+// "Cancelar" ends the wait at once, the read is told as not read, the connection in doubt is
+// dropped, and "No" to reading again closes the contents.
+TEST_F(RoundTripsTest, AStalledReadKeepsTheWindowAliveAndCancelarEndsIt) {
+    logIn();
+    ASSERT_FALSE(HasFatalFailure());
+    frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
+    console.show();
+    ASSERT_TRUE(waitActive(&console));
+    frmMov_DespachosData& contents = frmMov_DespachosData::instance();
+    contents.setNumero(OpenTrip);
+    WindowEvents seen;
+    contents.installEventFilter(&seen);
+    ui.clear();
+    ui.setNextAnswer(MessageAnswer::Ok);
+    ui.setNextAnswer(MessageAnswer::No);
+    m_server->server().setStallBatches(true);
+
+    int ticksWaiting = 0;
+    int paintsWaiting = -1;
+    QString shown;
+    bool clicked = false;
+    bool stillWaitingAfterClick = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!DbWait::active())
+            return;
+        if (clicked) {
+            // The console's list after the contents closed waits behind the command given up on,
+            // still under way on the database's thread: the server's end ends both.
+            if (ui.messages().size() >= 2) {
+                m_server->stop();
+                ticker.stop();
+            }
+            return;
+        }
+        ++ticksWaiting;
+        if (paintsWaiting < 0)
+            paintsWaiting = seen.paints;
+        contents.update();
+        QTest::keyClick(&contents, Qt::Key_Insert);
+        QFrame* panel = WaitPanel::current();
+        if (!panel || seen.paints == paintsWaiting)
+            return;
+        shown = control<QLabel>(panel, "lblEspera")->text();
+        QTest::mouseClick(control<QPushButton>(panel, "cmdCancelarEspera"), Qt::LeftButton);
+        clicked = true;
+        // The click only asks: the wait ends as soon as the event loop is back in it.
+        stillWaitingAfterClick = DbWait::active();
+    });
+    ticker.start(20);
+    console.openChild(&contents);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return clicked && !DbWait::active() && ui.messages().size() >= 2; }, 20000));
+    ticker.stop();
+    settle();
+
+    EXPECT_GT(ticksWaiting, 1);
+    EXPECT_GT(seen.paints, paintsWaiting);
+    EXPECT_EQ(seen.keys, 0);
+    EXPECT_FALSE(frmMov_DespachosAdd::instance().isVisible());
+    EXPECT_TRUE(
+        shown.startsWith(QStringLiteral("Esperando la respuesta del servidor ") + m_server->dataSource()))
+        << shown.toStdString();
+    EXPECT_TRUE(stillWaitingAfterClick);
+    EXPECT_EQ(WaitPanel::current(), nullptr);
+    // Told as not read, then asked; "No" closes the window.
+    ASSERT_GE(ui.messages().size(), 2) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.messages().at(0).text, CancelledCommandMessage());
+    EXPECT_EQ(ui.messages().at(1).buttons, MessageButtons::YesNo);
+    EXPECT_FALSE(contents.isVisible());
+    EXPECT_TRUE(waitActive(&console));
+    // The header's read went out once, and not again on the connection in doubt.
+    EXPECT_EQ(commands().count(DespachosCalls::TripHeader(OpenTrip)), 1)
+        << commands().join(u'|').toStdString();
 }
 
 } // namespace
