@@ -152,7 +152,7 @@ void frmMov_RecepcionesData::recibir() {
     if (!factura)
         return;
     frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
-    confirmation.setInvoice(lvData->text(row, ColSerie), *factura, lvData->text(row, ColCliente),
+    confirmation.setInvoice(m_trip, lvData->text(row, ColSerie), *factura, lvData->text(row, ColCliente),
                             lvData->text(row, ColPersona), lvData->text(row, ColNotas));
     openChild(&confirmation, ChildMode::KeepOpenerEnabled);
 }

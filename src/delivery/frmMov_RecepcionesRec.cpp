@@ -1,9 +1,9 @@
 #include "delivery/frmMov_RecepcionesRec.h"
 
-#include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
 #include "core/RunContext.h"
 #include "core/UiSeam.h"
+#include "delivery/Settlement.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +24,9 @@ frmMov_RecepcionesRec& frmMov_RecepcionesRec::instance() {
     return uniqueWindow<frmMov_RecepcionesRec>();
 }
 
-void frmMov_RecepcionesRec::setInvoice(const QString& serie, qint64 numero, const QString& cliente,
-                                       const QString& recibe, const QString& notas) {
+void frmMov_RecepcionesRec::setInvoice(std::optional<qint64> trip, const QString& serie, qint64 numero,
+                                       const QString& cliente, const QString& recibe, const QString& notas) {
+    m_trip = trip;
     showInvoice(serie, numero, cliente);
     Recibe->setText(recibe);
     Notas->setPlainText(notas);
@@ -42,9 +43,17 @@ void frmMov_RecepcionesRec::grabar() {
         Notas->setFocus(Qt::OtherFocusReason);
         return;
     }
-    // A delivery the database refused stays on screen with what was typed.
-    if (!ExecCommand(DespachosCalls::ConfirmDelivery(Serie->text(), invoiceNumber(), Recibe->text(),
-                                                     Notas->toPlainText(), runContext().UserCode)))
+    // A delivery the database refused stays on screen with what was typed; one whose answer was
+    // lost is read back from the trip's liquidation.
+    const QString serie = Serie->text();
+    const qint64 numero = invoiceNumber();
+    const QString recibe = Recibe->text();
+    const QString notas = Notas->toPlainText();
+    const std::optional<qint64> trip = m_trip;
+    if (!Settle(DespachosCalls::ConfirmDelivery(serie, numero, recibe, notas, runContext().UserCode),
+                [&]() -> std::optional<bool> {
+                    return trip ? DeliveryRecorded(*trip, serie, numero, recibe, notas) : std::nullopt;
+                }))
         return;
     close();
 }

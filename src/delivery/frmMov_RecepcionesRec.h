@@ -4,10 +4,12 @@
 // the delivery notes. Opened (and refilled while open) by the route liquidation window from its
 // selected invoice, which stays usable meanwhile:
 //
-//     confirmation.setInvoice(serie, numero, cliente, recibe, notas);
+//     confirmation.setInvoice(trip, serie, numero, cliente, recibe, notas);
 //     openChild(&confirmation, ChildMode::KeepOpenerEnabled);
 
 #include "delivery/ReceiverForm.h"
+
+#include <optional>
 
 class QPushButton;
 
@@ -21,8 +23,9 @@ public:
 
     static frmMov_RecepcionesRec& instance();
 
-    void setInvoice(const QString& serie, qint64 numero, const QString& cliente, const QString& recibe,
-                    const QString& notas);
+    // The invoice on `trip` (where a confirmation whose answer was lost is read back, Settlement.h).
+    void setInvoice(std::optional<qint64> trip, const QString& serie, qint64 numero, const QString& cliente,
+                    const QString& recibe, const QString& notas);
 
 protected:
     void onOpening() override;
@@ -31,6 +34,7 @@ private:
     void grabar();
 
     QPushButton* btActualizar = nullptr;
+    std::optional<qint64> m_trip;
 };
 
 } // namespace despachos

@@ -1,10 +1,10 @@
 #include "delivery/frmMov_RecepcionesRet.h"
 
-#include "core/DbRoutines.h"
 #include "core/DespachosCalls.h"
 #include "core/MotivosRetornoCalls.h"
 #include "core/RunContext.h"
 #include "core/UiSeam.h"
+#include "delivery/Settlement.h"
 #include "delivery/frmMov_RecepcionesData.h"
 #include "widgets/DropDown.h"
 #include "widgets/Tag.h"
@@ -86,9 +86,14 @@ void frmMov_RecepcionesRet::grabar() {
             QStringLiteral("Desea marcar la factura como no entregada, este proceso no tiene reversion"),
             QStringLiteral("Retornar?"), MessageIcon::Question, MessageButtons::YesNo) != MessageAnswer::Yes)
         return;
-    // A return the database refused leaves the window open with what was chosen and typed.
-    if (!ExecCommand(DespachosCalls::ReturnInvoice(Serie->text(), m_trip, m_numero, runContext().UserCode,
-                                                   motivo, Observaciones->toPlainText())))
+    // A return the database refused leaves the window open with what was chosen and typed; one
+    // whose answer was lost is read back from the trip's liquidation.
+    const QString serie = Serie->text();
+    const qint64 trip = m_trip;
+    const qint64 numero = m_numero;
+    if (!Settle(DespachosCalls::ReturnInvoice(serie, trip, numero, runContext().UserCode, motivo,
+                                              Observaciones->toPlainText()),
+                [&] { return ReturnRecorded(trip, serie, numero); }))
         return;
     frmMov_RecepcionesData::instance().getDespachosDet();
     close();

@@ -5,7 +5,7 @@
 
 #include "DeliveryTestSupport.h"
 #include "TdsTestServer.h"
-#include "core/OdbcPool.h"
+#include "delivery/Settlement.h"
 #include "delivery/frmMov_RecepcionesCon.h"
 #include "delivery/frmMov_RecepcionesData.h"
 #include "delivery/frmMov_RecepcionesRec.h"
@@ -21,26 +21,52 @@ class SettlingRoundTripsTest : public DeliveryTest {
 protected:
     void SetUp() override {
         DeliveryTest::SetUp();
-        OdbcPool::instance().clear();
+        TdsTestServer::clearKeptConnections();
         m_server = std::make_unique<TdsTestServer>(demo.databasePath());
         ASSERT_TRUE(m_server->isValid());
         m_server->useAsMainConnection();
     }
     void TearDown() override {
         DeliveryTest::TearDown();
-        OdbcPool::instance().clear();
+        m_server->stop();
+        TdsTestServer::clearKeptConnections();
         m_server.reset();
     }
 
     tds::SessionCounts totals() const { return m_server->totals(); }
 
+    // A trip on the road with an invoice not settled yet.
+    QString tripToSettle() const {
+        return sqlText("SELECT Numero FROM Despachos d WHERE Impreso = 1 AND RecepcionCerrada = 0 "
+                       "AND EXISTS (SELECT 1 FROM DespachosDetalle l WHERE l.Numero = d.Numero "
+                       "AND l.Estado NOT IN ('E', 'R')) ORDER BY Numero LIMIT 1");
+    }
+
+    // The trip's liquidation from its console, with the row of its first invoice not settled yet.
+    frmMov_RecepcionesData& openLiquidation(frmMov_RecepcionesCon& console, const QString& trip, int* open) {
+        auto* centre = control<DropDown>(&console, "idCD");
+        centre->setCurrentIndex(
+            centre->findKey(sqlText("SELECT IdCD FROM Despachos WHERE Numero = ?", {trip.toLongLong()})));
+        emit centre->activated(centre->currentIndex());
+        auto* trips = control<ReportList>(&console, "lvData");
+        trips->selectRow(findRow(trips, 0, trip));
+        trips->setFocus();
+        pressKey(Qt::Key_Return);
+        frmMov_RecepcionesData& liquidation = frmMov_RecepcionesData::instance();
+        EXPECT_TRUE(waitActive(&liquidation));
+        auto* invoices = control<ReportList>(&liquidation, "lvData");
+        *open = -1;
+        for (int row = 0; row < invoices->rowCount() && *open < 0; ++row)
+            if (invoices->text(row, 4).isEmpty())
+                *open = row;
+        return liquidation;
+    }
+
     std::unique_ptr<TdsTestServer> m_server;
 };
 
 TEST_F(SettlingRoundTripsTest, ConfirmingAnInvoiceIsOneRequestPerCommandAndNoLogin) {
-    const QString trip = sqlText("SELECT Numero FROM Despachos d WHERE Impreso = 1 AND RecepcionCerrada = 0 "
-                                 "AND EXISTS (SELECT 1 FROM DespachosDetalle l WHERE l.Numero = d.Numero "
-                                 "AND l.Estado NOT IN ('E', 'R')) ORDER BY Numero LIMIT 1");
+    const QString trip = tripToSettle();
     ASSERT_FALSE(trip.isEmpty());
     auto& console = openFromMenu<frmMov_RecepcionesCon>();
     const tds::SessionCounts logged = totals();
@@ -48,21 +74,10 @@ TEST_F(SettlingRoundTripsTest, ConfirmingAnInvoiceIsOneRequestPerCommandAndNoLog
 
     // The trip's centre, the trip, Enter: the liquidation; Enter on its first open invoice.
     gateway.clearRecordings();
-    auto* centre = control<DropDown>(&console, "idCD");
-    centre->setCurrentIndex(
-        centre->findKey(sqlText("SELECT IdCD FROM Despachos WHERE Numero = ?", {trip.toLongLong()})));
-    emit centre->activated(centre->currentIndex());
-    auto* trips = control<ReportList>(&console, "lvData");
-    trips->selectRow(findRow(trips, 0, trip));
-    trips->setFocus();
-    pressKey(Qt::Key_Return);
-    frmMov_RecepcionesData& liquidation = frmMov_RecepcionesData::instance();
-    ASSERT_TRUE(waitActive(&liquidation));
-    auto* invoices = control<ReportList>(&liquidation, "lvData");
     int open = -1;
-    for (int row = 0; row < invoices->rowCount() && open < 0; ++row)
-        if (invoices->text(row, 4).isEmpty())
-            open = row;
+    frmMov_RecepcionesData& liquidation = openLiquidation(console, trip, &open);
+    ASSERT_FALSE(HasFatalFailure());
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
     ASSERT_GE(open, 0);
     invoices->selectRow(open);
     pressKey(Qt::Key_Return);
@@ -80,6 +95,44 @@ TEST_F(SettlingRoundTripsTest, ConfirmingAnInvoiceIsOneRequestPerCommandAndNoLog
     EXPECT_EQ(after.requests - logged.requests, gateway.commandTexts().size())
         << gateway.commandTexts().join(u'|').toStdString();
     EXPECT_TRUE(gateway.commandTexts().join(u'|').contains(QStringLiteral("@OPCION='F'")));
+}
+
+// The server recorded the delivery but its answer was lost with the link: the invoice is read
+// back from the trip's liquidation and the user is told it was saved, once, and the confirmation
+// closes as after a saved one. The confirmation was sent once.
+TEST_F(SettlingRoundTripsTest, AConfirmationWhoseAnswerWasLostIsReadBackAndToldAsSaved) {
+    const QString trip = tripToSettle();
+    ASSERT_FALSE(trip.isEmpty());
+    int open = -1;
+    frmMov_RecepcionesData& liquidation = openLiquidation(openFromMenu<frmMov_RecepcionesCon>(), trip, &open);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_GE(open, 0);
+    auto* invoices = control<ReportList>(&liquidation, "lvData");
+    const QString serie = invoices->text(open, 0);
+    const qint64 numero = invoices->text(open, 1).toLongLong();
+    invoices->selectRow(open);
+    pressKey(Qt::Key_Return);
+    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
+    ASSERT_TRUE(waitActive(&confirmation));
+    typeText(control<QLineEdit>(&confirmation, "Recibe"), "juan");
+    control<QPlainTextEdit>(&confirmation, "Notas")->setFocus();
+    typeText(control<QPlainTextEdit>(&confirmation, "Notas"), "todo en orden");
+    ui.clear();
+    gateway.clearRecordings();
+    // The next request, the confirmation, is done and its answer lost.
+    m_server->server().loseAnswerAfter(0);
+    click(&confirmation, "btActualizar");
+
+    ASSERT_EQ(ui.messages().size(), 1) << ui.messageTexts().join('|').toStdString();
+    EXPECT_EQ(ui.messages().first().text, SavedAnswerLostMessage());
+    EXPECT_FALSE(confirmation.isVisible());
+    EXPECT_EQ(
+        sqlText("SELECT Estado || '|' || Recibe FROM DespachosDetalle WHERE Numero = ? AND Serie = ? AND "
+                "NumeroF = ?",
+                {trip.toLongLong(), serie, numero}),
+        QStringLiteral("E|JUAN"));
+    EXPECT_EQ(gateway.commandTexts().filter(QStringLiteral("@OPCION='F'")).size(), 1)
+        << gateway.commandTexts().join(u'|').toStdString();
 }
 
 } // namespace
