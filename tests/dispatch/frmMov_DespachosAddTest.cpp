@@ -3,6 +3,7 @@
 #include "AccessibleEvents.h"
 #include "WindowTestSupport.h"
 #include "XlrdTestSupport.h"
+#include "core/DespachosCalls.h"
 #include "core/Format.h"
 #include "core/Sql.h"
 #include "dispatch/frmCon_Rutas.h"
@@ -402,8 +403,10 @@ TEST_F(AddWindowTest, AnInvoiceNumberThatIsNoNumberIsNeverSent) {
     gateway.clearRecordings();
 
     pressKey(Qt::Key_Return);
+    // The adds, then the trip's weight read again for the gauge: not every invoice went on.
     EXPECT_EQ(gateway.commandTexts(), (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"),
-                                                   tripCall(row(add, 2).serie, row(add, 2).numero, "266")}));
+                                                   tripCall(row(add, 2).serie, row(add, 2).numero, "266"),
+                                                   DespachosCalls::TripHeader(266)}));
     EXPECT_EQ(ui.messageTexts(),
               QStringList{"No se agrego esta factura (sigue marcada):\n" + row(add, 1).serie +
                           " 1, @NUMERO=999: no tiene un numero valido"});
@@ -465,7 +468,8 @@ TEST_F(AddWindowTest, ARefusedInvoiceIsNamedAtTheEndAndStaysMarkedWhileTheOthers
     pressKey(Qt::Key_Return);
     EXPECT_EQ(gateway.commandTexts(),
               (QStringList{tripCall(row(add, 0).serie, row(add, 0).numero, "266"), refusedCall,
-                           tripCall(row(add, 2).serie, row(add, 2).numero, "266")}));
+                           tripCall(row(add, 2).serie, row(add, 2).numero, "266"),
+                           DespachosCalls::TripHeader(266)}));
     EXPECT_EQ(
         ui.messageTexts(),
         QStringList{QStringLiteral("No se agrego esta factura (sigue marcada):\n%1 %2: El despacho 266 no "
@@ -483,7 +487,7 @@ TEST_F(AddWindowTest, ARefusedInvoiceIsNamedAtTheEndAndStaysMarkedWhileTheOthers
     gateway.clearRecordings();
     ui.clear();
     pressKey(Qt::Key_Return);
-    EXPECT_EQ(gateway.commandTexts(), QStringList{refusedCall});
+    EXPECT_EQ(gateway.commandTexts(), (QStringList{refusedCall, DespachosCalls::TripHeader(266)}));
     EXPECT_EQ(ui.messageTexts().size(), 1);
 }
 
