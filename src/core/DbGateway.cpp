@@ -346,7 +346,11 @@ std::unique_ptr<DbConnection> DbGateway::BackendInUse::connect(const ConnectionO
 }
 
 void DbGateway::BackendInUse::prepare(const ConnectionOptions& options) {
-    DbWorker::instance().post([this, options] { m_gateway.backend().prepare(options); });
+    // Asking costs a moment (the log-in itself goes on a thread of its own): waited for, so that
+    // the log-in is under way when this returns; put behind a wait under way otherwise.
+    auto job = [this, options] { m_gateway.backend().prepare(options); };
+    if (DbWait::run(ConnectingText(WaitServer(options.connectionString)), job) == DbWait::Outcome::Refused)
+        DbWorker::instance().post(job);
 }
 
 bool DbGateway::refusedDuringWait() {

@@ -197,8 +197,7 @@ std::unique_ptr<DbConnection> connectOnWorker(ConnectJob connect, const QString&
     };
     auto opened = std::make_shared<Opened>();
     const DbWait::Outcome outcome =
-        DbWait::run(server.isEmpty() ? QStringLiteral("Abriendo la base de datos")
-                                     : QStringLiteral("Conectando con el servidor ") + server,
+        DbWait::run(ConnectingText(server),
                     [connect = std::move(connect), opened] { opened->connection = connect(&opened->error); });
     if (outcome != DbWait::Outcome::Done) {
         if (error)
@@ -218,6 +217,11 @@ std::unique_ptr<DbConnection> connectOnWorker(ConnectJob connect, const QString&
 QString WaitServer(const QString& connectionString) {
     const QString dataSource = dataSourceOf(connectionString);
     return SqliteBackend::isEmbeddedSource(dataSource) ? QString() : dataSource;
+}
+
+QString ConnectingText(const QString& server) {
+    return server.isEmpty() ? QStringLiteral("Abriendo la base de datos")
+                            : QStringLiteral("Conectando con el servidor ") + server;
 }
 
 QString CancelledOpenMessage() {

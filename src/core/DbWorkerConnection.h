@@ -32,6 +32,8 @@ std::unique_ptr<DbConnection> connectOnWorker(ConnectJob connect, const QString&
 
 // The server a connection text names, as a wait shows it; empty for the embedded database.
 QString WaitServer(const QString& connectionString);
+// What a wait for a connection to `server` says: "Conectando con el servidor HOST".
+QString ConnectingText(const QString& server);
 
 // What the user is told after giving up waiting for a connection, and for a command.
 QString CancelledOpenMessage();
