@@ -62,6 +62,18 @@ protected:
         return liquidation;
     }
 
+    // The confirmation of the invoice on `row`, opened with Enter and filled in.
+    static frmMov_RecepcionesRec& fillConfirmation(ReportList* invoices, int row) {
+        invoices->selectRow(row);
+        pressKey(Qt::Key_Return);
+        frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
+        EXPECT_TRUE(waitActive(&confirmation));
+        typeText(control<QLineEdit>(&confirmation, "Recibe"), "juan");
+        control<QPlainTextEdit>(&confirmation, "Notas")->setFocus();
+        typeText(control<QPlainTextEdit>(&confirmation, "Notas"), "todo en orden");
+        return confirmation;
+    }
+
     std::unique_ptr<TdsTestServer> m_server;
 };
 
@@ -79,13 +91,8 @@ TEST_F(SettlingRoundTripsTest, ConfirmingAnInvoiceIsOneRequestPerCommandAndNoLog
     ASSERT_FALSE(HasFatalFailure());
     auto* invoices = control<ReportList>(&liquidation, "lvData");
     ASSERT_GE(open, 0);
-    invoices->selectRow(open);
-    pressKey(Qt::Key_Return);
-    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
-    ASSERT_TRUE(waitActive(&confirmation));
-    typeText(control<QLineEdit>(&confirmation, "Recibe"), "juan");
-    control<QPlainTextEdit>(&confirmation, "Notas")->setFocus();
-    typeText(control<QPlainTextEdit>(&confirmation, "Notas"), "todo en orden");
+    frmMov_RecepcionesRec& confirmation = fillConfirmation(invoices, open);
+    ASSERT_FALSE(HasFatalFailure());
     click(&confirmation, "btActualizar");
     expectInUse(&liquidation, invoices);
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messageTexts().join('|').toStdString();
@@ -110,13 +117,8 @@ TEST_F(SettlingRoundTripsTest, AConfirmationWhoseAnswerWasLostIsReadBackAndToldA
     auto* invoices = control<ReportList>(&liquidation, "lvData");
     const QString serie = invoices->text(open, 0);
     const qint64 numero = invoices->text(open, 1).toLongLong();
-    invoices->selectRow(open);
-    pressKey(Qt::Key_Return);
-    frmMov_RecepcionesRec& confirmation = frmMov_RecepcionesRec::instance();
-    ASSERT_TRUE(waitActive(&confirmation));
-    typeText(control<QLineEdit>(&confirmation, "Recibe"), "juan");
-    control<QPlainTextEdit>(&confirmation, "Notas")->setFocus();
-    typeText(control<QPlainTextEdit>(&confirmation, "Notas"), "todo en orden");
+    frmMov_RecepcionesRec& confirmation = fillConfirmation(invoices, open);
+    ASSERT_FALSE(HasFatalFailure());
     ui.clear();
     gateway.clearRecordings();
     // The next request, the confirmation, is done and its answer lost.
