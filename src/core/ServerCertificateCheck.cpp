@@ -5,23 +5,18 @@
 
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QTimeZone>
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <cstdint>
 #include <ctime>
-#include <fcntl.h>
 #include <memory>
-#include <netdb.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <optional>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -43,103 +38,40 @@ constexpr std::size_t MaxMessage = 65536;
 constexpr std::uint8_t EncryptOn = 0x01;
 constexpr std::uint8_t EncryptNotSupported = 0x02;
 
-// A connected TCP socket, closed with its owner.
-class Socket {
-public:
-    explicit Socket(int descriptor = -1) : m_descriptor(descriptor) {}
-    ~Socket() {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    Socket(Socket&& other) noexcept : m_descriptor(std::exchange(other.m_descriptor, -1)) {}
-    Socket& operator=(Socket&& other) noexcept {
-        std::swap(m_descriptor, other.m_descriptor);
-        return *this;
-    }
-    bool isOpen() const { return m_descriptor >= 0; }
-    int descriptor() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
-
-// Waits until the socket is ready for `events` or the deadline passes.
-bool waitFor(int socket, short events, const QDeadlineTimer& deadline) {
-    pollfd watched{socket, events, 0};
-    for (;;) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            return false;
-        const int ready = ::poll(&watched, 1, int(std::min<qint64>(left, 60000)));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready > 0)
-            return true;
-        if (ready < 0)
-            return false;
-    }
+// QTcpSocket's waits take milliseconds; the time left of the probe's deadline, at least 1 so that
+// a passed deadline never means "wait for ever".
+int msLeft(const QDeadlineTimer& deadline) {
+    return int(std::clamp<qint64>(deadline.remainingTime(), 1, 60000));
 }
 
-Socket connectTo(const Server& server, const QDeadlineTimer& deadline) {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const QByteArray host = server.host.toUtf8();
-    const QByteArray port = QByteArray::number(server.port);
-    if (::getaddrinfo(host.constData(), port.constData(), &hints, &found) != 0)
-        return Socket();
-    const std::unique_ptr<addrinfo, void (*)(addrinfo*)> addresses(found, ::freeaddrinfo);
-    for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
-        Socket socket(::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                               address->ai_protocol));
-        if (!socket.isOpen())
-            continue;
-        if (::connect(socket.descriptor(), address->ai_addr, address->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS || !waitFor(socket.descriptor(), POLLOUT, deadline))
-                continue;
-            int failure = 0;
-            socklen_t size = sizeof failure;
-            if (::getsockopt(socket.descriptor(), SOL_SOCKET, SO_ERROR, &failure, &size) != 0 || failure != 0)
-                continue;
-        }
-        return socket;
-    }
-    return Socket();
-}
-
-bool sendAll(const Socket& socket, const Bytes& data, const QDeadlineTimer& deadline) {
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t put = ::send(socket.descriptor(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (put > 0) {
-            sent += std::size_t(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
-            !waitFor(socket.descriptor(), POLLOUT, deadline))
+bool connectTo(QTcpSocket& socket, const Server& server, const QDeadlineTimer& deadline) {
+    socket.connectToHost(server.host, server.port);
+    while (socket.state() != QAbstractSocket::ConnectedState) {
+        if (deadline.hasExpired() || socket.state() == QAbstractSocket::UnconnectedState)
             return false;
+        socket.waitForConnected(msLeft(deadline));
     }
     return true;
 }
 
-bool receiveExactly(const Socket& socket, std::uint8_t* data, std::size_t size,
+bool sendAll(QTcpSocket& socket, const Bytes& data, const QDeadlineTimer& deadline) {
+    if (socket.write(reinterpret_cast<const char*>(data.data()), qint64(data.size())) != qint64(data.size()))
+        return false;
+    while (socket.bytesToWrite() > 0)
+        if (deadline.hasExpired() || !socket.waitForBytesWritten(msLeft(deadline)))
+            return false;
+    return true;
+}
+
+bool receiveExactly(QTcpSocket& socket, std::uint8_t* data, std::size_t size,
                     const QDeadlineTimer& deadline) {
     while (size > 0) {
-        const ssize_t got = ::recv(socket.descriptor(), data, size, 0);
-        if (got > 0) {
-            data += got;
-            size -= std::size_t(got);
-            continue;
-        }
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) ||
-            !waitFor(socket.descriptor(), POLLIN, deadline))
+        const qint64 got = socket.read(reinterpret_cast<char*>(data), qint64(size));
+        if (got < 0)
+            return false;
+        data += got;
+        size -= std::size_t(got);
+        if (size > 0 && (deadline.hasExpired() || !socket.waitForReadyRead(msLeft(deadline))))
             return false;
     }
     return true;
@@ -176,7 +108,7 @@ struct Packet {
     Bytes payload;
 };
 
-std::optional<Packet> receivePacket(const Socket& socket, const QDeadlineTimer& deadline) {
+std::optional<Packet> receivePacket(QTcpSocket& socket, const QDeadlineTimer& deadline) {
     std::uint8_t header[PacketHeader];
     if (!receiveExactly(socket, header, sizeof header, deadline))
         return std::nullopt;
@@ -279,11 +211,16 @@ QStringList namesOf(X509* certificate) {
                                   SUITEDB_CRYPTO(ASN1_STRING_length)(value)));
         } else if (name->type == GEN_IPADD) {
             const ASN1_OCTET_STRING* value = name->d.iPAddress;
-            char text[INET6_ADDRSTRLEN] = "";
-            const int family = SUITEDB_CRYPTO(ASN1_STRING_length)(value) == 4 ? AF_INET : AF_INET6;
-            if (::inet_ntop(family, SUITEDB_CRYPTO(ASN1_STRING_get0_data)(value), text, sizeof text) !=
-                nullptr)
-                names.append(QString::fromLatin1(text));
+            const unsigned char* bytes = SUITEDB_CRYPTO(ASN1_STRING_get0_data)(value);
+            const int length = SUITEDB_CRYPTO(ASN1_STRING_length)(value);
+            QHostAddress address;
+            if (length == 4)
+                address.setAddress((quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) |
+                                   (quint32(bytes[2]) << 8) | quint32(bytes[3]));
+            else if (length == 16)
+                address.setAddress(bytes);
+            if (!address.isNull())
+                names.append(address.toString());
         }
     }
     SUITEDB_CRYPTO(GENERAL_NAMES_free)(alternatives);
@@ -372,7 +309,7 @@ struct SslFree {
 };
 
 // The handshake over the pre-login packets; the faults its verification noted.
-QString handshake(const Socket& socket, const Server& server, const QDeadlineTimer& deadline) {
+QString handshake(QTcpSocket& socket, const Server& server, const QDeadlineTimer& deadline) {
     const std::unique_ptr<SSL_CTX, SslContextFree> context(
         SUITEDB_SSL(SSL_CTX_new)(SUITEDB_SSL(TLS_client_method)()));
     if (!context)
@@ -425,8 +362,9 @@ QString handshake(const Socket& socket, const Server& server, const QDeadlineTim
 
 QString refusalReason(const Server& server, int timeoutSeconds) {
     const QDeadlineTimer deadline(std::chrono::seconds(std::max(1, timeoutSeconds)));
-    const Socket socket = connectTo(server, deadline);
-    if (!socket.isOpen() || !sendAll(socket, packets(PreLoginPacket, preLoginRequest()), deadline))
+    QTcpSocket socket;
+    if (!connectTo(socket, server, deadline) ||
+        !sendAll(socket, packets(PreLoginPacket, preLoginRequest()), deadline))
         return {};
     Bytes answer;
     for (;;) {
