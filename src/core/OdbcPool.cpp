@@ -2,30 +2,19 @@
 
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
-#include "core/LinkSocket.h"
 #include "core/RunContext.h"
 
-#include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QTimer>
+#include <algorithm>
 
 namespace despachos {
 
 namespace {
-
-QString nextConnectionName() {
-    static QAtomicInteger<quint64> counter;
-    return QStringLiteral("despachos-odbc-%1").arg(++counter);
-}
-
-QString failureText(const QSqlError& error) {
-    const QString text = error.databaseText().trimmed();
-    return text.isEmpty() ? error.text().trimmed() : text;
-}
 
 // The words of a command text outside its quoted values, upper-cased; '@' and '#' belong to a
 // word, so that a parameter or a temporary table name is one word of its own, and so do '.',
@@ -80,66 +69,6 @@ bool MayChangeSession(const QString& text) {
     return false;
 }
 
-std::unique_ptr<PhysicalLink> PhysicalLink::open(const Settings& settings, QString* error) {
-    const QString name = nextConnectionName();
-    const LinkSocket::Snapshot before = LinkSocket::snapshot();
-    QString failure;
-    int socket = -1;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(settings.qtDriver, name);
-        database.setDatabaseName(settings.databaseName);
-        database.setConnectOptions(settings.connectOptions);
-        if (database.open()) {
-            socket = LinkSocket::opened(before, settings.serverPort);
-            LinkSocket::boundLostLink(socket, settings.lostLinkSeconds);
-        } else {
-            failure = failureText(database.lastError());
-            if (failure.isEmpty())
-                failure = QStringLiteral("No se pudo conectar con el servidor de base de datos.");
-        }
-    }
-    if (!failure.isEmpty()) {
-        QSqlDatabase::removeDatabase(name);
-        if (error)
-            *error = failure;
-        return nullptr;
-    }
-    std::unique_ptr<PhysicalLink> link(new PhysicalLink(name, settings, socket));
-    if (!settings.sessionText.isEmpty()) {
-        QSqlQuery query(QSqlDatabase::database(name, false));
-        query.setForwardOnly(true);
-        if (!query.exec(settings.sessionText)) {
-            if (error)
-                *error = failureText(query.lastError());
-            return nullptr;
-        }
-    }
-    return link;
-}
-
-PhysicalLink::~PhysicalLink() {
-    {
-        QSqlDatabase database = QSqlDatabase::database(m_name, false);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-QString PhysicalLink::keyOf(const Settings& settings) {
-    return settings.qtDriver + u'\n' + settings.databaseName + u'\n' + settings.sessionText + u'\n' +
-           settings.trust + u'\n' + QString::number(settings.lostLinkSeconds);
-}
-
-void PhysicalLink::handTo(QThread* thread) {
-    const QSqlDatabase database = QSqlDatabase::database(m_name, false);
-    if (database.driver())
-        database.driver()->moveToThread(thread);
-}
-
-bool PhysicalLink::looksAlive() const {
-    return LinkSocket::looksAlive(m_socket);
-}
-
 OdbcPool::Settings OdbcPool::settings() {
     const IniFile ini = IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
     const QString section = QStringLiteral("ODBC");
@@ -152,7 +81,6 @@ OdbcPool::Settings OdbcPool::settings() {
     const QString pooling = ini.value(section, QStringLiteral("Pooling")).trimmed().toLower();
     settings.enabled = !(pooling == u"0" || pooling == u"off" || pooling == u"no" || pooling == u"false");
     settings.idleSeconds = seconds("PoolIdleSeconds", DefaultIdleSeconds);
-    settings.lostLinkSeconds = seconds("LinkTimeout", DefaultLostLinkSeconds);
     return settings;
 }
 
@@ -187,7 +115,7 @@ std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds
     }
     for (auto it = m_kept.begin(); it != m_kept.end();) {
         std::unique_ptr<PhysicalLink>& link = *it;
-        // Idle too long, or closed by the server while it waited: closed now, no round trip.
+        // Idle too long, or known dead by the driver: closed now, no round trip.
         if (link->idle.hasExpired(qint64(idleSeconds) * 1000) || !link->looksAlive()) {
             it = m_kept.erase(it);
             continue;
@@ -220,11 +148,44 @@ void OdbcPool::giveBack(std::unique_ptr<PhysicalLink> link, const Settings& sett
     m_kept.push_back(std::move(link));
     while (m_kept.size() > MostKept)
         m_kept.erase(m_kept.begin());
+    m_idleSeconds = settings.idleSeconds;
+    armIdleTimer();
+}
+
+void OdbcPool::closeIdle() {
+    std::erase_if(m_kept, [this](const std::unique_ptr<PhysicalLink>& link) {
+        return link->idle.hasExpired(qint64(m_idleSeconds) * 1000);
+    });
+    armIdleTimer();
+}
+
+void OdbcPool::armIdleTimer() {
+    if (m_kept.empty()) {
+        if (m_idleTimer)
+            m_idleTimer->stop();
+        return;
+    }
+    if (!m_idleTimer) {
+        m_idleTimer = std::make_unique<QTimer>();
+        m_idleTimer->setSingleShot(true);
+        m_idleTimer->setTimerType(Qt::CoarseTimer);
+        QObject::connect(m_idleTimer.get(), &QTimer::timeout, [this] { closeIdle(); });
+    }
+    qint64 longestIdle = 0;
+    for (const auto& link : m_kept)
+        longestIdle = std::max(longestIdle, link->idle.elapsed());
+    const qint64 left = std::max<qint64>(0, qint64(m_idleSeconds) * 1000 - longestIdle);
+    // The timer's own slack is not the period's end: a few milliseconds more and it is past.
+    m_idleTimer->start(std::chrono::milliseconds(left + 50));
 }
 
 void OdbcPool::prepare(const PhysicalLink::Settings& settings) {
     dropFinished();
     const QString key = PhysicalLink::keyOf(settings);
+    // One under way is let be, whatever it is for: two at once cost the server and the link two
+    // log-ins where the user waits for one.
+    if (preparing())
+        return;
     if (m_ahead && m_ahead->key == key)
         return;
     for (const auto& link : m_kept)
@@ -232,6 +193,7 @@ void OdbcPool::prepare(const PhysicalLink::Settings& settings) {
             return;
     if (m_ahead)
         m_dropped.push_back(std::move(m_ahead));
+    ++m_aheadStarted;
     auto ahead = std::make_unique<Ahead>();
     ahead->key = key;
     Ahead* filled = ahead.get();
@@ -272,7 +234,11 @@ void OdbcPool::clear() {
     }
     m_dropped.clear();
     m_kept.clear();
+    if (m_idleTimer)
+        m_idleTimer->stop();
 }
+
+OdbcPool::OdbcPool() = default;
 
 OdbcPool::~OdbcPool() {
     clear();

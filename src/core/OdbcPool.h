@@ -10,73 +10,32 @@
 //   statement, a temporary table) is closed, not kept: its session is no longer as at log-in.
 // - After a command the server refused, a transaction the procedure may have left open is
 //   rolled back before the connection is handed out again.
-// - A connection idle longer than the idle period, one whose server closed it (a restart) and one
-//   whose link failed are closed; the next OpenDb logs in afresh.
+// - A connection idle for the idle period is closed then, by a timer of the thread that keeps it
+//   (the session is not left open on the server until the next step). One the driver knows to be
+//   dead, or whose last command failed in a way that leaves it in doubt, is closed, not kept; the
+//   next OpenDb logs in afresh.
 //
 // `[ODBC] Pooling=0` in Orbe.ini turns keeping off (every OpenDb logs in, for a server that needs
-// a new login per operation); `[ODBC] PoolIdleSeconds` is the idle period (60 unless set);
-// `[ODBC] LinkTimeout` bounds how long a lost link keeps a window waiting (15 seconds unless set).
+// a new login per operation); `[ODBC] PoolIdleSeconds` is the idle period (600 unless set: a
+// dispatcher's pause of several minutes costs no log-in).
+//
+// The pool belongs to one thread, the one that opens the gateway's connections: every call comes
+// from it, and a log-in made ahead is handed to it.
 //
 // Usage (OdbcBackend): PhysicalLink* link = pool.take(key) or a new one from PhysicalLink::open;
 // pool.giveBack(std::move(link)) when the gateway closes its connection.
 
-#include <QElapsedTimer>
+#include "core/OdbcLink.h"
+
 #include <QString>
 #include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
 
-class QThread;
+class QTimer;
 
 namespace despachos {
-
-// One log-in to the server: a connection of Qt's SQL module and the socket under it.
-class PhysicalLink {
-public:
-    struct Settings {
-        QString qtDriver;       // "QODBC"
-        QString databaseName;   // the driver's connection text
-        QString connectOptions; // Qt's connection options (the log-in's time-out: not in the key)
-        QString sessionText;    // run once after the log-in; empty: nothing
-        QString trust;          // the server and authority a FreeTDS configuration names (not in the text)
-        int lostLinkSeconds = 0;
-        int serverPort = 0; // the TCP port the driver connects to; 0 when not known
-    };
-    // Logs in; nullptr with *error set (the driver's text, or the refusal of sessionText).
-    static std::unique_ptr<PhysicalLink> open(const Settings& settings, QString* error);
-    ~PhysicalLink();
-    PhysicalLink(const PhysicalLink&) = delete;
-    PhysicalLink& operator=(const PhysicalLink&) = delete;
-
-    // The name of its connection in Qt's SQL module.
-    const QString& name() const { return m_name; }
-    // The pool's key: the same server, log-in and command time-out. How long the log-in itself
-    // might wait does not matter once it is made.
-    QString key() const { return keyOf(m_settings); }
-    static QString keyOf(const Settings& settings);
-    // Whether the server closed it or its link failed, without a round trip.
-    bool looksAlive() const;
-    // Gives it to `thread`, from the thread that opened it: Qt's SQL module lets only the thread
-    // its driver belongs to use a connection.
-    void handTo(QThread* thread);
-    // Its TCP socket; -1 when it is not known.
-    int socket() const { return m_socket; }
-
-    // What the last use left behind (see the header's comment).
-    bool sessionChanged = false;
-    bool mayHoldTransaction = false;
-    bool broken = false;
-    bool notKept = false; // logged in for one caller's own time-outs
-    QElapsedTimer idle;
-
-private:
-    PhysicalLink(QString name, Settings settings, int socket)
-        : m_name(std::move(name)), m_settings(std::move(settings)), m_socket(socket) {}
-    QString m_name;
-    Settings m_settings;
-    int m_socket = -1;
-};
 
 // Whether a command text may change the session beyond its own run: anything but a call of a
 // procedure, a plain query or a plain change of rows (a SET of an option, a transaction statement,
@@ -85,14 +44,12 @@ bool MayChangeSession(const QString& text);
 
 class OdbcPool {
 public:
+    static constexpr int DefaultIdleSeconds = 600;
     struct Settings {
         bool enabled = true;
-        int idleSeconds = 60;
-        int lostLinkSeconds = 15;
+        int idleSeconds = DefaultIdleSeconds;
     };
-    static constexpr int DefaultIdleSeconds = 60;
-    static constexpr int DefaultLostLinkSeconds = 15;
-    // [ODBC] Pooling, PoolIdleSeconds and LinkTimeout of the settings file.
+    // [ODBC] Pooling and PoolIdleSeconds of the settings file.
     static Settings settings();
 
     // The process's pool.
@@ -104,17 +61,26 @@ public:
     std::unique_ptr<PhysicalLink> take(const QString& key, int idleSeconds, QString* error = nullptr,
                                        bool* refused = nullptr);
     // Logs in ahead, on a thread of its own, so that the next take() with this key finds the
-    // connection made: the login window starts it while the user types. One at a time; one for
-    // another key is left to finish and dropped.
+    // connection made: the login window starts it while the user types. Never two at once: while
+    // one is under way, another is not started (whatever its key), and one is not started either
+    // when a kept connection already serves the key.
     void prepare(const PhysicalLink::Settings& settings);
     // Whether a log-in made ahead is still under way.
     bool preparing() const { return m_ahead && !m_ahead->done.load(); }
+    // How many log-ins ahead were started since the process began (tests count them).
+    int aheadStarted() const { return m_aheadStarted; }
     // Keeps the connection for the next OpenDb, or closes it when it may not be kept.
     void giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings);
+    // Closes the kept connections idle for longer than their period (the idle timer calls it).
+    void closeIdle();
     // Closes every kept connection (the program ends, or a test starts afresh).
     void clear();
     ~OdbcPool();
     int keptCount() const { return int(m_kept.size()); }
+
+    OdbcPool();
+    OdbcPool(const OdbcPool&) = delete;
+    OdbcPool& operator=(const OdbcPool&) = delete;
 
 private:
     // Each of the main, second and report connections may be kept.
@@ -122,6 +88,12 @@ private:
     // How long clear() waits for a log-in made ahead to end.
     static constexpr qint64 ClearGraceMs = 2000;
     std::vector<std::unique_ptr<PhysicalLink>> m_kept;
+    int m_idleSeconds = DefaultIdleSeconds;
+    // Fires when the kept connection idle the longest reaches its period; made on the thread that
+    // keeps the connections, the first time one is kept.
+    std::unique_ptr<QTimer> m_idleTimer;
+    void armIdleTimer();
+    int m_aheadStarted = 0;
 
     // A log-in made ahead: the thread fills `link` or `error`, then sets `done`.
     struct Ahead {

@@ -62,6 +62,8 @@ public:
     // (0: never); take batches and never answer them, nor their cancels.
     void setCutOffRows(int rows) { m_shared.cutOffRows = rows; }
     void setStallBatches(bool stall) { m_shared.stallBatches = stall; }
+    // Take batches and never answer them, but acknowledge their cancels: a server still at work.
+    void setHoldBatches(bool hold) { m_shared.holdBatches = hold; }
     // The request after `requests` more is run, then its connection is broken off unanswered.
     void loseAnswerAfter(int requests) { m_shared.requestsBeforeLostAnswer = requests; }
     // The password the login must give (the program's own unless changed): a server whose

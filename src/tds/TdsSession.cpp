@@ -313,10 +313,11 @@ bool TdsSession::answer(const Message& message) {
         const auto text = batchText(message.payload, m_state.version);
         if (!text)
             return conversation.refuse("Incorrect batch.");
-        return m_shared.stallBatches.load() || conversation.batch(*text);
+        return m_shared.stallBatches.load() || m_shared.holdBatches.load() || conversation.batch(*text);
     }
     case PacketType::Rpc:
-        return m_shared.stallBatches.load() || conversation.rpc(message.payload);
+        return m_shared.stallBatches.load() || m_shared.holdBatches.load() ||
+               conversation.rpc(message.payload);
     case PacketType::TransactionManager:
         return conversation.transactionRequest(message.payload);
     case PacketType::Attention:

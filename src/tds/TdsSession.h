@@ -119,6 +119,8 @@ struct ServerShared {
     std::atomic<int> cutOffRows{0};
     // For fault tests: accept batches and never answer them.
     std::atomic<bool> stallBatches{false};
+    // For fault tests: accept batches and never answer them, but acknowledge their cancels.
+    std::atomic<bool> holdBatches{false};
     // For fault tests: the request after this many more is run (and committed) but its answer is
     // lost with the connection, as when a link drops while the reply travels (-1: never).
     std::atomic<int> requestsBeforeLostAnswer{-1};

@@ -47,7 +47,7 @@ class OdbcTexts : public ::testing::TestWithParam<TextCase> {};
 TEST_P(OdbcTexts, AreBuiltFromTheFixedValues) {
     DriverVariable driver;
     driver.unset();
-    EXPECT_EQ(OdbcBackend::odbcConnectionText(QString::fromLatin1(GetParam().dataSource), GetParam().timeout),
+    EXPECT_EQ(OdbcConnectionText::text(QString::fromLatin1(GetParam().dataSource), GetParam().timeout),
               QString::fromLatin1(GetParam().expected));
 }
 
@@ -73,7 +73,7 @@ TEST(Odbc, CommandTimeoutIsHalvedForTheDriver) {
     DriverVariable driver;
     driver.unset();
     for (const auto& [configured, given] : {std::pair{600, 300}, {3, 2}, {1, 1}})
-        EXPECT_TRUE(OdbcBackend::odbcConnectionText(QStringLiteral("SRV01"), configured)
+        EXPECT_TRUE(OdbcConnectionText::text(QStringLiteral("SRV01"), configured)
                         .endsWith(QStringLiteral(";Timeout=%1").arg(given)))
             << configured;
 }
@@ -82,20 +82,20 @@ TEST(Odbc, EncryptionSettingsTravelInTheConnectionText) {
     DriverVariable driver;
     driver.unset();
     EXPECT_EQ(
-        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01,1433"), 0, {QStringLiteral("require"), {}}),
+        OdbcConnectionText::text(QStringLiteral("SRV01,1433"), 0, {QStringLiteral("require"), {}}),
         QStringLiteral("DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
                        "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
     // With an authority the server is named by the section of the program's FreeTDS file.
-    const OdbcBackend::Encryption trusted{QStringLiteral("require"),
+    const OdbcConnectionText::Encryption trusted{QStringLiteral("require"),
                                           QStringLiteral("/etc/ssl/ca nuestra.pem")};
     EXPECT_EQ(
-        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01,1433"), 0, trusted),
+        OdbcConnectionText::text(QStringLiteral("SRV01,1433"), 0, trusted),
         QStringLiteral("DRIVER={FreeTDS};SERVERNAME=despachos;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
                        "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
-    EXPECT_EQ(OdbcBackend::freeTdsConfiguration(QStringLiteral("SRV01,1433"), trusted),
+    EXPECT_EQ(OdbcConnectionText::freeTdsConfiguration(QStringLiteral("SRV01,1433"), trusted),
               QStringLiteral("[despachos]\n\thost = SRV01\n\tport = 1433\n\tencryption = require\n"
                              "\tca file = /etc/ssl/ca nuestra.pem\n"));
-    EXPECT_EQ(OdbcBackend::freeTdsConfiguration(QStringLiteral("SRV02\\PRUEBAS"), trusted),
+    EXPECT_EQ(OdbcConnectionText::freeTdsConfiguration(QStringLiteral("SRV02\\PRUEBAS"), trusted),
               QStringLiteral("[despachos]\n\thost = SRV02\n\tinstance = PRUEBAS\n\tencryption = require\n"
                              "\tca file = /etc/ssl/ca nuestra.pem\n"));
 }
@@ -122,7 +122,7 @@ TEST_P(OdbcEncryptionSettings, AreReadFromTheSettingsFile) {
     ASSERT_TRUE(ini.save(path));
     const QByteArray saved = qgetenv("DESPACHOS_INI");
     qputenv("DESPACHOS_INI", QFile::encodeName(path));
-    const OdbcBackend::Encryption read = OdbcBackend::encryptionSettings();
+    const OdbcConnectionText::Encryption read = OdbcConnectionText::encryptionSettings();
     qputenv("DESPACHOS_INI", saved);
     EXPECT_EQ(read.mode, QString::fromLatin1(GetParam().mode));
     EXPECT_EQ(read.caFile, QString::fromLatin1(GetParam().caFile ? GetParam().caFile : ""));
@@ -139,19 +139,19 @@ INSTANTIATE_TEST_SUITE_P(Odbc, OdbcEncryptionSettings,
 TEST(Odbc, DriverComesFromTheEnvironment) {
     DriverVariable driver;
     driver.set("ODBC Driver 18 for SQL Server");
-    EXPECT_EQ(OdbcBackend::driverName(), QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(OdbcConnectionText::driverName(), QStringLiteral("ODBC Driver 18 for SQL Server"));
     // Only FreeTDS takes the command time-out in the connection text.
     EXPECT_EQ(
-        OdbcBackend::odbcConnectionText(QStringLiteral("SRV01"), 10),
+        OdbcConnectionText::text(QStringLiteral("SRV01"), 10),
         QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
                        "PWD=+-482915;TDS_Version=7.4"));
     driver.unset();
-    EXPECT_EQ(OdbcBackend::driverName(), QStringLiteral("FreeTDS"));
+    EXPECT_EQ(OdbcConnectionText::driverName(), QStringLiteral("FreeTDS"));
 }
 
 TEST(Odbc, TimeoutsBoundTheLoginAndTheConnection) {
-    EXPECT_EQ(OdbcBackend::connectOptions(0), QString());
-    EXPECT_EQ(OdbcBackend::connectOptions(2),
+    EXPECT_EQ(OdbcConnectionText::connectOptions(0), QString());
+    EXPECT_EQ(OdbcConnectionText::connectOptions(2),
               QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=2;SQL_ATTR_CONNECTION_TIMEOUT=2"));
 }
 

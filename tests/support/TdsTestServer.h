@@ -59,8 +59,8 @@ public:
     // and gets its answer; why not in *error.
     bool servesAClient(QString* error) const {
         auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                    OdbcBackend::odbcConnectionText(dataSource(), 10),
-                                                    OdbcBackend::connectOptions(10), false, error);
+                                                    OdbcConnectionText::text(dataSource(), 10),
+                                                    OdbcConnectionText::connectOptions(10), false, error);
         if (connection == nullptr)
             return false;
         RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), error);

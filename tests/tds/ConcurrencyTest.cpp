@@ -34,8 +34,8 @@ TEST(Concurrency, BlockedWriteEndsAtTheLockTimeoutWithItsMessage) {
     // Another client opens a transaction and writes in it.
     QString error;
     auto other = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                           OdbcBackend::odbcConnectionText(server.dataSource(), 30),
-                                           OdbcBackend::connectOptions(30), false, &error);
+                                           OdbcConnectionText::text(server.dataSource(), 30),
+                                           OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(other, nullptr) << error.toStdString();
     ASSERT_TRUE(other
                     ->execute(QStringLiteral(
@@ -79,8 +79,8 @@ TEST(Concurrency, ATransactionCommitsWhatItsCommandsWroteAndUndoesAFailingOneAlo
     ASSERT_TRUE(server.isValid());
     QString error;
     auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcBackend::odbcConnectionText(server.dataSource(), 30),
-                                                OdbcBackend::connectOptions(30), false, &error);
+                                                OdbcConnectionText::text(server.dataSource(), 30),
+                                                OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     const auto name = [&demo] {
         return demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();

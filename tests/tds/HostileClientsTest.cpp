@@ -153,8 +153,8 @@ TEST_F(HostileClients, HugeValuesAndEndlessStatementsAreRefusedAndOthersServed) 
     ASSERT_TRUE(server.isValid());
     QString error;
     auto hostile = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                             OdbcBackend::odbcConnectionText(server.dataSource(), 30),
-                                             OdbcBackend::connectOptions(30), false, &error);
+                                             OdbcConnectionText::text(server.dataSource(), 30),
+                                             OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(hostile, nullptr) << error.toStdString();
     EXPECT_FALSE(hostile->execute(QStringLiteral("SELECT zeroblob(900000000) AS X"), &error).ok());
     // A four-way cartesian product runs into the statement's time limit, while another client is
@@ -186,8 +186,8 @@ TEST_F(HostileClients, AttentionCancelsTheStatementThatRuns) {
     QString error;
     // The driver gives up after its time-out (1 s) and sends the server an attention.
     auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcBackend::odbcConnectionText(server.dataSource(), 2),
-                                                OdbcBackend::connectOptions(10), false, &error);
+                                                OdbcConnectionText::text(server.dataSource(), 2),
+                                                OdbcConnectionText::connectOptions(10), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     QElapsedTimer timer;
     timer.start();

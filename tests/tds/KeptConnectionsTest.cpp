@@ -12,9 +12,12 @@
 #include "core/OdbcPool.h"
 #include "core/RunContext.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace despachos::test {
 namespace {
@@ -23,6 +26,10 @@ const QString MenuFolders = QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdMo
 const QString CreateTrip = QStringLiteral(
     "Exec nuvSetDespachos @OPCION='B', @IDPILOTO=3, @IDVEHICULO=1, @DESCRIPCION='ENTREGAS', @IdRuta=1,"
     "@NOTAS='', @USUARIO='demo',@IdCD=1");
+
+// A batch whose first statement gives a row count and whose second is refused.
+const QString RowCountThenError =
+    QStringLiteral("UPDATE Pilotos SET Nombre = Nombre WHERE IdPiloto = 3; SELECT * FROM NoHayTalTabla");
 
 tds::SessionCounts totals(tds::TdsServer& server) {
     tds::SessionCounts sum;
@@ -270,11 +277,12 @@ TEST_F(KeptConnections, LoginsOwnTimeOutSharesTheLogInWithWhatFollows) {
 }
 
 // A caller's time-out shorter than the configured one still ends its command on a kept
-// connection, told as a lost answer; that connection is not used again.
+// connection: the driver cancels it, the server acknowledges, and the read is told as not read;
+// that connection is not used again.
 TEST_F(KeptConnections, CallersOwnTimeOutEndsACommandOnAKeptConnection) {
     setOdbc("QueryTimeout", QStringLiteral("120"));
     ASSERT_TRUE(operation());
-    m_server->server().setStallBatches(true);
+    m_server->server().setHoldBatches(true);
     QElapsedTimer waited;
     waited.start();
     {
@@ -283,15 +291,82 @@ TEST_F(KeptConnections, CallersOwnTimeOutEndsACommandOnAKeptConnection) {
         EXPECT_FALSE(rows.ok());
         EXPECT_TRUE(scope.answerLost());
     }
-    // Far below the configured two minutes: the caller's one second, and the cut.
+    // Far below the configured two minutes: the caller's one second, and the cancel.
     EXPECT_LT(waited.elapsed(), 20000);
     ASSERT_EQ(m_ui.messages().size(), 1);
     const QString told = m_ui.messages().first().text;
-    EXPECT_TRUE(told.startsWith(LostLinkMessage())) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral("respondió en 1 s"))) << told.toStdString();
-    m_server->server().setStallBatches(false);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("No se pudieron leer los datos: el servidor ") +
+                                m_server->dataSource() + QStringLiteral(" no respondió en 1 s.")))
+        << told.toStdString();
+    m_server->server().setHoldBatches(false);
     EXPECT_TRUE(operation());
     EXPECT_EQ(counts().logins, 2);
+}
+
+// "Cancelar" from another thread while a command waits for its answer: the driver cancels it at
+// once, the command fails as a lost answer, and the connection is not kept.
+TEST_F(KeptConnections, CancelFromAnotherThreadEndsTheCommandAndDropsTheConnection) {
+    setOdbc("QueryTimeout", QStringLiteral("120"));
+    ASSERT_TRUE(operation());
+    m_server->server().setHoldBatches(true);
+    ConnectionOptions options;
+    options.connectionString = runContext().MainConnectionString;
+    QString error;
+    std::unique_ptr<DbConnection> connection = openConnection(options, QStringLiteral("main"), &error);
+    ASSERT_TRUE(connection) << error.toStdString();
+    const int before = counts().requests;
+    std::thread canceller([&] {
+        // Once the command reached the server.
+        QElapsedTimer reached;
+        reached.start();
+        while (totals(m_server->server()).requests == before && reached.elapsed() < 20000)
+            QThread::msleep(5);
+        connection->cancel();
+    });
+    QElapsedTimer waited;
+    waited.start();
+    const RowSet rows = connection->execute(CreateTrip, &error);
+    canceller.join();
+    EXPECT_FALSE(rows.ok());
+    EXPECT_TRUE(connection->answerLost());
+    EXPECT_LT(waited.elapsed(), 20000);
+    EXPECT_TRUE(error.startsWith(LostLinkMessage())) << error.toStdString();
+    connection.reset();
+    m_server->server().setHoldBatches(false);
+    EXPECT_EQ(OdbcPool::instance().keptCount(), 0);
+    EXPECT_TRUE(operation());
+    EXPECT_EQ(counts().logins, 2);
+}
+
+// A kept connection idle for its period is closed then, by its timer, not at the next step: the
+// server sees its session end while the program does nothing.
+TEST_F(KeptConnections, IdleConnectionIsClosedWhenItsPeriodPasses) {
+    setOdbc("PoolIdleSeconds", QStringLiteral("1"));
+    ASSERT_TRUE(operation());
+    EXPECT_EQ(OdbcPool::instance().keptCount(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while ((OdbcPool::instance().keptCount() > 0 || m_server->server().sessionCount() > 0) &&
+           waited.elapsed() < 20000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(OdbcPool::instance().keptCount(), 0);
+    EXPECT_EQ(m_server->server().sessionCount(), 0);
+}
+
+TEST(OdbcPoolSettings, AnIdlePauseOfSeveralMinutesKeepsTheLogInUnlessSet) {
+    EXPECT_GE(OdbcPool::DefaultIdleSeconds, 5 * 60);
+}
+
+// An error anywhere in a batch's results makes the command a failure, after a row count too.
+TEST_F(KeptConnections, BatchWithARowCountThenAnErrorIsAFailure) {
+    DbScope scope;
+    QString reason;
+    EXPECT_FALSE(scope.tryCommand(RowCountThenError, &reason));
+    EXPECT_FALSE(scope.answerLost());
+    EXPECT_FALSE(reason.isEmpty());
+    EXPECT_FALSE(reason.contains(QStringLiteral("Unknown error"))) << reason.toStdString();
 }
 
 } // namespace

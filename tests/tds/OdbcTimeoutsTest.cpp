@@ -31,7 +31,7 @@ TEST_P(OdbcTimeouts, AreFiniteWhateverTheCallerAsks) {
     if (c.query)
         ini.setValue(QStringLiteral("odbc"), QStringLiteral("querytimeout"), QString::fromLatin1(c.query));
     ASSERT_TRUE(ini.save(demo.settingsPath()));
-    const OdbcBackend::Timeouts timeouts = OdbcBackend::timeoutsFor(c.requested);
+    const OdbcConnectionText::Timeouts timeouts = OdbcConnectionText::timeoutsFor(c.requested);
     EXPECT_EQ(timeouts.loginSeconds, c.loginSeconds);
     EXPECT_EQ(timeouts.querySeconds, c.querySeconds);
 }
@@ -39,13 +39,13 @@ TEST_P(OdbcTimeouts, AreFiniteWhateverTheCallerAsks) {
 INSTANTIATE_TEST_SUITE_P(
     Odbc, OdbcTimeouts,
     ::testing::Values(
-        TimeoutCase{nullptr, nullptr, 0, OdbcBackend::DefaultLoginTimeout, OdbcBackend::DefaultQueryTimeout},
+        TimeoutCase{nullptr, nullptr, 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout},
         TimeoutCase{"5", "1800", 0, 5, 1800},
         // The login's own 10 seconds bound both, whatever the file says.
         TimeoutCase{"5", "1800", 10, 10, 10},
         // 0 (no limit), negative and unreadable values fall back to the program's own.
-        TimeoutCase{"0", "-3", 0, OdbcBackend::DefaultLoginTimeout, OdbcBackend::DefaultQueryTimeout},
-        TimeoutCase{"quince", "", 0, OdbcBackend::DefaultLoginTimeout, OdbcBackend::DefaultQueryTimeout}));
+        TimeoutCase{"0", "-3", 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout},
+        TimeoutCase{"quince", "", 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout}));
 
 } // namespace
 } // namespace despachos::test

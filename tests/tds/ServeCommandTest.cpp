@@ -109,14 +109,14 @@ TEST_P(ServerLogins, AnyOtherLoginIsRefused) {
     TdsTestServer server(demo.databasePath());
     ASSERT_TRUE(server.isValid());
     const LoginCase& login = GetParam();
-    QString text = OdbcBackend::odbcConnectionText(server.dataSource(), 5);
+    QString text = OdbcConnectionText::text(server.dataSource(), 5);
     text.replace(
         QLatin1String("UID=nuv;PWD=+-482915"),
         QStringLiteral("UID=%1;PWD=%2").arg(QLatin1String(login.user), QLatin1String(login.password)));
     text.replace(QLatin1String("DATABASE=BrevaliaOne"),
                  QStringLiteral("DATABASE=") + QLatin1String(login.database));
     QString error;
-    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"), text, OdbcBackend::connectOptions(5),
+    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"), text, OdbcConnectionText::connectOptions(5),
                                                 false, &error);
     EXPECT_EQ(connection, nullptr);
     EXPECT_TRUE(error.contains(QLatin1String(login.refusal))) << error.toStdString();

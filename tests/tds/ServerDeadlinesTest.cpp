@@ -236,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Stages, DrippingClients,
 // *error.
 std::unique_ptr<DbConnection> connectOnTheProgramsRoad(const TdsTestServer& server, QString* error) {
     return OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                     OdbcBackend::odbcConnectionText(server.dataSource(), 10),
-                                     OdbcBackend::connectOptions(10), false, error);
+                                     OdbcConnectionText::text(server.dataSource(), 10),
+                                     OdbcConnectionText::connectOptions(10), false, error);
 }
 
 // The other client's write of the row a transaction holder has written.

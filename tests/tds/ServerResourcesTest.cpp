@@ -109,8 +109,8 @@ TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
     ASSERT_TRUE(server.isValid());
     QString error;
     auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcBackend::odbcConnectionText(server.dataSource(), 10),
-                                                OdbcBackend::connectOptions(10), false, &error);
+                                                OdbcConnectionText::text(server.dataSource(), 10),
+                                                OdbcConnectionText::connectOptions(10), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     const auto name = [this] {
         return m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();

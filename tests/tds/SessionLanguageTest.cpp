@@ -76,9 +76,9 @@ TEST_F(SpanishLogin, WithoutThePinTheSameCallIsRefused) {
     // The program's connection text, the driver asking for no language of its own.
     QString error;
     auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcBackend::odbcConnectionText(server.dataSource(), 10) +
+                                                OdbcConnectionText::text(server.dataSource(), 10) +
                                                     QStringLiteral(";Language="),
-                                                OdbcBackend::connectOptions(10), false, &error);
+                                                OdbcConnectionText::connectOptions(10), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     const QString call =
         QStringLiteral("Exec nuvGetFacturas @FECHA_INICIAL='%1', @FECHA_FINAL='%2', @OPCION='W'")
@@ -88,7 +88,7 @@ TEST_F(SpanishLogin, WithoutThePinTheSameCallIsRefused) {
     EXPECT_TRUE(error.contains(QLatin1String("Error converting data type varchar to datetime.")))
         << error.toStdString();
     // Pinned, the same connection reads it.
-    ASSERT_TRUE(connection->execute(QLatin1String(OdbcBackend::SessionSettingsText), &error).ok())
+    ASSERT_TRUE(connection->execute(QLatin1String(OdbcConnectionText::SessionSettingsText), &error).ok())
         << error.toStdString();
     EXPECT_TRUE(connection->execute(call, &error).ok()) << error.toStdString();
 }
