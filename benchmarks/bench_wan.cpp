@@ -18,7 +18,9 @@
 //
 // Aims at 50 ms: login under 0.6 s, a console under 0.3 s, the ten adds with the refresh under
 // 1.0 s, settling one invoice under 0.25 s. `--benchmark_filter=rtt_ms:50/` runs one round trip
-// only; DESPACHOS_BENCH_REPEATS sets the iterations (3 unless set).
+// only; DESPACHOS_BENCH_REPEATS sets the iterations (3 unless set); DESPACHOS_BENCH_IDLE_PAUSE
+// pauses that many seconds before the catalogue console, whose logins then show whether the
+// kept connection outlived the pause.
 
 #include "BenchSupport.h"
 #include "DelayRelay.h"
@@ -534,6 +536,10 @@ Day runDay() {
         trips.close();
         waitActive(&menu, "the menu after the trips");
         settleOneInvoice(menu, &day[SettleOne]);
+        // A dispatcher's pause before the last step (DESPACHOS_BENCH_IDLE_PAUSE seconds, none unless
+        // set): within the kept connections' idle period it costs no log-in.
+        if (const int pause = qEnvironmentVariableIntValue("DESPACHOS_BENCH_IDLE_PAUSE"); pause > 0)
+            QTest::qWait(pause * 1000);
         openFromMenu<frmCat_PilotosCon>(menu, QStringLiteral("DC"), QStringLiteral("DC0"),
                                         &day[CatalogueConsole]);
         if (!benchUi().messages.isEmpty())

@@ -43,14 +43,30 @@ QString certificateFault(const QString& dataSource, const OdbcConnectionText::En
     return ServerCertificateCheck::refusalReason(server, std::min(loginSeconds, CertificateProbeSeconds));
 }
 
+// What the program finds itself of a server FreeTDS could not reach: the driver's text does not
+// tell a refused port from a silent address. A named instance without a port is left to it.
+ServerProbe::Reach reachOf(const QString& dataSource, int loginSeconds) {
+    const auto [host, port] = OdbcConnectionText::hostAndPort(dataSource);
+    if (host.contains(u'\\') && port.isEmpty())
+        return ServerProbe::Reach::NotProbed;
+    bool ok = true;
+    const quint16 number = port.isEmpty() ? quint16(1433) : port.toUShort(&ok);
+    if (!ok)
+        return ServerProbe::Reach::NotProbed;
+    return ServerProbe::tcp(host.left(host.indexOf(u'\\')), number,
+                            std::min(loginSeconds, CertificateProbeSeconds));
+}
+
 // The message of a log-in that failed: the certificate's fault when the program finds one, else
-// what the driver's text says happened; the driver's text after it.
+// what happened, the driver's text after it.
 QString loginFailure(const QString& dataSource, const OdbcConnectionText::Encryption& encryption,
                      int loginSeconds, const QString& driverText) {
     const QString reason = certificateFault(dataSource, encryption, loginSeconds);
     if (!reason.isEmpty())
         return ServerCertificateCheck::failureLine(reason) + u'\n' + driverText;
-    return OdbcErrorText::connectFailed(dataSource, driverText);
+    const bool saysWhy = driverText.contains(QLatin1String("Login failed"), Qt::CaseInsensitive);
+    return OdbcErrorText::connectFailed(
+        dataSource, driverText, saysWhy ? ServerProbe::Reach::NotProbed : reachOf(dataSource, loginSeconds));
 }
 
 } // namespace
@@ -69,7 +85,7 @@ std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& d
     PhysicalLink::Settings link;
     link.qtDriver = QStringLiteral("QODBC");
     link.databaseName = OdbcConnectionText::text(dataSource, configuration.timeouts.querySeconds, encryption);
-    link.connectOptions = OdbcConnectionText::connectOptions(loginSeconds);
+    link.connectOptions = OdbcConnectionText::loginOptions(loginSeconds);
     link.sessionText = QLatin1String(OdbcConnectionText::SessionSettingsText);
     link.querySeconds = configuration.timeouts.querySeconds;
     link.server = dataSource;
@@ -86,10 +102,14 @@ void OdbcBackend::prepare(const ConnectionOptions& options) {
     const Configuration configuration = readConfiguration();
     if (!configuration.pool.enabled)
         return;
+    // An entry not yet filled in (the login's list while it is being filled) names no server: a
+    // log-in ahead for it would fail and hold back the one for the entry the user then sees.
+    const QString dataSource = dataSourceOf(options.connectionString);
+    if (dataSource.trimmed().isEmpty())
+        return;
     const int loginSeconds =
         options.timeoutSeconds > 0 ? options.timeoutSeconds : configuration.timeouts.loginSeconds;
-    if (const auto link =
-            linkSettings(dataSourceOf(options.connectionString), loginSeconds, configuration, nullptr))
+    if (const auto link = linkSettings(dataSource, loginSeconds, configuration, nullptr))
         OdbcPool::instance().prepare(*link);
 }
 

@@ -7,8 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -179,6 +179,10 @@ QString connectOptions(int timeoutSeconds) {
     if (timeoutSeconds <= 0)
         return {};
     return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1").arg(timeoutSeconds);
+}
+
+QString loginOptions(int timeoutSeconds) {
+    return QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(timeoutSeconds);
 }
 
 Timeouts timeoutsFor(int timeoutSeconds) {

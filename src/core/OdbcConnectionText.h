@@ -60,6 +60,9 @@ inline constexpr const char* SessionSettingsText = "SET LANGUAGE us_english; SET
 
 // Qt's connection options that bound the log-in and the connection to the time-out (none for 0).
 QString connectOptions(int timeoutSeconds);
+// The log-in's bound alone (SQL_ATTR_LOGIN_TIMEOUT), for a connection that is kept: FreeTDS takes
+// SQL_ATTR_CONNECTION_TIMEOUT as a bound on every later wait of the connection as well.
+QString loginOptions(int timeoutSeconds);
 
 struct Timeouts {
     int loginSeconds = 0;

@@ -49,11 +49,14 @@ QString whatHappened(const QString& text) {
 } // namespace
 
 QString driverText(const QSqlError& error) {
-    static const QRegularExpression prefixes(QStringLiteral("^(\\[[^\\]]*\\])+\\s*"));
+    // The driver manager puts "[vendor][driver]" before each of the driver's records, and Qt joins
+    // the records with a blank: each prefix starts a line of its own.
+    static const QRegularExpression prefixes(QStringLiteral("\\s*(\\[[^\\]]*\\]){2,}\\s*"));
     QStringList lines;
-    for (const QString& part : {error.databaseText(), error.driverText()}) {
+    for (QString part : {error.databaseText(), error.driverText()}) {
+        part.replace(prefixes, QStringLiteral("\n"));
         for (QString line : part.split(u'\n', Qt::SkipEmptyParts)) {
-            line = line.remove(prefixes).trimmed();
+            line = line.trimmed();
             if (!line.isEmpty() && line.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) != 0 &&
                 !lines.contains(line))
                 lines.append(line);
@@ -89,8 +92,17 @@ bool cancelled(const QSqlError& error) {
            texts.match(error.driverText()).hasMatch();
 }
 
-QString connectFailed(const QString& server, const QString& driverText) {
-    const QString cause = whatHappened(driverText);
+QString connectFailed(const QString& server, const QString& driverText, ServerProbe::Reach reach) {
+    QString cause = whatHappened(driverText);
+    // The driver's text says a login was refused only when the server answered it: that stands.
+    if (!cause.startsWith(QLatin1String("el servidor rechazó"))) {
+        if (reach == ServerProbe::Reach::Refused)
+            cause = QStringLiteral("la conexión fue rechazada");
+        else if (reach == ServerProbe::Reach::NoAnswer)
+            cause = QStringLiteral("no responde");
+        else if (reach == ServerProbe::Reach::NotFound)
+            cause = QStringLiteral("no se encontró ese nombre en la red");
+    }
     const QString headline =
         cause.isEmpty()
             ? QStringLiteral("No se pudo conectar con el servidor %1.").arg(named(server))

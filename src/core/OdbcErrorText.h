@@ -9,6 +9,8 @@
 //     "No se pudieron leer los datos: se perdió la conexión con el servidor SRV01.\n..."
 //     LostLinkMessage() + "\n..."  (a command that may have changed data, its answer lost)
 
+#include "core/ServerProbe.h"
+
 #include <QString>
 
 class QSqlError;
@@ -25,10 +27,12 @@ bool answerLost(const QSqlError& error);
 // Whether the driver's text says the command was cancelled at the program's request.
 bool cancelled(const QSqlError& error);
 
-// A log-in that failed: why, in Spanish, from the driver's text (no answer, refused, the server
-// not found, the login refused), then the driver's text. (A refused certificate is told by
+// A log-in that failed: why, in Spanish (no answer, refused, the server not found, the login
+// refused), from what the program found itself trying the server's port (`reach`) or else from
+// the driver's text; then the driver's text. (A refused certificate is told by
 // ServerCertificateCheck::failureLine instead.)
-QString connectFailed(const QString& server, const QString& driverText);
+QString connectFailed(const QString& server, const QString& driverText,
+                      ServerProbe::Reach reach = ServerProbe::Reach::NotProbed);
 
 // A command whose answer was lost with the link. A read says that the data could not be read; a
 // command that may have changed data says that it is not known whether it was done

@@ -42,6 +42,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "No se pudo conectar con el servidor SRV01,1433: no se encontró ese nombre en la red."},
         ConnectCase{"Something else entirely", "No se pudo conectar con el servidor SRV01,1433."}));
 
+// What the program found trying the port itself stands before the driver's text, which says the
+// same for a refused port as for a silent address; a login the server refused stays so.
+TEST(OdbcErrorText, TheServersPortTriedTellsRefusedFromSilent) {
+    const QString unable =
+        QStringLiteral("Unable to connect: Adaptive Server is unavailable or does not exist");
+    EXPECT_TRUE(OdbcErrorText::connectFailed(QStringLiteral("SRV01"), unable, ServerProbe::Reach::Refused)
+                    .startsWith(QStringLiteral(
+                        "No se pudo conectar con el servidor SRV01: la conexión fue rechazada.\n")));
+    EXPECT_TRUE(OdbcErrorText::connectFailed(QStringLiteral("SRV01"), unable, ServerProbe::Reach::NoAnswer)
+                    .startsWith(QStringLiteral("No se pudo conectar con el servidor SRV01: no responde.\n")));
+    EXPECT_TRUE(OdbcErrorText::connectFailed(QStringLiteral("SRV01"),
+                                             QStringLiteral("Login failed for user 'nuv'."),
+                                             ServerProbe::Reach::Accepts)
+                    .contains(QStringLiteral("rechazó el inicio de sesión")));
+}
+
 TEST(OdbcErrorText, DriverTextDropsThePrefixesAndUnknownError) {
     EXPECT_EQ(OdbcErrorText::driverText(
                   QSqlError(QStringLiteral("Unknown error"),
@@ -52,6 +68,14 @@ TEST(OdbcErrorText, DriverTextDropsThePrefixesAndUnknownError) {
         OdbcErrorText::driverText(QSqlError(QStringLiteral("Unknown error"), QStringLiteral("Unknown error"),
                                             QSqlError::StatementError)),
         QString());
+    // Qt joins the driver's records with a blank: each is a line of its own.
+    EXPECT_EQ(OdbcErrorText::driverText(QSqlError(
+                  QStringLiteral("QODBC: Unable to connect"),
+                  QStringLiteral(
+                      "[FreeTDS][SQL Server]Unable to connect to data source [FreeTDS][SQL Server]Unknown "
+                      "host machine name."),
+                  QSqlError::ConnectionError)),
+              QStringLiteral("Unable to connect to data source\nUnknown host machine name."));
     EXPECT_EQ(OdbcErrorText::driverText(QSqlError(QStringLiteral("Unable to execute statement"), QString(),
                                                   QSqlError::StatementError)),
               QStringLiteral("Unable to execute statement"));

@@ -87,7 +87,7 @@ TEST(Odbc, EncryptionSettingsTravelInTheConnectionText) {
                        "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
     // With an authority the server is named by the section of the program's FreeTDS file.
     const OdbcConnectionText::Encryption trusted{QStringLiteral("require"),
-                                          QStringLiteral("/etc/ssl/ca nuestra.pem")};
+                                                 QStringLiteral("/etc/ssl/ca nuestra.pem")};
     EXPECT_EQ(
         OdbcConnectionText::text(QStringLiteral("SRV01,1433"), 0, trusted),
         QStringLiteral("DRIVER={FreeTDS};SERVERNAME=despachos;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
@@ -179,6 +179,10 @@ protected:
         EXPECT_FALSE(m_ui.messages().first().text.trimmed().isEmpty());
         EXPECT_FALSE(db().isOpen());
     }
+    // The message's first line: the server and what happened.
+    QString firstLine() const {
+        return m_ui.messages().isEmpty() ? QString() : m_ui.messages().first().text.section(u'\n', 0, 0);
+    }
 
     RunContext m_saved;
     ScopedScriptedUi m_ui;
@@ -196,8 +200,12 @@ TEST_F(OdbcUnreachable, ClosedPortIsReportedWithinTheTimeout) {
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
         port = probe.serverPort();
     } // closed again: nothing listens there now
-    const double seconds = openOn(QStringLiteral("127.0.0.1,%1").arg(port), 2);
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(port);
+    const double seconds = openOn(server, 2);
     expectDriverText();
+    EXPECT_EQ(
+        firstLine(),
+        QStringLiteral("No se pudo conectar con el servidor %1: la conexión fue rechazada.").arg(server));
     EXPECT_LT(seconds, HangBound);
 }
 
@@ -205,8 +213,11 @@ TEST_F(OdbcUnreachable, ServerThatNeverAnswersIsCutOffAtTheTimeout) {
     // The system accepts the connection for it, but nobody ever answers the log-in.
     QTcpServer mute;
     ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
-    const double seconds = openOn(QStringLiteral("127.0.0.1,%1").arg(mute.serverPort()), 2);
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(mute.serverPort());
+    const double seconds = openOn(server, 2);
     expectDriverText();
+    EXPECT_EQ(firstLine(),
+              QStringLiteral("No se pudo conectar con el servidor %1: no responde.").arg(server));
     EXPECT_LT(seconds, HangBound);
 }
 

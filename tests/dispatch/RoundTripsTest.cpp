@@ -231,8 +231,9 @@ TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
     ASSERT_FALSE(HasFatalFailure());
     frmMov_DespachosCon& console = frmMov_DespachosCon::instance();
     console.show();
-    // The header's answer is lost; "Yes" reads again.
-    m_server->server().loseAnswerAfter(0);
+    // The invoices' answer is lost, after the header's (a read lost as the first command on a kept
+    // connection is read again on a new log-in, as after a server's restart); "Yes" reads again.
+    m_server->server().loseAnswerAfter(1);
     ui.setNextAnswer(MessageAnswer::Ok);
     ui.setNextAnswer(MessageAnswer::Yes);
     frmMov_DespachosData& contents = frmMov_DespachosData::instance();
@@ -240,7 +241,9 @@ TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
     console.openChild(&contents);
     ASSERT_TRUE(waitActive(&contents));
     ASSERT_GE(ui.messages().size(), 2) << ui.messageTexts().join('|').toStdString();
-    EXPECT_TRUE(ui.messages().front().text.startsWith(LostLinkMessage()))
+    // A read: the data could not be read, nothing is in doubt.
+    EXPECT_TRUE(
+        ui.messages().front().text.startsWith(u"No se pudieron leer los datos: se perdió la conexión"_s))
         << ui.messageTexts().join('|').toStdString();
     EXPECT_EQ(ui.messages().at(1).buttons, MessageButtons::YesNo);
     EXPECT_FALSE(control<QLabel>(&contents, "Piloto")->text().isEmpty());
@@ -249,7 +252,7 @@ TEST_F(RoundTripsTest, ContentsThatCouldNotBeReadWholeAreReadAgainOnRequest) {
     // Lost again, and "No": the window closes rather than stand as an empty trip, and the console
     // is back.
     ui.clear();
-    m_server->server().loseAnswerAfter(0);
+    m_server->server().loseAnswerAfter(1);
     ui.setNextAnswer(MessageAnswer::Ok);
     ui.setNextAnswer(MessageAnswer::No);
     contents.refrescar();

@@ -191,7 +191,8 @@ TEST_F(CertificateFaults, LoginMessageNamesTheFaultBeforeTheDriverText) {
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines.first(), ServerCertificateCheck::failureLine(fault.reason(m_certificates)));
         // The driver's own text follows.
-        EXPECT_TRUE(lines.at(1).contains(QLatin1String("FreeTDS"))) << lines.join(u'|').toStdString();
+        EXPECT_TRUE(lines.at(1).contains(QLatin1String("Unable to connect")))
+            << lines.join(u'|').toStdString();
         server->stop();
         EXPECT_EQ(server->totals().logins, 0);
     }
@@ -236,7 +237,7 @@ TEST_F(CertificateFaults, ReportErrorNamesTheFault) {
         const qsizetype at = lines.indexOf(expected);
         ASSERT_GE(at, 0) << errors.toStdString();
         ASSERT_LT(at + 1, lines.size());
-        EXPECT_TRUE(lines.at(at + 1).contains(QLatin1String("FreeTDS"))) << errors.toStdString();
+        EXPECT_TRUE(lines.at(at + 1).contains(QLatin1String("Unable to connect"))) << errors.toStdString();
         EXPECT_FALSE(QFile::exists(pdf));
         server->stop();
         EXPECT_EQ(server->totals().logins, 0);
