@@ -134,8 +134,8 @@ TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
     // and the program's own road shows it.
     QString error;
     EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                        OdbcBackend::odbcConnectionText(server.dataSource(), 10),
-                                        OdbcBackend::connectOptions(10), false, &error),
+                                        OdbcConnectionText::text(server.dataSource(), 10),
+                                        OdbcConnectionText::connectOptions(10), false, &error),
               nullptr);
     EXPECT_TRUE(error.contains(QString::fromStdString(full))) << error.toStdString();
     ::close(holder);
@@ -152,9 +152,9 @@ TEST_F(HostileClients, HugeValuesAndEndlessStatementsAreRefusedAndOthersServed) 
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     QString error;
-    auto hostile = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                             OdbcConnectionText::text(server.dataSource(), 30),
-                                             OdbcConnectionText::connectOptions(30), false, &error);
+    auto hostile =
+        OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(server.dataSource(), 30),
+                                  OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(hostile, nullptr) << error.toStdString();
     EXPECT_FALSE(hostile->execute(QStringLiteral("SELECT zeroblob(900000000) AS X"), &error).ok());
     // A four-way cartesian product runs into the statement's time limit, while another client is
@@ -185,9 +185,9 @@ TEST_F(HostileClients, AttentionCancelsTheStatementThatRuns) {
     ASSERT_TRUE(server.isValid());
     QString error;
     // The driver gives up after its time-out (1 s) and sends the server an attention.
-    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcConnectionText::text(server.dataSource(), 2),
-                                                OdbcConnectionText::connectOptions(10), false, &error);
+    auto connection =
+        OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(server.dataSource(), 2),
+                                  OdbcConnectionText::connectOptions(10), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     QElapsedTimer timer;
     timer.start();
