@@ -58,9 +58,9 @@ public:
     // Whether a client on the program's own road (Qt's ODBC driver, unixODBC, FreeTDS) logs in
     // and gets its answer; why not in *error.
     bool servesAClient(QString* error) const {
-        auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                    OdbcConnectionText::text(dataSource(), 10),
-                                                    OdbcConnectionText::connectOptions(10), false, error);
+        auto connection =
+            OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(dataSource(), 10),
+                                      OdbcConnectionText::connectOptions(10), false, error);
         if (connection == nullptr)
             return false;
         RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), error);

@@ -33,9 +33,9 @@ TEST(Concurrency, BlockedWriteEndsAtTheLockTimeoutWithItsMessage) {
 
     // Another client opens a transaction and writes in it.
     QString error;
-    auto other = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                           OdbcConnectionText::text(server.dataSource(), 30),
-                                           OdbcConnectionText::connectOptions(30), false, &error);
+    auto other =
+        OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(server.dataSource(), 30),
+                                  OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(other, nullptr) << error.toStdString();
     ASSERT_TRUE(other
                     ->execute(QStringLiteral(
@@ -78,9 +78,9 @@ TEST(Concurrency, ATransactionCommitsWhatItsCommandsWroteAndUndoesAFailingOneAlo
     TdsTestServer server(demo.databasePath());
     ASSERT_TRUE(server.isValid());
     QString error;
-    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcConnectionText::text(server.dataSource(), 30),
-                                                OdbcConnectionText::connectOptions(30), false, &error);
+    auto connection =
+        OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(server.dataSource(), 30),
+                                  OdbcConnectionText::connectOptions(30), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     const auto name = [&demo] {
         return demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();

@@ -38,14 +38,16 @@ TEST_P(OdbcTimeouts, AreFiniteWhateverTheCallerAsks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Odbc, OdbcTimeouts,
-    ::testing::Values(
-        TimeoutCase{nullptr, nullptr, 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout},
-        TimeoutCase{"5", "1800", 0, 5, 1800},
-        // The login's own 10 seconds bound both, whatever the file says.
-        TimeoutCase{"5", "1800", 10, 10, 10},
-        // 0 (no limit), negative and unreadable values fall back to the program's own.
-        TimeoutCase{"0", "-3", 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout},
-        TimeoutCase{"quince", "", 0, OdbcConnectionText::DefaultLoginTimeout, OdbcConnectionText::DefaultQueryTimeout}));
+    ::testing::Values(TimeoutCase{nullptr, nullptr, 0, OdbcConnectionText::DefaultLoginTimeout,
+                                  OdbcConnectionText::DefaultQueryTimeout},
+                      TimeoutCase{"5", "1800", 0, 5, 1800},
+                      // The login's own 10 seconds bound both, whatever the file says.
+                      TimeoutCase{"5", "1800", 10, 10, 10},
+                      // 0 (no limit), negative and unreadable values fall back to the program's own.
+                      TimeoutCase{"0", "-3", 0, OdbcConnectionText::DefaultLoginTimeout,
+                                  OdbcConnectionText::DefaultQueryTimeout},
+                      TimeoutCase{"quince", "", 0, OdbcConnectionText::DefaultLoginTimeout,
+                                  OdbcConnectionText::DefaultQueryTimeout}));
 
 } // namespace
 } // namespace despachos::test

@@ -116,8 +116,8 @@ TEST_P(ServerLogins, AnyOtherLoginIsRefused) {
     text.replace(QLatin1String("DATABASE=BrevaliaOne"),
                  QStringLiteral("DATABASE=") + QLatin1String(login.database));
     QString error;
-    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"), text, OdbcConnectionText::connectOptions(5),
-                                                false, &error);
+    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"), text,
+                                                OdbcConnectionText::connectOptions(5), false, &error);
     EXPECT_EQ(connection, nullptr);
     EXPECT_TRUE(error.contains(QLatin1String(login.refusal))) << error.toStdString();
 }

@@ -108,9 +108,9 @@ TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     QString error;
-    auto connection = OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
-                                                OdbcConnectionText::text(server.dataSource(), 10),
-                                                OdbcConnectionText::connectOptions(10), false, &error);
+    auto connection =
+        OdbcBackend::connectQtSql(QStringLiteral("QODBC"), OdbcConnectionText::text(server.dataSource(), 10),
+                                  OdbcConnectionText::connectOptions(10), false, &error);
     ASSERT_NE(connection, nullptr) << error.toStdString();
     const auto name = [this] {
         return m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString();
