@@ -16,7 +16,7 @@ namespace {
 // Far above the 2-second time-out configured below, far below a wait without end.
 constexpr int HangBoundMs = 60000;
 
-TEST(ReportTimeout, ListenerThatNeverAnswersEndsWithTheDriverText) {
+TEST(ReportTimeout, ListenerThatNeverAnswersIsToldWithTheServerAndTheDriverText) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath(QStringLiteral("Orbe.ini"));
@@ -50,12 +50,13 @@ TEST(ReportTimeout, ListenerThatNeverAnswersEndsWithTheDriverText) {
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
-    // The program's own line carries the driver's text.
-    QString line;
-    for (const QString& candidate : errors.split(u'\n'))
-        if (candidate.startsWith(QLatin1String("despachos-report: ")))
-            line = candidate;
-    EXPECT_TRUE(line.contains(QLatin1String("[FreeTDS]"))) << errors.toStdString();
+    // The program's own words name the server and what happened; the driver's text follows.
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(mute.serverPort());
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("despachos-report: No se pudo conectar con el servidor %1: no responde.\n")
+            .arg(server)))
+        << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QLatin1String("Timeout expired"))) << errors.toStdString();
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
