@@ -10,30 +10,12 @@
 namespace despachos::test {
 namespace {
 
-class LoginAheadTest : public LoginRoadTest {
-protected:
-    void SetUp() override {
-        LoginRoadTest::SetUp();
-        OdbcPool::instance().clear();
-        m_server = std::make_unique<TdsTestServer>(demo.databasePath());
-        ASSERT_TRUE(m_server->isValid());
-        startAtTheLogin(m_server.get());
-        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
-    }
-
-    void TearDown() override {
-        LoginRoadTest::TearDown();
-        OdbcPool::instance().clear();
-        m_server.reset();
-    }
-
-    std::unique_ptr<TdsTestServer> m_server;
-};
+using LoginAheadTest = ServerRoadTest;
 
 TEST_F(LoginAheadTest, EachOpeningOfTheLoginWindowLogsInAheadExactlyOnce) {
     for (int opening = 0; opening < 50; ++opening) {
         // As the program starts: nothing kept.
-        OdbcPool::instance().clear();
+        TdsTestServer::clearKeptConnections();
         const int loginsBefore = m_server->totals().logins;
         const int startedBefore = OdbcPool::instance().aheadStarted();
         fLogin& login = fLogin::instance();

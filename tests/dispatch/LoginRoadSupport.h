@@ -55,4 +55,26 @@ protected:
     }
 };
 
+// The login road over the protocol test server, nothing kept from an earlier test.
+class ServerRoadTest : public LoginRoadTest {
+protected:
+    void SetUp() override {
+        LoginRoadTest::SetUp();
+        TdsTestServer::clearKeptConnections();
+        m_server = std::make_unique<TdsTestServer>(demo.databasePath());
+        ASSERT_TRUE(m_server->isValid());
+        startAtTheLogin(m_server.get());
+        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
+    }
+
+    void TearDown() override {
+        LoginRoadTest::TearDown();
+        m_server->stop();
+        TdsTestServer::clearKeptConnections();
+        m_server.reset();
+    }
+
+    std::unique_ptr<TdsTestServer> m_server;
+};
+
 } // namespace despachos::test

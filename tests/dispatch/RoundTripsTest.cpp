@@ -29,24 +29,8 @@ enum AssignmentColumn { ColSeleccionar = 1, ColSerie = 2, ColNumero = 3 };
 
 constexpr qint64 OpenTrip = 262;
 
-class RoundTripsTest : public LoginRoadTest {
+class RoundTripsTest : public ServerRoadTest {
 protected:
-    void SetUp() override {
-        LoginRoadTest::SetUp();
-        TdsTestServer::clearKeptConnections();
-        m_server = std::make_unique<TdsTestServer>(demo.databasePath());
-        ASSERT_TRUE(m_server->isValid());
-        startAtTheLogin(m_server.get());
-        TdsTestServer::writeTimeouts(demo.settingsPath(), 5, 6);
-    }
-
-    void TearDown() override {
-        LoginRoadTest::TearDown();
-        m_server->stop();
-        TdsTestServer::clearKeptConnections();
-        m_server.reset();
-    }
-
     tds::SessionCounts totals() const { return m_server->totals(); }
 
     // A step begins: the counts so far, and the commands recorded from here.
@@ -92,7 +76,6 @@ protected:
             .toInt();
     }
 
-    std::unique_ptr<TdsTestServer> m_server;
     tds::SessionCounts m_before;
 };
 
