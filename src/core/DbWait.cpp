@@ -116,8 +116,13 @@ DbWait::Outcome waitInEventLoop(const std::shared_ptr<Pending>& pending, const Q
 } // namespace
 
 DbWait::Outcome DbWait::run(const QString& what, std::function<void()> job) {
+    return run(DbWorker::instance().current(), what, std::move(job));
+}
+
+DbWait::Outcome DbWait::run(const std::shared_ptr<DbWorker::Lane>& lane, const QString& what,
+                            std::function<void()> job) {
     DbWorker& worker = DbWorker::instance();
-    if (!worker.hasThread() || worker.onWorkerThread()) {
+    if (!lane || worker.onWorkerThread()) {
         job();
         return Outcome::Done;
     }
@@ -127,7 +132,7 @@ DbWait::Outcome DbWait::run(const QString& what, std::function<void()> job) {
         return Outcome::Refused;
     }
     auto pending = std::make_shared<Pending>();
-    worker.post([pending, job = std::move(job)] {
+    lane->post([pending, job = std::move(job)] {
         job();
         const std::lock_guard lock(pending->mutex);
         pending->done = true;
@@ -135,8 +140,12 @@ DbWait::Outcome DbWait::run(const QString& what, std::function<void()> job) {
         if (pending->loop)
             QMetaObject::invokeMethod(pending->loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    if (windowThread)
-        return waitInEventLoop(pending, what);
+    if (windowThread) {
+        const Outcome outcome = waitInEventLoop(pending, what);
+        if (outcome == Outcome::Cancelled)
+            worker.giveUp(lane);
+        return outcome;
+    }
     // Another thread of the program has no window to keep painting: it just waits.
     std::unique_lock lock(pending->mutex);
     pending->ended.wait(lock, [&] { return pending->done; });

@@ -6,7 +6,8 @@
 // program (a second click, a key, a window's close box do nothing), except to what shows the
 // wait: after half a second the wait view (the widgets' wait panel, WaitView) says what is
 // waited for and the seconds passed, with "Cancelar"; Escape cancels too. A cancelled wait
-// ends at once; the job goes on on its thread, and what it leaves is the job's own to clean up.
+// ends at once; the job goes on on its thread, and what it leaves is the job's own to clean up;
+// that thread is given up, so that the next job does not wait behind it.
 //
 //     const std::optional<RowSet> rows =
 //         DbWait::runFor<RowSet>(what, [connection, text] { return connection->execute(text); });
@@ -17,6 +18,8 @@
 // during a wait (a timer, a queued call) and asks for another is refused, never run inside the
 // first (afterWait() puts such code off until the wait is over). Without a worker thread (a
 // program without an application object), and on the worker's own thread, a job runs at once.
+
+#include "core/DbWorker.h"
 
 #include <QString>
 #include <functional>
@@ -51,6 +54,10 @@ public:
 
     // Runs `job` on the database's thread and waits for it; `what` says what is waited for.
     static Outcome run(const QString& what, std::function<void()> job);
+    // The same on a given thread of the database's (the one a connection lives on). A wait the
+    // user cancels gives that thread up (DbWorker::giveUp): later jobs go to a new one.
+    static Outcome run(const std::shared_ptr<DbWorker::Lane>& lane, const QString& what,
+                       std::function<void()> job);
     // The same, for a job with a result: nullopt when it did not end for the caller. A result that
     // came too late is dropped on the database's thread.
     template <class Result>

@@ -23,9 +23,19 @@ QString refusedMessage() {
     return QStringLiteral("Otra operación con la base de datos estaba en curso; esta no se realizó.");
 }
 
-// The connection on the database's thread, shared by its holder and the cursors it gave out: it
-// is deleted there, by a job, and may be asked from the window's thread to end its command.
+// Runs `job` on `lane`, without waiting; at once without a database thread.
+void postTo(const DbWorker::LaneHandle& lane, std::function<void()> job) {
+    if (lane)
+        lane->post(std::move(job));
+    else
+        job();
+}
+
+// The connection on the database's thread it was opened on, shared by its holder and the cursors
+// it gave out: it is used and deleted there, by jobs, and may be asked from the window's thread to
+// end its command.
 struct Inner {
+    DbWorker::LaneHandle lane;
     std::mutex mutex;
     DbConnection* connection = nullptr;
     std::atomic<bool> abandoned{false};
@@ -56,7 +66,7 @@ public:
 
     ~WorkerRowSource() override {
         // The cursor ends on its own thread.
-        DbWorker::instance().post([source = std::move(m_source)] {});
+        postTo(m_inner->lane, [source = std::move(m_source)] {});
     }
 
     bool fetch(QVariantList* row, QString* error) override {
@@ -85,18 +95,19 @@ private:
 
     void readBlock() {
         auto block = std::make_shared<Block>();
-        const DbWait::Outcome outcome = DbWait::run(commandWait(m_server), [source = m_source, block] {
-            for (int i = 0; i < BlockRows; ++i) {
-                QVariantList row;
-                QString error;
-                if (!source->fetch(&row, &error)) {
-                    block->ended = true;
-                    block->error = error;
-                    return;
+        const DbWait::Outcome outcome =
+            DbWait::run(m_inner->lane, commandWait(m_server), [source = m_source, block] {
+                for (int i = 0; i < BlockRows; ++i) {
+                    QVariantList row;
+                    QString error;
+                    if (!source->fetch(&row, &error)) {
+                        block->ended = true;
+                        block->error = error;
+                        return;
+                    }
+                    block->rows.push_back(std::move(row));
                 }
-                block->rows.push_back(std::move(row));
-            }
-        });
+            });
         if (outcome != DbWait::Outcome::Done) {
             m_ended = true;
             if (outcome == DbWait::Outcome::Cancelled) {
@@ -106,7 +117,7 @@ private:
                 m_error = refusedMessage();
             }
             // What the abandoned job still reads is dropped on its thread.
-            DbWorker::instance().post([block] {});
+            postTo(m_inner->lane, [block] {});
             return;
         }
         m_rows = std::move(block->rows);
@@ -124,18 +135,21 @@ private:
 
 class WorkerConnection final : public DbConnection {
 public:
-    WorkerConnection(std::unique_ptr<DbConnection> connection, QString server)
+    WorkerConnection(std::unique_ptr<DbConnection> connection, DbWorker::LaneHandle lane, QString server)
         : m_inner(std::make_shared<Inner>()), m_server(std::move(server)) {
+        m_inner->lane = std::move(lane);
         m_inner->connection = connection.release();
     }
 
     ~WorkerConnection() override {
-        // Closed on its thread, waited for, so that whoever opens next finds it closed; one in
-        // doubt is closed once its command is over, without waiting.
+        // Closed on its thread, waited for, so that whoever opens next finds it closed. One in
+        // doubt, or one whose thread was given up (a command of another connection holds it), is
+        // closed once what its thread runs is over, without waiting.
         auto close = [inner = m_inner] { inner->close(); };
-        if (m_inner->abandoned || DbWait::active() ||
-            DbWait::run(QStringLiteral("Cerrando la conexión"), close) == DbWait::Outcome::Refused)
-            DbWorker::instance().post(std::move(close));
+        const DbWorker::LaneHandle& lane = m_inner->lane;
+        if (m_inner->abandoned || (lane && lane->givenUp()) || DbWait::active() ||
+            DbWait::run(lane, QStringLiteral("Cerrando la conexión"), close) == DbWait::Outcome::Refused)
+            postTo(lane, std::move(close));
     }
 
     RowSet execute(const QString& text, QString* error) override {
@@ -151,11 +165,12 @@ public:
             bool lost = false;
         };
         auto answer = std::make_shared<Answer>();
-        const DbWait::Outcome outcome = DbWait::run(commandWait(m_server), [inner = m_inner, text, answer] {
-            DbConnection* connection = inner->connection;
-            answer->rows = connection->execute(text, &answer->error);
-            answer->lost = !answer->rows.ok() && connection->answerLost();
-        });
+        const DbWait::Outcome outcome =
+            DbWait::run(m_inner->lane, commandWait(m_server), [inner = m_inner, text, answer] {
+                DbConnection* connection = inner->connection;
+                answer->rows = connection->execute(text, &answer->error);
+                answer->lost = !answer->rows.ok() && connection->answerLost();
+            });
         if (outcome == DbWait::Outcome::Refused) {
             if (error)
                 *error = refusedMessage();
@@ -167,7 +182,7 @@ public:
             if (error)
                 *error = CancelledCommandMessage();
             // The rows of the abandoned command are dropped on their thread.
-            DbWorker::instance().post([answer] {});
+            postTo(m_inner->lane, [answer] {});
             return {};
         }
         m_answerLost = answer->lost;
@@ -196,14 +211,16 @@ std::unique_ptr<DbConnection> connectOnWorker(ConnectJob connect, const QString&
         QString error;
     };
     auto opened = std::make_shared<Opened>();
+    // The connection lives on the thread it is opened on.
+    DbWorker::LaneHandle lane = DbWorker::instance().current();
     const DbWait::Outcome outcome =
-        DbWait::run(ConnectingText(server),
+        DbWait::run(lane, ConnectingText(server),
                     [connect = std::move(connect), opened] { opened->connection = connect(&opened->error); });
     if (outcome != DbWait::Outcome::Done) {
         if (error)
             *error = outcome == DbWait::Outcome::Cancelled ? CancelledOpenMessage() : refusedMessage();
         // A connection made after the user gave up is closed on its thread.
-        DbWorker::instance().post([opened] {});
+        postTo(lane, [opened] {});
         return nullptr;
     }
     if (!opened->connection) {
@@ -211,7 +228,7 @@ std::unique_ptr<DbConnection> connectOnWorker(ConnectJob connect, const QString&
             *error = opened->error;
         return nullptr;
     }
-    return std::make_unique<WorkerConnection>(std::move(opened->connection), server);
+    return std::make_unique<WorkerConnection>(std::move(opened->connection), std::move(lane), server);
 }
 
 QString WaitServer(const QString& connectionString) {

@@ -6,7 +6,8 @@
 // When the user gives up waiting ("Cancelar"), the command fails at once as a lost answer (it
 // went out and may or may not have been done); the connection, now in doubt, is asked to end
 // its command (DbConnection::cancel), is never used again and is closed on its thread once its
-// command is over.
+// command is over. That thread is given up (DbWorker::giveUp): the connections opened from then
+// on live on a new one, so that the next command does not wait for the driver to let go.
 //
 //     std::unique_ptr<DbConnection> connection = connectOnWorker(
 //         [&backend, options](QString* error) { return backend.connect(options, error); }, server, &error);

@@ -1,6 +1,7 @@
 #include "core/OdbcPool.h"
 
 #include "core/ConnectionEntry.h"
+#include "core/DbWorker.h"
 #include "core/IniFile.h"
 #include "core/RunContext.h"
 
@@ -85,10 +86,13 @@ OdbcPool::Settings OdbcPool::settings() {
 }
 
 OdbcPool& OdbcPool::instance() {
+    if (OdbcPool* kept = DbWorker::instance().pool())
+        return *kept;
+    // A program without a database thread keeps its connections here.
     static OdbcPool pool;
     static const bool cleared = [] {
         // Qt's SQL connections must be closed while the application still stands.
-        qAddPostRoutine([] { OdbcPool::instance().clear(); });
+        qAddPostRoutine([] { pool.clear(); });
         return true;
     }();
     Q_UNUSED(cleared);

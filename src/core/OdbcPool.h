@@ -19,8 +19,10 @@
 // a new login per operation); `[ODBC] PoolIdleSeconds` is the idle period (600 unless set: a
 // dispatcher's pause of several minutes costs no log-in).
 //
-// The pool belongs to one thread, the one that opens the gateway's connections: every call comes
-// from it, and a log-in made ahead is handed to it.
+// A pool belongs to one thread, the one that opens the gateway's connections: every call comes
+// from it, and a log-in made ahead is handed to it. Each of the database's threads (DbWorker) has
+// a pool of its own, closed when the thread ends: a thread given up with a command the driver
+// still holds keeps its connections to itself.
 //
 // Usage (OdbcBackend): PhysicalLink* link = pool.take(key) or a new one from PhysicalLink::open;
 // pool.giveBack(std::move(link)) when the gateway closes its connection.
@@ -52,7 +54,8 @@ public:
     // [ODBC] Pooling and PoolIdleSeconds of the settings file.
     static Settings settings();
 
-    // The process's pool.
+    // The pool of the calling thread when it is one of the database's, else of the one new jobs go
+    // to (DbWorker::pool); the process's own without an application object.
     static OdbcPool& instance();
 
     // A kept connection with this key, ready to be handed out as new; nullptr when none is. A log-in

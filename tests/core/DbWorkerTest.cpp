@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -35,6 +36,7 @@ public:
         std::mutex mutex;
         std::condition_variable opened;
         bool shut = false;
+        QString only;         // when set, only this command waits at the shut gate
         bool entered = false; // a command reached the shut gate
         QStringList commands;
         QList<QThread*> threads;
@@ -42,9 +44,10 @@ public:
         std::atomic<int> closes{0};
     };
 
-    void shut() {
+    void shut(const QString& only = QString()) {
         const std::lock_guard lock(m_state->mutex);
         m_state->shut = true;
+        m_state->only = only;
         m_state->entered = false;
     }
     void open() {
@@ -80,6 +83,8 @@ private:
             std::unique_lock lock(m_state->mutex);
             m_state->commands.append(text);
             m_state->threads.append(QThread::currentThread());
+            if (!m_state->only.isEmpty() && text != m_state->only)
+                return RowSet({QStringLiteral("N")}, {{text.size()}});
             m_state->entered = m_state->shut;
             m_state->opened.wait(lock, [this] { return !m_state->shut; });
             return RowSet({QStringLiteral("N")}, {{text.size()}});
@@ -217,6 +222,49 @@ TEST_F(DbWorkerTest, CancelEndsTheWaitAtOnceAndDropsTheConnectionInDoubt) {
     backend.open();
     EXPECT_TRUE(QTest::qWaitFor([this] { return backend.closes() == 1; }, 10000));
     EXPECT_EQ(backend.commands(), QStringList{QStringLiteral("Exec colgado")});
+}
+
+// The command given up on may stay inside the driver until the driver's own time-out: its thread
+// is given up, and what the user does next runs at once on a new thread, one job at a time and in
+// order. The old thread closes its connection once its command is over, and ends.
+TEST_F(DbWorkerTest, AfterCancelarTheNextCommandsRunOnANewThreadWithoutWaiting) {
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    backend.shut(QStringLiteral("Exec colgado"));
+    QTimer::singleShot(0, [this] {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return backend.commandWaits(); }, 10000));
+        DbWait::cancel();
+    });
+    // Should the next commands wait behind the one given up on, the gate opens late and the
+    // test fails instead of waiting for ever.
+    QTimer failSafe;
+    failSafe.setSingleShot(true);
+    QObject::connect(&failSafe, &QTimer::timeout, [this] { backend.open(); });
+    failSafe.start(30000);
+    EXPECT_FALSE(db().RunQuery(QStringLiteral("Exec colgado")).ok());
+    db().CloseDb();
+
+    const QStringList next = {QStringLiteral("Exec uno"), QStringLiteral("Exec dos")};
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    for (const QString& text : next)
+        EXPECT_TRUE(db().RunQuery(text).ok());
+    db().CloseDb();
+    // The command given up on still waits: the new connection is closed, the old one not yet.
+    EXPECT_TRUE(failSafe.isActive());
+    EXPECT_EQ(backend.closes(), 1);
+    EXPECT_EQ(backend.commands(), QStringList{QStringLiteral("Exec colgado")} + next);
+    const QList<QThread*> threads = backend.threads();
+    ASSERT_EQ(threads.size(), 3);
+    EXPECT_NE(threads.at(1), threads.at(0));
+    EXPECT_EQ(threads.at(2), threads.at(1));
+    EXPECT_NE(threads.at(1), QThread::currentThread());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages().first().text, CancelledCommandMessage());
+
+    const QPointer<QThread> old(threads.at(0));
+    failSafe.stop();
+    backend.open();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return backend.closes() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&old] { return old.isNull(); }, 10000));
 }
 
 TEST_F(DbWorkerTest, TheDatabaseAskedForDuringAWaitIsRefusedAndTheTakeOverPutOff) {

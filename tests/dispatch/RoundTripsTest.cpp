@@ -293,8 +293,9 @@ TEST_F(RoundTripsTest, AStalledReadKeepsTheWindowAliveAndCancelarEndsIt) {
         if (!DbWait::active())
             return;
         if (clicked) {
-            // The console's list after the contents closed waits behind the command given up on,
-            // still under way on the database's thread: the server's end ends both.
+            // The console's list after the contents closed logs in anew (the command given up on
+            // still holds its own thread), and the stalled server answers that no more: the
+            // server's end ends both.
             if (ui.messages().size() >= 2) {
                 m_server->stop();
                 ticker.stop();

@@ -6,10 +6,14 @@
 #include "DemoDatabase.h"
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
+#include "core/DbWorkerConnection.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace despachos::test {
@@ -22,6 +26,19 @@ constexpr qint64 HangBoundMs = 45000;
 const QString CreateTrip = QStringLiteral(
     "Exec nuvSetDespachos @OPCION='B', @IDPILOTO=3, @IDVEHICULO=1, @DESCRIPCION='ENTREGAS', @IdRuta=1,"
     "@NOTAS='', @USUARIO='demo',@IdCD=1");
+
+const QString MenuFolders = QStringLiteral("Exec nuvGetMenu @Opcion = 'A', @IdModulo = 'ID'");
+
+// Runs the event loop until `reached` holds, for `ms` at most; whether it held.
+template <typename Condition> bool waitUntil(Condition reached, qint64 ms = 20000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!reached() && waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return reached();
+}
 
 class OdbcFaults : public ::testing::Test {
 protected:
@@ -121,6 +138,47 @@ TEST_F(OdbcFaults, ServerThatNeverAnswersACommandEndsAtTheConfiguredQueryTimeout
     EXPECT_TRUE(shownError().contains(QLatin1String("timeout"), Qt::CaseInsensitive))
         << m_ui.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(tripCount(), m_trips);
+}
+
+// "Cancelar" on a command a server session took and never answers (the server acknowledges not
+// even the cancel): the next operation logs in anew and is answered at once, while the command
+// given up on still holds its own thread inside the driver. That thread ends once the driver
+// returns (here, when the stalled server goes away).
+TEST_F(OdbcFaults, AfterCancelarTheNextOperationDoesNotWaitForTheStalledCommand) {
+    TdsTestServer::writeTimeouts(m_demo.settingsPath(), 5, 120);
+    TdsTestServer stalled(m_demo.databasePath());
+    TdsTestServer answering(m_demo.databasePath());
+    ASSERT_TRUE(stalled.isValid());
+    ASSERT_TRUE(answering.isValid());
+    stalled.useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    stalled.server().setStallBatches(true);
+    const int before = stalled.totals().requests;
+    bool reached = false;
+    QTimer::singleShot(0, [&] {
+        reached = waitUntil([&] { return stalled.totals().requests > before; });
+        DbWait::cancel();
+    });
+    EXPECT_FALSE(db().RunQuery(MenuFolders).ok());
+    EXPECT_TRUE(reached);
+    db().CloseDb();
+    ASSERT_EQ(m_ui.messages().size(), 1) << m_ui.messageTexts().join(u'|').toStdString();
+    EXPECT_EQ(m_ui.messages().first().text, CancelledCommandMessage());
+
+    answering.useAsMainConnection();
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    RowSet rows = db().RunQuery(MenuFolders);
+    EXPECT_TRUE(rows.ok());
+    EXPECT_GT(rows.rowCount(), 0);
+    db().CloseDb();
+    // Answered while the stalled command still held its thread.
+    EXPECT_TRUE(DbWorker::instance().busy());
+    EXPECT_EQ(answering.totals().logins, 1);
+    EXPECT_EQ(m_ui.messages().size(), 1) << m_ui.messageTexts().join(u'|').toStdString();
+
+    stalled.stop();
+    EXPECT_TRUE(waitUntil([] { return !DbWorker::instance().busy(); }, 30000));
+    TdsTestServer::clearKeptConnections();
 }
 
 TEST_F(OdbcFaults, WrongPasswordIsTheServersRefusal) {
