@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -169,6 +170,9 @@ void fLogin::setModulo(const QString& text) {
 }
 
 void fLogin::CargarConexiones() {
+    // The entries as they are added are not the user's choice: the log-in ahead waits for the
+    // filled list (onActivated).
+    const QScopedValueRollback filling(m_filling, true);
     IdConexion->clear();
     RunContext& context = runContext();
     context.SettingsFilePath = SettingsFilePathFor(context.ProgramFolder);
@@ -194,7 +198,7 @@ QString fLogin::connectionTextAt(int position) const {
 // of the login's wait. Nothing is said here of a server that does not answer; the login says it.
 void fLogin::prepararConexion() {
     const int position = IdConexion->currentIndex();
-    if (position < 0 || ToNumber(IdConexion->column(position, WebService)) != 0)
+    if (m_filling || position < 0 || ToNumber(IdConexion->column(position, WebService)) != 0)
         return;
     ConnectionOptions login;
     login.connectionString = connectionTextAt(position);

@@ -57,6 +57,7 @@ private:
     bool m_loggedIn = false;
     // The command line's login waits for this window to be on screen.
     bool m_autoLoginQueued = false;
+    bool m_filling = false; // CargarConexiones is filling the list
 };
 
 } // namespace despachos

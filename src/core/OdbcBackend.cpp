@@ -102,8 +102,8 @@ void OdbcBackend::prepare(const ConnectionOptions& options) {
     const Configuration configuration = readConfiguration();
     if (!configuration.pool.enabled)
         return;
-    // An entry not yet filled in (the login's list while it is being filled) names no server: a
-    // log-in ahead for it would fail and hold back the one for the entry the user then sees.
+    // An entry that names no server: a log-in ahead for it would fail and hold back the one for
+    // the entry the user then chooses.
     const QString dataSource = dataSourceOf(options.connectionString);
     if (dataSource.trimmed().isEmpty())
         return;

@@ -253,6 +253,23 @@ TEST_F(LoginTest, ConnectionListHoldsTheEntriesInFileOrderWithTheFirstChosen) {
     EXPECT_EQ(runContext().SettingsFilePath, demo.settingsPath());
 }
 
+// The login window asks for one log-in ahead when it opens, for the entry it shows, and one more
+// for each entry the user then chooses; none while it fills its own list.
+TEST_F(LoginTest, LogInAheadIsAskedOnceForTheShownEntryAndNotWhileTheListFills) {
+    writeFile(demo.settingsPath(), settingsWith({{QStringLiteral("CENTRAL"), QStringLiteral("0")},
+                                                 {QStringLiteral("PRUEBAS"), QStringLiteral("0")},
+                                                 {QStringLiteral("REMOTA"), QStringLiteral("1")}}));
+    fLogin& login = showLogin();
+    const QString shown = connectionTextFor("sqlite:" + demo.databasePath());
+    EXPECT_EQ(gateway.prepared(), QStringList{shown});
+    auto* list = control<DropDown>(&login, QStringLiteral("IdConexion"));
+    list->setCurrentIndex(1);
+    // An entry served through a web service logs nothing in.
+    list->setCurrentIndex(2);
+    EXPECT_EQ(gateway.prepared(), QStringList({shown, shown}));
+    EXPECT_TRUE(gateway.opens().isEmpty());
+}
+
 TEST_F(LoginTest, RelativeSqlitePathIsTakenBesideTheSettingsFileNotTheProgram) {
     // The program runs from a folder of its own; DESPACHOS_INI names the settings beside the database.
     QTemporaryDir programFolder;

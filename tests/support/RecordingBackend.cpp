@@ -43,6 +43,7 @@ struct RecordingBackend::State {
     std::optional<QString> nextOpenFailure;
     QList<RecordedOpen> opens;
     QList<RecordedCommand> commands;
+    QStringList prepared;
     QStringList log;
     int closed = 0;
     int open = 0;
@@ -163,6 +164,10 @@ QStringList RecordingBackend::commandTexts(const QString& channel) const {
     return texts;
 }
 
+const QStringList& RecordingBackend::prepared() const {
+    return m_state->prepared;
+}
+
 const QStringList& RecordingBackend::log() const {
     return m_state->log;
 }
@@ -178,6 +183,7 @@ int RecordingBackend::openCount() const {
 void RecordingBackend::clearRecordings() {
     m_state->opens.clear();
     m_state->commands.clear();
+    m_state->prepared.clear();
     m_state->log.clear();
     m_state->closed = 0;
 }
@@ -191,6 +197,7 @@ void RecordingBackend::clear() {
 }
 
 void RecordingBackend::prepare(const ConnectionOptions& options) {
+    m_state->prepared.append(options.connectionString);
     if (m_state->passThrough)
         m_state->passThrough->prepare(options);
 }
