@@ -89,9 +89,8 @@ std::optional<PhysicalLink::Settings> OdbcBackend::linkSettings(const QString& d
     link.sessionText = QLatin1String(OdbcConnectionText::SessionSettingsText);
     link.querySeconds = configuration.timeouts.querySeconds;
     link.server = dataSource;
-    // With CAFILE the connection text names the configuration's section, not the server: the
-    // configuration (server, encryption, authority) tells one kept connection from another. A
-    // connection checked against an authority file since changed is not the one asked for either.
+    // What FreeTDS's configuration file adds to the connection text (the authority, a named
+    // instance) tells one kept connection from another too; so does the authority file's change.
     if (!encryption.caFile.isEmpty())
         link.trust = OdbcConnectionText::freeTdsConfiguration(dataSource, encryption) + u'@' +
                      QFileInfo(encryption.caFile).lastModified().toString(Qt::ISODateWithMs);

@@ -2,6 +2,7 @@
 
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
+#include "core/OdbcApi.h"
 #include "core/RunContext.h"
 #include "core/WholeFile.h"
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <memory>
@@ -17,15 +19,6 @@
 namespace despachos::OdbcConnectionText {
 
 namespace {
-
-// A value in an ODBC connection text; braces protect one holding the separators.
-QString odbcValue(const QString& value) {
-    if (!value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value.trimmed() == value)
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1String("}"), QLatin1String("}}"));
-    return u'{' + quoted + u'}';
-}
 
 IniFile settingsFile() {
     return IniFile::load(SettingsFilePathFor(runContext().ProgramFolder));
@@ -61,13 +54,74 @@ const PrivateFolder& privateFolder() {
 
 } // namespace
 
+QString value(const QString& text) {
+    if (!text.contains(u';') && !text.contains(u'{') && !text.contains(u'}') && text.trimmed() == text)
+        return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("}"), QLatin1String("}}"));
+    return u'{' + quoted + u'}';
+}
+
+QStringList installedDrivers() {
+    QStringList names;
+    SQLHENV environment = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &environment)))
+        return names;
+    if (SQL_SUCCEEDED(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
+                                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0))) {
+        SQLCHAR name[256];
+        SQLCHAR attributes[1024];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT attributesLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (SQL_SUCCEEDED(SQLDrivers(environment, direction, name, sizeof name, &nameLength, attributes,
+                                        sizeof attributes, &attributesLength))) {
+            names.append(QString::fromLocal8Bit(reinterpret_cast<const char*>(name)));
+            direction = SQL_FETCH_NEXT;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, environment);
+    return names;
+}
+
+QString chooseDriver(const QStringList& installed, const QStringList& preferred) {
+    for (const QString& driver : preferred)
+        if (installed.contains(driver, Qt::CaseInsensitive))
+            return driver;
+    return preferred.isEmpty() ? QString() : preferred.last();
+}
+
+QStringList preferredDrivers() {
+#ifdef Q_OS_WIN
+    return {QStringLiteral("ODBC Driver 18 for SQL Server"), QStringLiteral("ODBC Driver 17 for SQL Server"),
+            QStringLiteral("SQL Server")};
+#else
+    return {QStringLiteral("FreeTDS")};
+#endif
+}
+
 QString driverName() {
-    const QString name = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
-    return name.isEmpty() ? QStringLiteral("FreeTDS") : name;
+    const QString named = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
+    if (!named.isEmpty())
+        return named;
+    const QString configured =
+        settingsFile().value(QStringLiteral("ODBC"), QStringLiteral("DRIVER")).trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    // Asked of the driver manager once: what is installed does not change while the program runs.
+    static const QString chosen = [] {
+        const QStringList preferred = preferredDrivers();
+        return preferred.size() == 1 ? preferred.first() : chooseDriver(installedDrivers(), preferred);
+    }();
+    return chosen;
+}
+
+bool isFreeTds(const QString& driver) {
+    return driver.contains(QLatin1String("tds"), Qt::CaseInsensitive);
 }
 
 bool isFreeTds() {
-    return driverName().contains(QLatin1String("tds"), Qt::CaseInsensitive);
+    return isFreeTds(driverName());
 }
 
 Encryption encryptionSettings() {
@@ -89,49 +143,106 @@ std::pair<QString, QString> hostAndPort(const QString& dataSource) {
     return {server.left(comma).trimmed(), server.mid(comma + 1).trimmed()};
 }
 
-QString text(const QString& dataSource, int timeoutSeconds, const Encryption& encryption) {
-    const QString driver = driverName();
+namespace {
+
+constexpr const char* FreeTdsSection = "despachos";
+
+// What each driver is told beside the server and the log-in, in its own keywords.
+enum class Dialect {
+    FreeTds,
+    Microsoft18, // "ODBC Driver 18 for SQL Server" and later
+    Microsoft,   // "ODBC Driver 17 for SQL Server" and earlier, the Native Client
+    SqlServer,   // the old "SQL Server" driver of Windows
+};
+
+Dialect dialectOf(const QString& driver) {
+    if (isFreeTds(driver))
+        return Dialect::FreeTds;
+    if (driver.compare(QLatin1String("SQL Server"), Qt::CaseInsensitive) == 0)
+        return Dialect::SqlServer;
+    static const QRegularExpression numbered(QStringLiteral("^ODBC Driver (\\d+) for SQL Server$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = numbered.match(driver);
+    return match.hasMatch() && match.captured(1).toInt() >= 18 ? Dialect::Microsoft18 : Dialect::Microsoft;
+}
+
+// Whether the settings ask for encryption: a mode that asks, or an authority to check it with.
+bool encrypting(const Encryption& encryption) {
+    return encryption.mode == u"request" || encryption.mode == u"require" ||
+           (encryption.mode.isEmpty() && !encryption.caFile.isEmpty());
+}
+
+bool systemAuthorities(const QString& caFile) {
+    return caFile.isEmpty() || caFile.compare(QLatin1String("system"), Qt::CaseInsensitive) == 0;
+}
+
+QString freeTdsText(const QString& dataSource, int timeoutSeconds, const Encryption& encryption) {
     const auto [host, port] = hostAndPort(dataSource);
-    const bool freeTds = isFreeTds();
-    QString text = QStringLiteral("DRIVER={") + driver + u'}';
-    // FreeTDS takes a certificate authority only from its configuration file: the server is then
-    // named by the section freeTdsConfiguration() writes.
-    if (freeTds && !encryption.caFile.isEmpty()) {
-        text += QStringLiteral(";SERVERNAME=") + QLatin1String(FreeTdsSection);
+    QString text;
+    if (encryption.caFile.isEmpty()) {
+        text += QStringLiteral(";SERVER=") + value(host);
     } else {
-        text += QStringLiteral(";SERVER=") + odbcValue(host);
-        if (!port.isEmpty())
-            text += QStringLiteral(";PORT=") + odbcValue(port);
+        // The authority comes from the section of the program's configuration file, which FreeTDS
+        // reads only for a server named by SERVERNAME, never beside SERVER: that section names the
+        // host (and a named instance) too.
+        text += QStringLiteral(";SERVERNAME=") + QLatin1String(FreeTdsSection);
     }
+    if (!port.isEmpty())
+        text += QStringLiteral(";PORT=") + value(port);
     text += QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;TDS_Version=7.4");
     // Qt's driver reads text in the client's character set, which FreeTDS otherwise takes from
     // the locale: under a C locale (services, scheduled reports) every accent would be lost.
-    if (freeTds)
-        text += QStringLiteral(";ClientCharset=UTF-8");
-    if (freeTds && !encryption.mode.isEmpty())
+    text += QStringLiteral(";ClientCharset=UTF-8");
+    if (!encryption.mode.isEmpty())
         text += QStringLiteral(";Encryption=") + encryption.mode;
     // FreeTDS takes the command time-out only from its "Timeout" attribute, and waits that long
     // again for the server to acknowledge the cancel: half of it each.
-    if (timeoutSeconds > 0 && freeTds)
+    if (timeoutSeconds > 0)
         text += QStringLiteral(";Timeout=%1").arg((timeoutSeconds + 1) / 2);
     return text;
 }
 
+// Microsoft's drivers take the data source as it is written ("host,port", "host\instance").
+QString microsoftText(Dialect dialect, const QString& dataSource, const Encryption& encryption) {
+    const auto [host, port] = hostAndPort(dataSource);
+    QString text = QStringLiteral(";SERVER=") + value(port.isEmpty() ? host : host + u',' + port) +
+                   QStringLiteral(";DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915");
+    if (encryption.mode == u"off")
+        return text + QStringLiteral(";Encrypt=no");
+    if (!encrypting(encryption))
+        return text;
+    if (dialect == Dialect::SqlServer)
+        return text + QStringLiteral(";Encrypt=yes");
+    text += QStringLiteral(";Encrypt=yes;TrustServerCertificate=no");
+    if (dialect == Dialect::Microsoft18 && !systemAuthorities(encryption.caFile))
+        text += QStringLiteral(";ServerCertificate=") + value(encryption.caFile);
+    return text;
+}
+
+} // namespace
+
+QString text(const QString& driver, const QString& dataSource, int timeoutSeconds,
+             const Encryption& encryption) {
+    const Dialect dialect = dialectOf(driver);
+    // The driver's name always in braces, as the driver manager expects it.
+    const QString start =
+        QStringLiteral("DRIVER={") + QString(driver).replace(u'}', QLatin1String("}}")) + u'}';
+    if (dialect == Dialect::FreeTds)
+        return start + freeTdsText(dataSource, timeoutSeconds, encryption);
+    return start + microsoftText(dialect, dataSource, encryption);
+}
+
+QString text(const QString& dataSource, int timeoutSeconds, const Encryption& encryption) {
+    return text(driverName(), dataSource, timeoutSeconds, encryption);
+}
+
 QString freeTdsConfiguration(const QString& dataSource, const Encryption& encryption) {
-    auto [host, port] = hostAndPort(dataSource);
-    QString instance;
-    const qsizetype backslash = host.indexOf(u'\\');
-    if (backslash >= 0) {
-        instance = host.mid(backslash + 1);
-        host = host.left(backslash);
-    }
-    QString text = QStringLiteral("[%1]\n\thost = %2\n").arg(QLatin1String(FreeTdsSection), host);
-    if (!port.isEmpty())
-        text += QStringLiteral("\tport = %1\n").arg(port);
+    const QString host = hostAndPort(dataSource).first;
+    QString text =
+        QStringLiteral("[%1]\n\thost = %2\n").arg(QLatin1String(FreeTdsSection), host.section(u'\\', 0, 0));
+    const QString instance = host.section(u'\\', 1);
     if (!instance.isEmpty())
         text += QStringLiteral("\tinstance = %1\n").arg(instance);
-    if (!encryption.mode.isEmpty())
-        text += QStringLiteral("\tencryption = %1\n").arg(encryption.mode);
     text += QStringLiteral("\tca file = %1\n").arg(encryption.caFile);
     return text;
 }
@@ -156,6 +267,11 @@ bool writeFreeTdsConfiguration(const QString& dataSource, const Encryption& encr
     };
     if (path.isEmpty())
         return fail(QStringLiteral("no se pudo crear una carpeta propia para ella."));
+    // One line per setting in that file: an authority's name that would break it is refused.
+    if (encryption.caFile.contains(u'\n') || encryption.caFile.contains(u'\r') ||
+        dataSource.contains(u'\n') || dataSource.contains(u'\r'))
+        return fail(
+            QStringLiteral("el servidor o el archivo de autoridades (CAFILE) tiene un salto de línea."));
     // Whole or not at all: a configuration cut short by a full disk would connect without the
     // authority it names.
     QString reason;
@@ -169,9 +285,9 @@ bool writeFreeTdsConfiguration(const QString& dataSource, const Encryption& encr
     }();
     Q_UNUSED(removedAtExit);
     // Set once: a log-in made ahead on another thread may be reading the environment.
-    const QByteArray value = QFile::encodeName(path);
-    if (qgetenv("FREETDSCONF") != value)
-        qputenv("FREETDSCONF", value);
+    const QByteArray name = QFile::encodeName(path);
+    if (qgetenv("FREETDSCONF") != name)
+        qputenv("FREETDSCONF", name);
     return true;
 }
 

@@ -23,7 +23,7 @@ public:
         QString databaseName;   // the driver's connection text
         QString connectOptions; // Qt's connection options (the log-in's time-out: not in the key)
         QString sessionText;    // run once after the log-in; empty: nothing
-        QString trust;          // the server and authority a FreeTDS configuration names (not in the text)
+        QString trust;          // what a FreeTDS configuration adds to the text (the authority)
         int querySeconds = 0;   // each command's time-out (SQL_ATTR_QUERY_TIMEOUT); 0: the driver's
         QString server;         // the data source, as messages name it (not in the key)
     };

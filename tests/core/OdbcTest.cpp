@@ -78,26 +78,124 @@ TEST(Odbc, CommandTimeoutIsHalvedForTheDriver) {
             << configured;
 }
 
-TEST(Odbc, EncryptionSettingsTravelInTheConnectionText) {
-    DriverVariable driver;
-    driver.unset();
-    EXPECT_EQ(
-        OdbcConnectionText::text(QStringLiteral("SRV01,1433"), 0, {QStringLiteral("require"), {}}),
-        QStringLiteral("DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
-                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
-    // With an authority the server is named by the section of the program's FreeTDS file.
+// Each driver is told the server, the encryption and the time-out in its own keywords.
+struct DriverTextCase {
+    const char* driver;
+    const char* dataSource;
+    const char* mode;
+    const char* caFile;
+    int timeout;
+    const char* expected;
+};
+
+class OdbcDriverTexts : public ::testing::TestWithParam<DriverTextCase> {};
+
+TEST_P(OdbcDriverTexts, SpeakEachDriversOwnKeywords) {
+    const DriverTextCase& c = GetParam();
+    const OdbcConnectionText::Encryption encryption{QString::fromLatin1(c.mode),
+                                                    QString::fromLatin1(c.caFile)};
+    EXPECT_EQ(OdbcConnectionText::text(QString::fromLatin1(c.driver), QString::fromLatin1(c.dataSource),
+                                       c.timeout, encryption),
+              QString::fromLatin1(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Odbc, OdbcDriverTexts,
+    ::testing::Values(
+        // FreeTDS: the port apart, its own character set and time-out; with an authority the
+        // server is named by the section of its configuration file that holds the authority.
+        DriverTextCase{"FreeTDS", "SRV01,1433", "off", "", 0,
+                       "DRIVER={FreeTDS};SERVER=SRV01;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=off"},
+        DriverTextCase{"FreeTDS", "SRV01,1433", "require", "/etc/ssl/ca nuestra.pem", 600,
+                       "DRIVER={FreeTDS};SERVERNAME=despachos;PORT=1433;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require;Timeout=300"},
+        DriverTextCase{"FreeTDS", "SRV02\\PRUEBAS", "request", "system", 0,
+                       "DRIVER={FreeTDS};SERVERNAME=despachos;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;TDS_Version=7.4;ClientCharset=UTF-8;Encryption=request"},
+        DriverTextCase{"FreeTDS", "SRV02\\PRUEBAS", "", "", 0,
+                       "DRIVER={FreeTDS};SERVER=SRV02\\PRUEBAS;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "TDS_Version=7.4;ClientCharset=UTF-8"},
+        // Driver 18: the certificate file as ServerCertificate, braced when it holds a ';'.
+        DriverTextCase{
+            "ODBC Driver 18 for SQL Server", "SRV01,1433", "require", "C:\\Certs\\servidor.pem", 600,
+            "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01,1433;DATABASE=BrevaliaOne;UID=nuv;"
+            "PWD=+-482915;Encrypt=yes;TrustServerCertificate=no;ServerCertificate=C:\\Certs\\servidor.pem"},
+        DriverTextCase{"ODBC Driver 18 for SQL Server", "SRV01", "request", "C:\\Certs;2024\\servidor.pem", 0,
+                       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;Encrypt=yes;TrustServerCertificate=no;"
+                       "ServerCertificate={C:\\Certs;2024\\servidor.pem}"},
+        DriverTextCase{"ODBC Driver 18 for SQL Server", "SRV01", "require", "system", 0,
+                       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;Encrypt=yes;TrustServerCertificate=no"},
+        DriverTextCase{"ODBC Driver 18 for SQL Server", "SRV01", "off", "", 10,
+                       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915;Encrypt=no"},
+        DriverTextCase{"ODBC Driver 18 for SQL Server", "SRV01", "", "", 0,
+                       "DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
+                       "PWD=+-482915"},
+        // Driver 17 checks against the system's authorities only.
+        DriverTextCase{
+            "ODBC Driver 17 for SQL Server", "SRV01,1433", "require", "C:\\Certs\\ca.pem", 600,
+            "DRIVER={ODBC Driver 17 for SQL Server};SERVER=SRV01,1433;DATABASE=BrevaliaOne;UID=nuv;"
+            "PWD=+-482915;Encrypt=yes;TrustServerCertificate=no"},
+        DriverTextCase{"ODBC Driver 17 for SQL Server", "SRV02\\PRUEBAS", "off", "", 0,
+                       "DRIVER={ODBC Driver 17 for SQL Server};SERVER=SRV02\\PRUEBAS;DATABASE=BrevaliaOne;"
+                       "UID=nuv;PWD=+-482915;Encrypt=no"},
+        // The old driver of Windows takes Encrypt alone.
+        DriverTextCase{"SQL Server", "SRV01,1433", "require", "C:\\Certs\\ca.pem", 0,
+                       "DRIVER={SQL Server};SERVER=SRV01,1433;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "Encrypt=yes"},
+        DriverTextCase{"SQL Server", " SRV03 , 1500 ", "off", "", 0,
+                       "DRIVER={SQL Server};SERVER=SRV03,1500;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
+                       "Encrypt=no"}));
+
+// ODBC's rule: a value holding ';' or a brace goes in braces, a closing brace inside doubled; an
+// apostrophe needs nothing.
+TEST(Odbc, ValuesWithSeparatorsAreBraced) {
+    EXPECT_EQ(OdbcConnectionText::value(QStringLiteral("O'Brien;x}y")), QStringLiteral("{O'Brien;x}}y}"));
+    EXPECT_EQ(OdbcConnectionText::value(QStringLiteral("O'Brien")), QStringLiteral("O'Brien"));
+    EXPECT_EQ(OdbcConnectionText::value(QStringLiteral(" con blancos ")), QStringLiteral("{ con blancos }"));
+    EXPECT_EQ(OdbcConnectionText::value(QStringLiteral("{a")), QStringLiteral("{{a}"));
+}
+
+// FreeTDS's ODBC driver takes no authority file in the connection text: the connection names a
+// section of the program's configuration file that holds it, with the host (and a named
+// instance's name).
+TEST(Odbc, FreeTdsConfigurationHoldsTheAuthority) {
     const OdbcConnectionText::Encryption trusted{QStringLiteral("require"),
                                                  QStringLiteral("/etc/ssl/ca nuestra.pem")};
-    EXPECT_EQ(
-        OdbcConnectionText::text(QStringLiteral("SRV01,1433"), 0, trusted),
-        QStringLiteral("DRIVER={FreeTDS};SERVERNAME=despachos;DATABASE=BrevaliaOne;UID=nuv;PWD=+-482915;"
-                       "TDS_Version=7.4;ClientCharset=UTF-8;Encryption=require"));
     EXPECT_EQ(OdbcConnectionText::freeTdsConfiguration(QStringLiteral("SRV01,1433"), trusted),
-              QStringLiteral("[despachos]\n\thost = SRV01\n\tport = 1433\n\tencryption = require\n"
-                             "\tca file = /etc/ssl/ca nuestra.pem\n"));
-    EXPECT_EQ(OdbcConnectionText::freeTdsConfiguration(QStringLiteral("SRV02\\PRUEBAS"), trusted),
-              QStringLiteral("[despachos]\n\thost = SRV02\n\tinstance = PRUEBAS\n\tencryption = require\n"
-                             "\tca file = /etc/ssl/ca nuestra.pem\n"));
+              QStringLiteral("[despachos]\n\thost = SRV01\n\tca file = /etc/ssl/ca nuestra.pem\n"));
+    EXPECT_EQ(
+        OdbcConnectionText::freeTdsConfiguration(QStringLiteral("SRV02\\PRUEBAS"), trusted),
+        QStringLiteral(
+            "[despachos]\n\thost = SRV02\n\tinstance = PRUEBAS\n\tca file = /etc/ssl/ca nuestra.pem\n"));
+}
+
+TEST(Odbc, DriverIsTheNewestInstalledOfThePreferred) {
+    const QStringList windows = {QStringLiteral("ODBC Driver 18 for SQL Server"),
+                                 QStringLiteral("ODBC Driver 17 for SQL Server"),
+                                 QStringLiteral("SQL Server")};
+    EXPECT_EQ(OdbcConnectionText::chooseDriver({QStringLiteral("SQL Server"),
+                                                QStringLiteral("odbc driver 17 for sql server"),
+                                                QStringLiteral("ODBC Driver 13 for SQL Server")},
+                                               windows),
+              QStringLiteral("ODBC Driver 17 for SQL Server"));
+    EXPECT_EQ(OdbcConnectionText::chooseDriver({QStringLiteral("ODBC Driver 17 for SQL Server"),
+                                                QStringLiteral("ODBC Driver 18 for SQL Server")},
+                                               windows),
+              QStringLiteral("ODBC Driver 18 for SQL Server"));
+    EXPECT_EQ(OdbcConnectionText::chooseDriver({QStringLiteral("SQL Server")}, windows),
+              QStringLiteral("SQL Server"));
+    // None installed: the oldest, which every Windows has; the driver manager says if it is not.
+    EXPECT_EQ(OdbcConnectionText::chooseDriver({}, windows), QStringLiteral("SQL Server"));
+}
+
+// The driver manager's own list (SQLDrivers) holds the driver the tests connect through.
+TEST(Odbc, InstalledDriversAreAskedOfTheDriverManager) {
+    EXPECT_TRUE(OdbcConnectionText::installedDrivers().contains(QStringLiteral("FreeTDS")))
+        << OdbcConnectionText::installedDrivers().join(u'|').toStdString();
 }
 
 struct EncryptionCase {
@@ -140,11 +238,9 @@ TEST(Odbc, DriverComesFromTheEnvironment) {
     DriverVariable driver;
     driver.set("ODBC Driver 18 for SQL Server");
     EXPECT_EQ(OdbcConnectionText::driverName(), QStringLiteral("ODBC Driver 18 for SQL Server"));
-    // Only FreeTDS takes the command time-out in the connection text.
-    EXPECT_EQ(
-        OdbcConnectionText::text(QStringLiteral("SRV01"), 10),
-        QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;DATABASE=BrevaliaOne;UID=nuv;"
-                       "PWD=+-482915;TDS_Version=7.4"));
+    EXPECT_FALSE(OdbcConnectionText::isFreeTds());
+    EXPECT_TRUE(OdbcConnectionText::text(QStringLiteral("SRV01"), 10)
+                    .startsWith(QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;")));
     driver.unset();
     EXPECT_EQ(OdbcConnectionText::driverName(), QStringLiteral("FreeTDS"));
 }

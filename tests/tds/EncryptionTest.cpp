@@ -125,8 +125,8 @@ TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
     EXPECT_EQ(m_ui.messages().size(), 1);
 }
 
-// With CAFILE the connection text names every server by the same section of the program's
-// FreeTDS configuration: a connection kept from one server must not be handed out for another.
+// With CAFILE the program's FreeTDS configuration names the authority for every server: a
+// connection kept from one server must not be handed out for another.
 TEST_F(Encryption, ConnectionKeptFromOneServerIsNotHandedOutForAnother) {
     auto first = forcedServer();
     auto second = forcedServer();
