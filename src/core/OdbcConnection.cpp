@@ -74,8 +74,11 @@ void OdbcConnection::cancelStatement() {
     const std::lock_guard lock(m_runningMutex);
     if (m_running == nullptr)
         return;
-    // The statement handle of the command under way. Qt's driver makes it before it sends the
-    // command and keeps it until the command's next use, which waits for this lock.
+    // The statement handle of the command under way. Qt's driver keeps it until the query's next
+    // use or its end, both of which wait for this lock. It makes it inside exec(), just before the
+    // command goes out, and publishes it nowhere sooner: a cancel asked within that moment reads
+    // it while it is being written. Making the statement first (a prepared query) would close
+    // that gap, but FreeTDS sends a prepared "Exec" as a procedure call instead of the batch.
     const QVariant handle = m_running->handle();
     if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>())
         SQLCancel(*static_cast<const SQLHANDLE*>(handle.constData()));
