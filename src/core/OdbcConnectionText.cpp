@@ -101,7 +101,7 @@ QStringList preferredDrivers() {
 }
 
 QString driverName() {
-    const QString named = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
+    QString named = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
     if (!named.isEmpty())
         return named;
     const QString configured =

@@ -63,6 +63,19 @@ protected:
         return m_ui.messages().first().text;
     }
 
+    // Runs `text` on the main connection and gives up waiting ("Cancelar") once `server` has it;
+    // whether the server had it before the wait was given up.
+    static bool cancelledWhenReceived(const TdsTestServer& server, const QString& text) {
+        const int before = server.totals().requests;
+        bool received = false;
+        QTimer::singleShot(0, [&] {
+            received = waitUntil([&] { return server.totals().requests > before; });
+            DbWait::cancel();
+        });
+        const bool answered = db().RunQuery(text).ok();
+        return received && !answered;
+    }
+
     DemoDatabase m_demo;
     ScopedScriptedUi m_ui;
     int m_trips = 0;
@@ -153,14 +166,7 @@ TEST_F(OdbcFaults, AfterCancelarTheNextOperationDoesNotWaitForTheStalledCommand)
     stalled.useAsMainConnection();
     ASSERT_TRUE(db().OpenDb(QString(), 0));
     stalled.server().setStallBatches(true);
-    const int before = stalled.totals().requests;
-    bool reached = false;
-    QTimer::singleShot(0, [&] {
-        reached = waitUntil([&] { return stalled.totals().requests > before; });
-        DbWait::cancel();
-    });
-    EXPECT_FALSE(db().RunQuery(MenuFolders).ok());
-    EXPECT_TRUE(reached);
+    EXPECT_TRUE(cancelledWhenReceived(stalled, MenuFolders));
     db().CloseDb();
     ASSERT_EQ(m_ui.messages().size(), 1) << m_ui.messageTexts().join(u'|').toStdString();
     EXPECT_EQ(m_ui.messages().first().text, CancelledCommandMessage());
