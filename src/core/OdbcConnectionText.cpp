@@ -104,8 +104,7 @@ QString driverName() {
     QString named = qEnvironmentVariable("DESPACHOS_ODBC_DRIVER").trimmed();
     if (!named.isEmpty())
         return named;
-    const QString configured =
-        settingsFile().value(QStringLiteral("ODBC"), QStringLiteral("DRIVER")).trimmed();
+    QString configured = settingsFile().value(QStringLiteral("ODBC"), QStringLiteral("DRIVER")).trimmed();
     if (!configured.isEmpty())
         return configured;
     // Asked of the driver manager once: what is installed does not change while the program runs.
