@@ -119,8 +119,9 @@ bool onlyTrailing(const char* p, const char* end) {
 } // namespace
 
 Connection::Connection(const std::string& path, int openFlags) : m_path(path) {
-    // Nothing reads SQLite's memory statistics, and keeping them takes a global lock on every
-    // allocation. Refused (and harmless) when SQLite was started before the first connection.
+    // Keeping SQLite's memory statistics takes a global lock on every allocation; only a limit of
+    // its heap needs them (countEngineHeap). Refused (and harmless) when SQLite was started before
+    // the first connection.
     static const bool withoutMemoryStatistics = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     (void)withoutMemoryStatistics;
     // A connection is only ever used by one thread at a time, so SQLite's own locking of every
@@ -157,6 +158,9 @@ void Connection::fail(int rc) const {
         throw Error("Tiempo de espera agotado: la base de datos está ocupada por otro proceso; "
                     "inténtelo de nuevo en unos segundos.",
                     Error::Kind::LockTimeout);
+    }
+    if (primary == SQLITE_NOMEM) {
+        throw Error("No hay memoria suficiente para ejecutar el comando.", Error::Kind::OutOfMemory);
     }
     if (primary == SQLITE_READONLY) {
         throw Error("La base de datos '" + m_path + "' es de solo lectura: " + message);

@@ -70,7 +70,16 @@ private:
 // kind() says which of the server's own failures it stands for; a procedure's refusal is Refusal.
 class Error : public std::runtime_error {
 public:
-    enum class Kind { Refusal, UnknownProcedure, Syntax, Conversion, DuplicateKey, LockTimeout, Cancelled };
+    enum class Kind {
+        Refusal,
+        UnknownProcedure,
+        Syntax,
+        Conversion,
+        DuplicateKey,
+        LockTimeout,
+        Cancelled,
+        OutOfMemory
+    };
 
     // `type`: for a Conversion, the type the value was to become ("int", "numeric", "datetime").
     explicit Error(const std::string& message, Kind kind = Kind::Refusal, std::string type = {})

@@ -1,5 +1,7 @@
 #include "tds/TdsErrors.h"
 
+#include "tds/TdsMemory.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -58,6 +60,8 @@ ServerError serverError(const suitedb::Error& failure, std::string_view command,
     }
     case suitedb::Error::Kind::LockTimeout:
         return {1222, 16, 56, "Lock request time out period exceeded."};
+    case suitedb::Error::Kind::OutOfMemory:
+        return {NoMemoryNumber, 17, 1, std::string(NoMemoryText)};
     case suitedb::Error::Kind::Cancelled:
     case suitedb::Error::Kind::Refusal:
         break;

@@ -3,12 +3,14 @@
 // What the test server's sessions may hold in memory for the messages they read and the rows
 // they answer: a budget for the whole server and one for each session, so that no client (a
 // row of sixteen 30 MB values, many sessions sending 16 MiB batches at once) makes the server
-// grow without bound. What does not fit is refused with SQL Server's error 701 and the session
-// goes on.
+// grow without bound. The server's budget also covers the database engine's heap, where a
+// statement builds its values before any of them can be read: the engine may hold only what the
+// sessions' holds leave of it. What does not fit is refused with SQL Server's error 701 and the
+// session goes on.
 //
-// Usage: MemoryBudget server(bytes); SessionMemory session(&server, bytes); then
-// MemoryHold hold = session.hold(bytes); if (!hold) refuse; the bytes are given back when the
-// hold ends.
+// Usage: MemoryBudget server(bytes, MemoryBudget::WithEngineHeap); SessionMemory session(&server,
+// bytes); then MemoryHold hold = session.hold(bytes); if (!hold) refuse; the bytes are given
+// back when the hold ends.
 
 #include <atomic>
 #include <cstddef>
@@ -22,18 +24,23 @@ constexpr std::uint32_t NoMemoryNumber = 701;
 constexpr std::string_view NoMemoryText =
     "There is insufficient system memory in resource pool 'default' to run this query.";
 
-// Bytes taken from a fixed amount by any thread.
+// Bytes taken from a fixed amount by any thread. One WithEngineHeap counts the engine's heap as
+// taken, and limits the engine to what is left; the engine is the process's, so where several
+// such budgets live at once it is held to the smallest share.
 class MemoryBudget {
 public:
-    explicit MemoryBudget(std::size_t bytes) : m_left(bytes) {}
+    enum Engine { WithoutEngineHeap, WithEngineHeap };
+    explicit MemoryBudget(std::size_t bytes, Engine engine = WithoutEngineHeap);
+    ~MemoryBudget();
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
     // False, and nothing taken, when fewer than `bytes` are left.
     bool take(std::size_t bytes);
-    void give(std::size_t bytes) { m_left += bytes; }
+    void give(std::size_t bytes);
     std::size_t left() const { return m_left; }
 
 private:
+    const bool m_withEngine;
     std::atomic<std::size_t> m_left;
 };
 

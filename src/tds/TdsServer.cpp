@@ -1,5 +1,6 @@
 #include "tds/TdsServer.h"
 
+#include "suitedb/EngineHeap.h"
 #include "tds/TdsHeap.h"
 
 #include <algorithm>
@@ -108,9 +109,10 @@ void ServerShared::countRequest(std::size_t session) {
 }
 
 TdsServer::TdsServer(ServerSettings settings) : m_sessionLimit(settings.sessionLimit) {
+    suitedb::countEngineHeap();
     suitedb::Database::open(settings.databasePath);
     if (settings.serverMemory > 0)
-        m_shared.memory = std::make_unique<MemoryBudget>(settings.serverMemory);
+        m_shared.memory = std::make_unique<MemoryBudget>(settings.serverMemory, MemoryBudget::WithEngineHeap);
     m_shared.settings = std::move(settings);
     if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::system_error(errno, std::generic_category(), "pipe2");
