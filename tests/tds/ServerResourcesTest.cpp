@@ -2,7 +2,8 @@
 // that gets no thread is refused with SQL Server's error 17300 and the server goes on (through
 // the thread seam, and for real under a process limit); a call of 100,000 parameters and a value
 // of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass under a fixed memory
-// budget, a row and batches beyond the sessions' and the server's memory are refused with 701;
+// budget, a row and batches beyond the sessions' and the server's memory are refused with 701
+// (a row the database engine builds too, before it grows past the server's budget);
 // a parameter or procedure name that is no plain name is refused, never run.
 
 #include "DemoDatabase.h"
@@ -10,6 +11,7 @@
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
 #include "core/OdbcBackend.h"
+#include "suitedb/EngineHeap.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,6 +30,9 @@
 
 namespace despachos::test {
 namespace {
+
+// The engine counts its heap from before this program's first connection, as `serve` has it.
+const bool engineHeapCounted = suitedb::countEngineHeap();
 
 using tds::Bytes;
 using tds::PacketType;
@@ -298,6 +303,43 @@ TEST_F(ServerResources, ARowBeyondTheSessionsMemoryIsRefusedAndTheSessionGoesOn)
     std::cout << "[ figure ] a row of 16 x 30 MB: the peak grew by " << grownMiB << " MiB (budget "
               << (settings.serverMemory >> 20) << " MiB in all)\n";
     EXPECT_LT(grownMiB, double(settings.serverMemory >> 20)); // it reached 1,379 MiB
+}
+
+// A row whose values the database engine builds before any can be read (sixteen texts of 8 MB):
+// the engine may hold only what the server's budget leaves it, so that the statement fails
+// before the server has grown past it. The session hears 701 and goes on, and so do the others.
+TEST_F(ServerResources, ARowTheEngineBuildsBeyondTheServersMemoryIsRefused) {
+    ASSERT_TRUE(engineHeapCounted) << "the engine's heap is counted from before the first connection";
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.serverMemory = std::size_t{64} << 20;
+    settings.sessionMemory = std::size_t{48} << 20;
+    TdsTestServer server(settings);
+    ASSERT_TRUE(server.isValid());
+    const int other = loggedIn(server.server().port());
+    const int socket = loggedIn(server.server().port());
+    ASSERT_GE(other, 0);
+    ASSERT_GE(socket, 0);
+    const std::string value = "replace(zeroblob(4000000), x'00', 'ab')";
+    std::string row = "SELECT " + value + " AS C1";
+    for (int i = 2; i <= 16; ++i)
+        row += ", " + value + " AS C" + std::to_string(i);
+    suitedb::engineHeapPeak(); // the peak starts again from here
+    ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(row)));
+    const tds::test::Reply refused = readReply(socket, 60000);
+    EXPECT_LE(suitedb::engineHeapPeak(), settings.serverMemory);
+    ASSERT_TRUE(refused.complete);
+    EXPECT_EQ(firstError(refused.tokens).number, 701u);
+    EXPECT_EQ(firstError(refused.tokens).text,
+              "There is insufficient system memory in resource pool 'default' to run this query.");
+    for (const int session : {socket, other}) {
+        ASSERT_TRUE(
+            sendMessage(session, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
+        const tds::test::Reply served = readReply(session, 5000);
+        EXPECT_EQ(firstError(served.tokens).number, 0u) << firstError(served.tokens).text;
+        EXPECT_EQ(tds::test::lastDoneCount(served.tokens), 1u);
+    }
+    ::close(socket);
+    ::close(other);
 }
 
 // Sessions that all send a batch of almost 16 MiB at once: those the server's memory has no room
