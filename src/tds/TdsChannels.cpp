@@ -54,7 +54,16 @@ bool SocketChannel::waitFor(short events, Clock::time_point until) const {
     }
 }
 
+SocketChannel::Clock::time_point SocketChannel::answerPaceEnd() const {
+    const std::size_t pace = m_limits.answerBytesPerSecond;
+    if (pace == 0 || m_answerBegan == Clock::time_point::max())
+        return Clock::time_point::max();
+    return m_answerBegan + std::chrono::seconds(m_limits.writeSeconds) +
+           std::chrono::milliseconds(m_answerSent * 1000 / pace);
+}
+
 void SocketChannel::awaitMessage() {
+    m_answerBegan = Clock::time_point::max(); // what is written next answers this message
     m_awaitingFirstByte = true;
     m_readEnd = within(m_limits.idleSeconds);
 }
@@ -82,17 +91,22 @@ bool SocketChannel::read(std::uint8_t* data, std::size_t size) {
 bool SocketChannel::write(const std::uint8_t* data, std::size_t size) {
     // Never blocked in send(): a client that stops reading is waited for only so long.
     const Clock::time_point until = within(m_limits.writeSeconds);
+    if (m_answerBegan == Clock::time_point::max()) {
+        m_answerBegan = Clock::now();
+        m_answerSent = 0;
+    }
     while (size > 0) {
         const ssize_t sent = ::send(m_socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, until))
+            if (!waitFor(POLLOUT, std::min(until, answerPaceEnd())))
                 return false;
             continue;
         }
         if (sent <= 0)
             return false;
+        m_answerSent += std::uint64_t(sent);
         data += sent;
         size -= std::size_t(sent);
     }

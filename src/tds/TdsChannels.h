@@ -7,9 +7,10 @@
 // No peer holds the server: a message must arrive whole within its time once begun (a client
 // that sends it a byte at a time is let go, not waited for byte by byte), every write must be
 // taken within its time (a client that stops reading is let go), and a deadline can bound a
-// whole phase, such as everything before the login's answer, TLS handshake included.
+// whole phase, such as everything before the login's answer, TLS handshake included. An answer
+// must be taken at a least pace, however each write makes progress.
 //
-// Usage: SocketChannel plain(fd); plain.setLimits({idle, message, write}); for TLS, TlsChannel
+// Usage: SocketChannel plain(fd); plain.setLimits({idle, message, write, pace}); for TLS, TlsChannel
 // tls(plain, ctx); tls.handshake() after the pre-login answer, then read and write through tls
 // (or, when only the login was to be encrypted, through plain again after it).
 
@@ -29,6 +30,10 @@ struct ChannelLimits {
     int idleSeconds = 0;    // to begin the next message
     int messageSeconds = 0; // to send the rest of a message once its first byte has come
     int writeSeconds = 0;   // to take each write
+    // The pace at which it must take an answer (the writes between two messages it sends): after
+    // writeSeconds, at least this many bytes a second on average from the answer's first write,
+    // so that a client taking a few bytes at a time is let go (0: any pace).
+    std::size_t answerBytesPerSecond = 0;
 };
 
 class SocketChannel final : public Channel {
@@ -51,6 +56,8 @@ private:
     bool waitFor(short events, Clock::time_point until) const;
     // `seconds` from now, or never for 0, and no later than the deadline.
     Clock::time_point within(int seconds) const;
+    // When the answer under way falls behind its least pace; Clock::time_point::max() without one.
+    Clock::time_point answerPaceEnd() const;
 
     int m_socket;
     ChannelLimits m_limits;
@@ -59,6 +66,9 @@ private:
     // after it, until the message limit from that byte.
     bool m_awaitingFirstByte = false;
     Clock::time_point m_readEnd = Clock::time_point::max();
+    // The answer being written: since when, and how many of its bytes the socket took.
+    Clock::time_point m_answerBegan = Clock::time_point::max();
+    std::uint64_t m_answerSent = 0;
 };
 
 // A certificate and its key, read once; shared by every session of a server.

@@ -209,7 +209,7 @@ void TdsServer::acceptLoop() {
         keepAlive(socket, m_shared.settings.keepaliveSeconds);
         reapFinished();
         const int limit = m_sessionLimit;
-        const bool full = sessionCount() >= limit;
+        const bool full = sessionCount() >= limit && !evictIdleSession();
         const std::string fullText = "El servidor de pruebas está lleno: atiende a lo sumo " +
                                      std::to_string(limit) +
                                      " sesiones a la vez. Inténtelo de nuevo más tarde.";
@@ -336,7 +336,14 @@ void TdsServer::pollLoop() {
         const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < waiting.size(); ++i) {
             Client& client = *waiting[i];
-            if (watched[i + 1].revents != 0) {
+            bool evicted = false;
+            {
+                std::lock_guard lock(m_clientsMutex);
+                evicted = client.evicted;
+            }
+            if (evicted) {
+                endEvicted(client);
+            } else if (watched[i + 1].revents != 0) {
                 startTurn(client, false);
             } else if (now >= client.session->silentUntil(client.waitingSince) ||
                        (now >= client.session->transactionUntil() &&
@@ -350,8 +357,39 @@ void TdsServer::pollLoop() {
 
 int TdsServer::sessionCount() {
     std::lock_guard lock(m_clientsMutex);
-    return int(std::count_if(m_clients.begin(), m_clients.end(),
-                             [](const Client& client) { return !client.finished && !client.refusal; }));
+    return int(std::count_if(m_clients.begin(), m_clients.end(), [](const Client& client) {
+        return !client.finished && !client.refusal && !client.evicted;
+    }));
+}
+
+bool TdsServer::evictIdleSession() {
+    const Clock::time_point idleSince =
+        Clock::now() - std::chrono::seconds(m_shared.settings.evictableAfterSeconds);
+    Client* longest = nullptr;
+    {
+        // A waiting session starts no turn while the lock is held: its state holds still.
+        std::lock_guard lock(m_clientsMutex);
+        for (Client& client : m_clients)
+            if (!client.working && !client.finished && !client.evicted && client.waitingSince <= idleSince &&
+                !client.session->inTransaction() &&
+                (longest == nullptr || client.waitingSince < longest->waitingSince))
+                longest = &client;
+        if (longest == nullptr)
+            return false;
+        longest->evicted = true;
+    }
+    wakePoller();
+    return true;
+}
+
+void TdsServer::endEvicted(Client& client) {
+    const auto silent = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - client.waitingSince);
+    try {
+        client.session->tellEvicted(int(silent.count()));
+    } catch (const std::exception&) {
+        // ended all the same
+    }
+    endSession(client);
 }
 
 int TdsServer::refusalCount() {

@@ -97,6 +97,7 @@ private:
         bool working = true; // else the session waits for its client, watched by the poller
         bool finished = false;
         bool refusal = false; // a client beyond the limit, told so through its login
+        bool evicted = false; // to be ended by the poller, to make room for a new client
         Clock::time_point waitingSince;
     };
 
@@ -115,6 +116,10 @@ private:
     void reapFinished();
     // Clients beyond the limit being told so through their login.
     int refusalCount();
+    // Marks the waiting session silent longest (evictableAfterSeconds at least, and not in a
+    // transaction) to be ended by the poller; false when there is none.
+    bool evictIdleSession();
+    void endEvicted(Client& client);
     static constexpr int MaxRefusalTurns = 16;
 
     ServerShared m_shared;

@@ -181,7 +181,8 @@ TdsSession::~TdsSession() = default;
 bool TdsSession::open() {
     const ServerSettings& settings = m_shared.settings;
     m_session = m_shared.addSession();
-    m_plain->setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds});
+    m_plain->setLimits({settings.loginSeconds, settings.messageSeconds, settings.writeSeconds,
+                        settings.answerBytesPerSecond});
     // Everything up to the login's answer, however its bytes are spread out.
     if (settings.loginSeconds > 0)
         m_plain->setDeadline(Clock::now() + std::chrono::seconds(settings.loginSeconds));
@@ -211,6 +212,18 @@ TdsSession::Clock::time_point TdsSession::silentUntil(Clock::time_point since) c
     const int seconds =
         m_database->transactionCount() > 0 ? settings.transactionIdleSeconds : settings.idleSeconds;
     return seconds > 0 ? since + std::chrono::seconds(seconds) : Clock::time_point::max();
+}
+
+bool TdsSession::inTransaction() const {
+    return m_database->transactionCount() > 0;
+}
+
+void TdsSession::tellEvicted(int silentSeconds) {
+    m_plain->setDeadline(Clock::now() + std::chrono::seconds(1));
+    m_conversation->refuse(ServerError{SessionEndedNumber, 21, 1,
+                                       "La sesión se cerró tras " + std::to_string(silentSeconds) +
+                                           " segundos sin actividad: el servidor de pruebas estaba lleno y "
+                                           "otro cliente necesitaba su lugar. Conéctese de nuevo."});
 }
 
 TdsSession::Clock::time_point TdsSession::transactionUntil() const {

@@ -53,6 +53,9 @@ std::string noThreadText(std::string_view what, const std::exception& failure);
 // SQL Server's error when it has no room for another connection, for a client beyond the
 // server's sessions.
 constexpr std::uint32_t ServerFullNumber = 17809;
+// SQL Server's error for a session that was ended (killed) under its client, for an idle session
+// that made room for a new client.
+constexpr std::uint32_t SessionEndedNumber = 596;
 
 // How a server runs its sessions; fixed before it starts.
 struct ServerSettings {
@@ -76,6 +79,11 @@ struct ServerSettings {
     // session costs no thread, only its connection, its database connection (four descriptors in
     // all) and their memory.
     int sessionLimit = 256;
+    // When the sessions are all taken, the one silent longest (at least these seconds, and not in a
+    // transaction) is ended to make room for a new client, and its client told why: idle clients
+    // never keep out one that works. Without such a session, the new client hears that the server
+    // is full.
+    int evictableAfterSeconds = 10;
     // Seconds a transaction may stay open, however busy its client keeps the session: then it is
     // rolled back and the client hears why with its next request.
     int transactionSeconds = 120;
@@ -92,6 +100,10 @@ struct ServerSettings {
     // each packet of an answer (one that stops reading is let go, and with it its locks).
     int messageSeconds = 30;
     int writeSeconds = 30;
+    // The least pace at which a client must take an answer, on average from its first packet
+    // after writeSeconds: one that reads a few bytes at a time is let go, and with it the memory
+    // and locks its session holds (0: any pace).
+    std::size_t answerBytesPerSecond = std::size_t{16} * 1024;
     // Seconds of silence before TCP asks whether the client's machine is still there (0: never):
     // a machine that is gone is noticed within about twice this.
     int keepaliveSeconds = 60;
@@ -178,6 +190,10 @@ public:
     Clock::time_point silentUntil(Clock::time_point since) const;
     // When its open transaction reaches the server's limit; Clock::time_point::max() without one.
     Clock::time_point transactionUntil() const;
+    // The session is ended to make room for another client: its client hears why, as the answer to
+    // its next request (within a second, or not at all).
+    void tellEvicted(int silentSeconds);
+    bool inTransaction() const;
     // Rolls back the transaction held past its limit; the client hears it with its next request.
     // False when it could not be rolled back: the session must end.
     bool endOverlongTransaction();

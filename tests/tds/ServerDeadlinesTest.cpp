@@ -1,10 +1,12 @@
 // The protocol test server's time limits, so that no client holds it: clients that send their
 // message a byte at a time (before the login, inside the TLS handshake, in the login, after it)
-// are let go at the message deadline, clients that stop reading at the write deadline, and a
+// are let go at the message deadline, clients that stop reading at the write deadline and those
+// that read too slowly when they fall behind the least pace of an answer, and a
 // session that holds a transaction and stops reading or goes silent loses it, rolled back, in
 // bounded time, as does one kept open too long by a client that stays busy; meanwhile a
 // legitimate client gets in and the others' writes go through. Idle sessions hold no thread, and
-// neither they nor drippers keep a client out. Sessions carry TCP keepalive.
+// neither they nor drippers keep a client out: a full server ends its longest idle session for a
+// new client. Sessions carry TCP keepalive.
 
 #include "DemoDatabase.h"
 #include "RawTdsClient.h"
@@ -292,6 +294,63 @@ TEST_F(ServerDeadlines, IdleSessionsHoldNoThreadAndNeitherTheyNorDrippersKeepACl
         ::close(socket);
 }
 
+// A full server makes room for a new client by ending the session silent longest, told why;
+// a session in a transaction keeps its place, and when every one holds a transaction the new
+// client hears that the server is full.
+TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
+    tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    settings.sessionLimit = 3;
+    settings.evictableAfterSeconds = 0;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    const auto ask = [](int socket, const std::string& text) {
+        EXPECT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(text)));
+        const tds::test::Reply reply = readReply(socket, 10000);
+        EXPECT_TRUE(reply.complete) << text;
+        return tds::test::firstError(reply.tokens);
+    };
+    const int holder = loggedIn(port);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(
+        ask(holder, "BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3").number,
+        0u);
+    const int oldest = loggedIn(port);
+    const int younger = loggedIn(port);
+    ASSERT_GE(oldest, 0);
+    ASSERT_GE(younger, 0);
+
+    const int newcomer = loggedIn(port);
+    ASSERT_GE(newcomer, 0) << "refused while an idle session held a place";
+    EXPECT_EQ(ask(newcomer, "SELECT IDVER FROM SYSDATA").number, 0u);
+    const tds::test::Reply told = readReply(oldest, 10000);
+    ASSERT_TRUE(told.complete);
+    EXPECT_EQ(tds::test::firstError(told.tokens).number, 596u);
+    EXPECT_EQ(tds::test::firstError(told.tokens).text,
+              "La sesión se cerró tras 0 segundos sin actividad: el servidor de pruebas estaba lleno y otro "
+              "cliente necesitaba su lugar. Conéctese de nuevo.");
+    EXPECT_TRUE(endedByServer(oldest, 10000));
+    ::close(oldest);
+    EXPECT_EQ(server.server().sessionCount(), 3);
+    EXPECT_EQ(ask(younger, "SELECT IDVER FROM SYSDATA").number, 0u);
+    EXPECT_EQ(ask(holder, "COMMIT TRANSACTION").number, 0u);
+
+    // Every place held by a transaction: the next client is turned away, and nobody is ended.
+    for (const int socket : {holder, younger, newcomer})
+        ASSERT_EQ(ask(socket, "BEGIN TRANSACTION").number, 0u);
+    const int turnedAway = connectTo(port);
+    ASSERT_GE(turnedAway, 0);
+    ASSERT_TRUE(sendMessage(turnedAway, PacketType::Login7,
+                            tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne", 4096)));
+    const tds::test::Reply refused = readReply(turnedAway, 10000);
+    EXPECT_EQ(tds::test::firstError(refused.tokens).number, tds::ServerFullNumber);
+    ::close(turnedAway);
+    for (const int socket : {holder, younger, newcomer}) {
+        EXPECT_EQ(ask(socket, "ROLLBACK TRANSACTION").number, 0u);
+        ::close(socket);
+    }
+}
+
 // The client keeps its session busy; the transaction it left open is what the server ends.
 TEST_F(ServerDeadlines, ATransactionOpenTooLongIsRolledBackThoughItsClientKeepsBusy) {
     tds::ServerSettings settings = shortLimits(m_demo.databasePath());
@@ -380,6 +439,37 @@ TEST_F(ServerDeadlines, ClientsThatStopReadingAreLetGoAtTheWriteDeadline) {
               << " clients not reading and a write deadline of " << Deadline << " s\n";
     QString error;
     EXPECT_TRUE(server.servesAClient(&error)) << error.toStdString();
+}
+
+// A client that takes its answer slowly, 64 KiB every 50 ms: each packet is taken well within
+// the write deadline, but the answer falls behind the least pace (here 4 MiB/s, which the
+// buffers of the loopback connection make plain) and the client is let go.
+TEST_F(ServerDeadlines, ClientsThatReadTooSlowlyAreLetGoAtTheLeastPace) {
+    tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    settings.answerBytesPerSecond = std::size_t{4} << 20;
+    TdsTestServer server(std::move(settings));
+    ASSERT_TRUE(server.isValid());
+    const std::uint16_t port = server.server().port();
+    const int slow = loggedIn(port);
+    ASSERT_GE(slow, 0);
+    ASSERT_TRUE(sendMessage(slow, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
+    bool ended = false;
+    std::size_t taken = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (!ended && timer.elapsed() < 120000) {
+        std::vector<std::uint8_t> some(64 * 1024);
+        const ssize_t got = ::recv(slow, some.data(), some.size(), MSG_DONTWAIT);
+        ended = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        taken += got > 0 ? std::size_t(got) : 0;
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(ended) << "still served after " << taken << " bytes";
+    ::close(slow);
+    std::cout << "[ figure ] a client taking 1.3 MB/s let go after " << seconds(timer) << " s and "
+              << (taken >> 10) << " KiB (least pace 4 MiB/s after " << Deadline << " s)\n";
+    EXPECT_EQ(server.server().sessionCount(), 0);
+    EXPECT_TRUE(servedRaw(port));
 }
 
 // How a client that holds a transaction stops taking part.
