@@ -35,6 +35,7 @@ constexpr const char* kUsageText =
     "                    [--language us_english|Spanish] [--counts ARCHIVO]\n"
     "                    [--max-sessions N] [--transaction-limit SEGUNDOS]\n"
     "                    [--session-memory MIB] [--server-memory MIB]\n"
+    "                    [--min-answer-rate KIB]\n"
     "                                       atiende la base de datos con el protocolo de SQL Server\n"
     "                                       (TDS 7.1 a 7.4); PUERTO 0 toma uno libre, 1433 por\n"
     "                                       omisión\n"
@@ -62,13 +63,18 @@ constexpr const char* kUsageText =
     "Ningún cliente lo acapara: una sesión que espera la próxima petición de su cliente no ocupa\n"
     "ningún hilo; --max-sessions es el número de sesiones a la vez (256 por omisión; cada una usa\n"
     "cuatro descriptores de archivo), y el cliente que sobra oye \"El servidor de pruebas está\n"
-    "lleno\" antes de que se cierre su conexión. Una transacción abierta más de --transaction-limit\n"
+    "lleno\" antes de que se cierre su conexión, salvo que haya una sesión sin transacción callada\n"
+    "desde hace 10 segundos o más: la que lleva más tiempo callada se cierra (su cliente oye por qué\n"
+    "con su próxima petición) y deja su lugar. Una transacción abierta más de --transaction-limit\n"
     "segundos (120 por omisión; 0 sin límite) se deshace aunque su cliente siga enviando peticiones,\n"
     "y su próxima petición recibe el motivo sin ejecutarse. Los mensajes que se leen y las filas que\n"
     "se responden caben en --session-memory MiB por sesión (256 por omisión) y en --server-memory\n"
-    "MiB entre todas (512 por omisión; 0 sin límite): lo que no cabe se rechaza con el error 701 y la\n"
-    "sesión sigue. Si una escritura de la base de datos no cabe en el disco o en el límite de tamaño\n"
-    "de archivo del proceso (ulimit -f), falla esa petición y el servidor sigue atendiendo.\n"
+    "MiB entre todas (512 por omisión; 0 sin límite), que cuentan también los valores que la base de\n"
+    "datos arma para una fila: lo que no cabe se rechaza con el error 701 y la sesión sigue. Un\n"
+    "cliente que lee una respuesta a menos de --min-answer-rate KiB por segundo de media (16 por\n"
+    "omisión; 0 sin mínimo), pasados sus primeros 30 segundos, se deja ir. Si una escritura de la\n"
+    "base de datos no cabe en el disco o en el límite de tamaño de archivo del proceso (ulimit -f),\n"
+    "falla esa petición y el servidor sigue atendiendo.\n"
     "\n"
     "Códigos de salida: 0 correcto, 1 el comando falló (el motivo en la salida de errores),\n"
     "2 no se pudo abrir la base de datos, 64 uso incorrecto.\n";
@@ -315,6 +321,11 @@ bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptio
                                            std::size_t{1} << 20, mebibytes);
             (argument == "--session-memory" ? settings.sessionMemory : settings.serverMemory) = mebibytes
                                                                                                 << 20;
+        } else if (argument == "--min-answer-rate") {
+            std::size_t kibibytes = 0;
+            read = i + 1 < arguments.size() &&
+                   readNumber<std::size_t>(arguments[++i], 0, std::size_t{1} << 20, kibibytes);
+            settings.answerBytesPerSecond = kibibytes << 10;
         } else if (argument == "--allow-remote") {
             options.allowRemote = true;
         } else if (options.path.empty() && !argument.starts_with("--")) {
