@@ -289,6 +289,11 @@ void TdsServer::endTurn(Client& client, bool goesOn) {
 }
 
 void TdsServer::endSession(Client& client) {
+    {
+        // No longer a waiting session whose state another thread may look at.
+        std::lock_guard lock(m_clientsMutex);
+        client.working = true;
+    }
     // Its database connection closed first: a transaction left open is rolled back.
     client.session.reset();
     // Closed at once: a client still sending must not fill a socket nobody reads.
