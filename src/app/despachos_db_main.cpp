@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -281,6 +282,34 @@ struct ServeOptions {
     tds::ServerSettings settings;
 };
 
+// Reads `value` into the setting of a limit option of serve; nullopt when `option` is none.
+std::optional<bool> readLimit(std::string_view option, std::string_view value,
+                              tds::ServerSettings& settings) {
+    if (option == "--max-sessions") {
+        return readNumber(value, 1, 1000000, settings.sessionLimit);
+    }
+    if (option == "--transaction-limit") {
+        return readNumber(value, 0, 1000000, settings.transactionSeconds);
+    }
+    // Sizes: mebibytes of memory, kibibytes a second of an answer's pace.
+    std::size_t* bytes = nullptr;
+    int shift = 20;
+    if (option == "--session-memory" || option == "--server-memory") {
+        bytes = option == "--session-memory" ? &settings.sessionMemory : &settings.serverMemory;
+    } else if (option == "--min-answer-rate") {
+        bytes = &settings.answerBytesPerSecond;
+        shift = 10;
+    } else {
+        return std::nullopt;
+    }
+    std::size_t amount = 0;
+    if (!readNumber<std::size_t>(value, option == "--session-memory" ? 1 : 0, std::size_t{1} << 20, amount)) {
+        return false;
+    }
+    *bytes = amount << shift;
+    return true;
+}
+
 // False when the arguments are not serve's.
 bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptions& options) {
     const auto valueOf = [&arguments](std::size_t& i, std::string& value) {
@@ -293,6 +322,8 @@ bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptio
     tds::ServerSettings& settings = options.settings;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
+        const std::optional<bool> limit =
+            i + 1 < arguments.size() ? readLimit(argument, arguments[i + 1], settings) : std::nullopt;
         bool read = true;
         if (argument == "--tls-cert") {
             read = valueOf(i, options.certificate);
@@ -310,22 +341,9 @@ bool readServeOptions(const std::vector<std::string_view>& arguments, ServeOptio
             read = readListen(argument.substr(9), options.host, options.port);
         } else if (argument == "--counts") {
             read = valueOf(i, options.countsPath);
-        } else if (argument == "--max-sessions" || argument == "--transaction-limit") {
-            int& limit = argument == "--max-sessions" ? settings.sessionLimit : settings.transactionSeconds;
-            read = i + 1 < arguments.size() &&
-                   readNumber(arguments[++i], argument == "--max-sessions" ? 1 : 0, 1000000, limit);
-        } else if (argument == "--session-memory" || argument == "--server-memory") {
-            std::size_t mebibytes = 0;
-            read = i + 1 < arguments.size() &&
-                   readNumber<std::size_t>(arguments[++i], argument == "--session-memory" ? 1 : 0,
-                                           std::size_t{1} << 20, mebibytes);
-            (argument == "--session-memory" ? settings.sessionMemory : settings.serverMemory) = mebibytes
-                                                                                                << 20;
-        } else if (argument == "--min-answer-rate") {
-            std::size_t kibibytes = 0;
-            read = i + 1 < arguments.size() &&
-                   readNumber<std::size_t>(arguments[++i], 0, std::size_t{1} << 20, kibibytes);
-            settings.answerBytesPerSecond = kibibytes << 10;
+        } else if (limit) {
+            read = *limit;
+            ++i;
         } else if (argument == "--allow-remote") {
             options.allowRemote = true;
         } else if (options.path.empty() && !argument.starts_with("--")) {

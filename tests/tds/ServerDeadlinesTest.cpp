@@ -458,7 +458,7 @@ TEST_F(ServerDeadlines, ClientsThatReadTooSlowlyAreLetGoAtTheLeastPace) {
     QElapsedTimer timer;
     timer.start();
     while (!ended && timer.elapsed() < 120000) {
-        std::vector<std::uint8_t> some(64 * 1024);
+        std::vector<std::uint8_t> some(std::size_t{64} * 1024);
         const ssize_t got = ::recv(slow, some.data(), some.size(), MSG_DONTWAIT);
         ended = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
         taken += got > 0 ? std::size_t(got) : 0;
