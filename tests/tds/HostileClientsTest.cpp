@@ -109,7 +109,9 @@ TEST_F(HostileClients, SessionsBeyondTheLimitAndSilentOnesAreEnded) {
 }
 
 TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
-    TdsTestServer server(m_demo.databasePath());
+    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
+    settings.evictableAfterSeconds = 3600; // the holder, however long it stays idle, keeps its place
+    TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     server.server().setSessionLimit(1);
     const int holder = loggedIn(server.server().port());
