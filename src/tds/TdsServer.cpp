@@ -58,6 +58,20 @@ void refuseSession(int socket, const std::string& serverName, std::uint32_t numb
     ::close(socket);
 }
 
+// Takes what the client sent (a few reads at most); false once the client has ended its side
+// of the connection, or the connection is gone.
+bool stillOpen(int socket) {
+    std::uint8_t unread[4096];
+    for (int i = 0; i < 16; ++i) {
+        const ssize_t got = ::recv(socket, unread, sizeof unread, MSG_DONTWAIT);
+        if (got == 0)
+            return false;
+        if (got < 0)
+            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    }
+    return true;
+}
+
 // Written whole under another name, then put in place: a reader never sees half the counts.
 void writeCounts(const std::string& path, const std::vector<SessionCounts>& counts) {
     const std::string partial = path + ".part";
@@ -322,8 +336,11 @@ void TdsServer::pollLoop() {
                     continue;
                 watched.push_back(pollfd{client.socket, POLLIN, 0});
                 waiting.push_back(&client);
-                next = std::min({next, client.session->silentUntil(client.waitingSince),
-                                 client.session->transactionUntil()});
+                if (client.lingering)
+                    next = std::min(next, client.waitingSince + LingerTime);
+                else
+                    next = std::min({next, client.session->silentUntil(client.waitingSince),
+                                     client.session->transactionUntil()});
             }
         }
         int timeout = -1;
@@ -346,7 +363,11 @@ void TdsServer::pollLoop() {
                 std::lock_guard lock(m_clientsMutex);
                 evicted = client.evicted;
             }
-            if (evicted) {
+            if (client.lingering) {
+                const bool heard = watched[i + 1].revents != 0;
+                if ((heard && !stillOpen(client.socket)) || now >= client.waitingSince + LingerTime)
+                    endSession(client);
+            } else if (evicted) {
                 endEvicted(client);
             } else if (watched[i + 1].revents != 0) {
                 startTurn(client, false);
@@ -394,7 +415,28 @@ void TdsServer::endEvicted(Client& client) {
     } catch (const std::exception&) {
         // ended all the same
     }
-    endSession(client);
+    if (lingeringCount() >= MaxLingering) {
+        endSession(client);
+        return;
+    }
+    {
+        std::lock_guard lock(m_clientsMutex);
+        client.working = true; // while its session ends
+    }
+    client.session.reset();
+    // Closing now would answer the client's next request with a reset, which loses what it was
+    // told: the connection is ended on this side only, until the client has sent that request.
+    ::shutdown(client.socket, SHUT_WR);
+    std::lock_guard lock(m_clientsMutex);
+    client.lingering = true;
+    client.waitingSince = Clock::now();
+    client.working = false;
+}
+
+int TdsServer::lingeringCount() {
+    std::lock_guard lock(m_clientsMutex);
+    return int(std::count_if(m_clients.begin(), m_clients.end(),
+                             [](const Client& client) { return !client.finished && client.lingering; }));
 }
 
 int TdsServer::refusalCount() {

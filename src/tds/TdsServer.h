@@ -23,6 +23,7 @@
 
 #include "tds/TdsSession.h"
 
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -98,6 +99,9 @@ private:
         bool finished = false;
         bool refusal = false; // a client beyond the limit, told so through its login
         bool evicted = false; // to be ended by the poller, to make room for a new client
+        // Ended to make room, its client told: its connection waits a while for the client's next
+        // request, so that the client reads why before the connection closes.
+        bool lingering = false;
         Clock::time_point waitingSince;
     };
 
@@ -120,7 +124,11 @@ private:
     // transaction) to be ended by the poller; false when there is none.
     bool evictIdleSession();
     void endEvicted(Client& client);
+    // Evicted sessions' connections waiting for their clients' next request.
+    int lingeringCount();
     static constexpr int MaxRefusalTurns = 16;
+    static constexpr int MaxLingering = 16;
+    static constexpr std::chrono::seconds LingerTime{60};
 
     ServerShared m_shared;
     std::atomic<int> m_sessionLimit;

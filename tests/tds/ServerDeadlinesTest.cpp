@@ -315,22 +315,24 @@ TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
     ASSERT_EQ(
         ask(holder, "BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3").number,
         0u);
-    const int oldest = loggedIn(port);
+    // The oldest idle session is a client on the program's own road, which shows what it hears.
+    QString error;
+    auto oldest = connectOnTheProgramsRoad(server, &error);
+    ASSERT_NE(oldest, nullptr) << error.toStdString();
     const int younger = loggedIn(port);
-    ASSERT_GE(oldest, 0);
     ASSERT_GE(younger, 0);
 
     const int newcomer = loggedIn(port);
     ASSERT_GE(newcomer, 0) << "refused while an idle session held a place";
     EXPECT_EQ(ask(newcomer, "SELECT IDVER FROM SYSDATA").number, 0u);
-    const tds::test::Reply told = readReply(oldest, 10000);
-    ASSERT_TRUE(told.complete);
-    EXPECT_EQ(tds::test::firstError(told.tokens).number, 596u);
-    EXPECT_EQ(tds::test::firstError(told.tokens).text,
-              "La sesión se cerró tras 0 segundos sin actividad: el servidor de pruebas estaba lleno y otro "
-              "cliente necesitaba su lugar. Conéctese de nuevo.");
-    EXPECT_TRUE(endedByServer(oldest, 10000));
-    ::close(oldest);
+    // Its client hears why when it next asks.
+    EXPECT_FALSE(oldest->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error).ok());
+    EXPECT_TRUE(
+        error.contains(QStringLiteral("La sesión se cerró tras 0 segundos sin actividad: el servidor de "
+                                      "pruebas estaba lleno y otro cliente necesitaba su lugar. "
+                                      "Conéctese de nuevo.")))
+        << error.toStdString();
+    oldest.reset();
     EXPECT_EQ(server.server().sessionCount(), 3);
     EXPECT_EQ(ask(younger, "SELECT IDVER FROM SYSDATA").number, 0u);
     EXPECT_EQ(ask(holder, "COMMIT TRANSACTION").number, 0u);
