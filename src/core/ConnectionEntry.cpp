@@ -3,7 +3,7 @@
 #include "core/IniFile.h"
 #include "core/SettingsFiles.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace despachos {
 
@@ -17,13 +17,13 @@ QString sectionOf(int number) {
     return QStringLiteral("CONEXION") + QString::number(number);
 }
 
-// A count that is not a whole number counts as none; a huge one is capped.
+// A count that is not a whole number counts as none; a huge one is capped. Read by hand: the
+// login window reads it before it shows, and a regular expression there costs its library's start.
 int entryCount(const QString& text) {
-    static const QRegularExpression wholeNumber(QStringLiteral("^\\+?[0-9]+$"));
-    if (!wholeNumber.match(text).hasMatch())
+    const QStringView digits = QStringView(text).mid(text.startsWith(u'+') ? 1 : 0);
+    if (digits.isEmpty() ||
+        !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
         return 0;
-    QString digits = text;
-    digits.remove(u'+');
     bool ok = false;
     const qlonglong count = digits.toLongLong(&ok);
     if (!ok || count > MaxConnectionEntries)
