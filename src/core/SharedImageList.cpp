@@ -1,5 +1,6 @@
 #include "core/SharedImageList.h"
 
+#include <QMutex>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -69,10 +70,11 @@ void document(QPainter& p) {
         p.drawLine(QPointF(15, y), QPointF(33, y));
 }
 
-QList<QImage> builtInPictures() {
-    QList<QImage> pictures;
+// How each built-in picture is drawn, by position.
+QList<Draw> builtInDrawings() {
+    QList<Draw> drawings;
     // 1: placeholder company logo, a truck on a framed badge.
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(QColor(0xe9, 0xf1, 0xfa));
         p.setPen(QPen(Blue, 2));
         p.drawRoundedRect(QRectF(1, 1, 46, 46), 8, 8);
@@ -81,11 +83,11 @@ QList<QImage> builtInPictures() {
         p.setPen(QPen(Green, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 44), QPointF(42, 44));
     });
-    pictures << picture([](QPainter& p) { folder(p, false); });
-    pictures << picture([](QPainter& p) { folder(p, true); });
-    pictures << picture([](QPainter& p) { document(p); });
+    drawings << Draw([](QPainter& p) { folder(p, false); });
+    drawings << Draw([](QPainter& p) { folder(p, true); });
+    drawings << Draw([](QPainter& p) { document(p); });
     // 5: printer
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Paper);
         p.drawRect(QRectF(14, 4, 20, 14));
         p.setBrush(Grey);
@@ -96,18 +98,18 @@ QList<QImage> builtInPictures() {
         p.drawEllipse(QPointF(38, 22), 2, 2);
     });
     // 6: check
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setPen(QPen(Green, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.drawPolyline(QPolygonF({QPointF(8, 25), QPointF(19, 36), QPointF(40, 12)}));
     });
     // 7: cross
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setPen(QPen(Red, 7, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(11, 11), QPointF(37, 37));
         p.drawLine(QPointF(37, 11), QPointF(11, 37));
     });
     // 8: user
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Blue);
         p.drawEllipse(QPointF(24, 15), 9, 9);
         QPainterPath body;
@@ -117,7 +119,7 @@ QList<QImage> builtInPictures() {
         p.drawPath(body);
     });
     // 9: key
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Amber);
         p.drawEllipse(QPointF(15, 24), 9, 9);
         p.setBrush(Paper);
@@ -128,9 +130,9 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(43, 24), QPointF(43, 30));
     });
     // 10: truck
-    pictures << picture([](QPainter& p) { truck(p, Green); });
+    drawings << Draw([](QPainter& p) { truck(p, Green); });
     // 11: package
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(QColor(0xc8, 0x9b, 0x63));
         p.drawRect(QRectF(6, 12, 36, 30));
         p.setBrush(QColor(0xdd, 0xb7, 0x86));
@@ -138,7 +140,7 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(24, 6), QPointF(24, 42));
     });
     // 12: calendar
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Paper);
         p.drawRoundedRect(QRectF(5, 8, 38, 36), 3, 3);
         p.setBrush(Red);
@@ -150,7 +152,7 @@ QList<QImage> builtInPictures() {
                 p.drawRect(QRectF(10 + col * 8, 22 + row * 7, 5, 4));
     });
     // 13: clock
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Paper);
         p.drawEllipse(QPointF(24, 24), 19, 19);
         p.setPen(QPen(Ink, 3, Qt::SolidLine, Qt::RoundCap));
@@ -158,14 +160,14 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(24, 24), QPointF(33, 28));
     });
     // 14: search
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(QColor(0xdf, 0xee, 0xfb));
         p.drawEllipse(QPointF(20, 20), 12, 12);
         p.setPen(QPen(Ink, 6, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(29, 29), QPointF(42, 42));
     });
     // 15: save
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Blue);
         p.drawPolygon(
             QPolygonF({QPointF(6, 6), QPointF(36, 6), QPointF(42, 12), QPointF(42, 42), QPointF(6, 42)}));
@@ -174,7 +176,7 @@ QList<QImage> builtInPictures() {
         p.drawRect(QRectF(12, 26, 24, 16));
     });
     // 16: new
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         document(p);
         p.setPen(Qt::NoPen);
         p.setBrush(Green);
@@ -184,14 +186,14 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(30, 36), QPointF(42, 36));
     });
     // 17: edit
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Amber);
         p.drawPolygon(QPolygonF({QPointF(34, 6), QPointF(42, 14), QPointF(16, 40), QPointF(8, 32)}));
         p.setBrush(Ink);
         p.drawPolygon(QPolygonF({QPointF(8, 32), QPointF(16, 40), QPointF(5, 43)}));
     });
     // 18: delete
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Grey);
         p.drawRect(QRectF(12, 14, 24, 30));
         p.drawRect(QRectF(8, 8, 32, 6));
@@ -199,7 +201,7 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(28, 20), QPointF(28, 38));
     });
     // 19: exit
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(QColor(0xc8, 0x9b, 0x63));
         p.drawRect(QRectF(6, 4, 22, 40));
         p.setPen(QPen(Red, 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -207,7 +209,7 @@ QList<QImage> builtInPictures() {
         p.drawPolyline(QPolygonF({QPointF(34, 16), QPointF(42, 24), QPointF(34, 32)}));
     });
     // 20: refresh
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setPen(QPen(Blue, 5, Qt::SolidLine, Qt::RoundCap));
         p.drawArc(QRectF(9, 9, 30, 30), 30 * 16, 280 * 16);
         p.setPen(Qt::NoPen);
@@ -215,7 +217,7 @@ QList<QImage> builtInPictures() {
         p.drawPolygon(QPolygonF({QPointF(44, 8), QPointF(44, 22), QPointF(31, 17)}));
     });
     // 21: favourite
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
             const double radius = i % 2 == 0 ? 20 : 8.5;
@@ -226,7 +228,7 @@ QList<QImage> builtInPictures() {
         p.drawPolygon(star);
     });
     // 22: settings
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Grey);
         QPolygonF gear;
         for (int i = 0; i < 32; ++i) {
@@ -239,7 +241,7 @@ QList<QImage> builtInPictures() {
         p.drawEllipse(QPointF(24, 24), 6, 6);
     });
     // 23: warning
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Amber);
         p.drawPolygon(QPolygonF({QPointF(24, 5), QPointF(45, 42), QPointF(3, 42)}));
         p.setPen(QPen(Ink, 4, Qt::SolidLine, Qt::RoundCap));
@@ -247,7 +249,7 @@ QList<QImage> builtInPictures() {
         p.drawPoint(QPointF(24, 36));
     });
     // 24: information
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setBrush(Blue);
         p.drawEllipse(QPointF(24, 24), 20, 20);
         p.setPen(QPen(Paper, 5, Qt::SolidLine, Qt::RoundCap));
@@ -255,7 +257,7 @@ QList<QImage> builtInPictures() {
         p.drawLine(QPointF(24, 22), QPointF(24, 35));
     });
     // 25: chart
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.drawLine(QPointF(6, 42), QPointF(44, 42));
         p.drawLine(QPointF(6, 42), QPointF(6, 4));
         p.setBrush(Blue);
@@ -266,7 +268,7 @@ QList<QImage> builtInPictures() {
         p.drawRect(QRectF(33, 20, 7, 22));
     });
     // 26: route
-    pictures << picture([](QPainter& p) {
+    drawings << Draw([](QPainter& p) {
         p.setPen(QPen(Grey, 3, Qt::DashLine, Qt::RoundCap));
         p.drawPolyline(QPolygonF({QPointF(8, 42), QPointF(20, 30), QPointF(14, 20), QPointF(30, 14)}));
         p.setPen(QPen(Ink, 2));
@@ -279,7 +281,7 @@ QList<QImage> builtInPictures() {
         p.setBrush(Paper);
         p.drawEllipse(QPointF(34, 13), 3, 3);
     });
-    return pictures;
+    return drawings;
 }
 
 const char* const BuiltInKeys[] = {
@@ -288,6 +290,19 @@ const char* const BuiltInKeys[] = {
     "EXIT",  "REFRESH", "FAVORITE",   "SETTINGS", "WARNING", "INFO",  "CHART", "ROUTE"};
 static_assert(std::size(BuiltInKeys) == SharedImageList::BuiltInCount);
 
+// The built-in picture at `position`, drawn the first time any list asks for it: the login
+// window shows the logo only, and drawing all of them before it shows delayed it.
+QImage builtInPicture(int position) {
+    static const QList<Draw> drawings = builtInDrawings();
+    static QImage drawn[SharedImageList::BuiltInCount];
+    static QMutex mutex;
+    const QMutexLocker lock(&mutex);
+    QImage& image = drawn[position - 1];
+    if (image.isNull())
+        image = picture(drawings.at(position - 1));
+    return image;
+}
+
 } // namespace
 
 SharedImageList::SharedImageList() {
@@ -295,16 +310,16 @@ SharedImageList::SharedImageList() {
 }
 
 void SharedImageList::reset() {
-    static const QList<QImage> pictures = builtInPictures();
     m_entries.clear();
-    for (int i = 0; i < pictures.size(); ++i)
-        m_entries.append({QString::fromLatin1(BuiltInKeys[i]), pictures.at(i)});
+    for (int i = 0; i < BuiltInCount; ++i)
+        m_entries.append({QString::fromLatin1(BuiltInKeys[i]), QImage(), i + 1});
 }
 
 QImage SharedImageList::image(int position) const {
     if (position < 1 || position > count())
         return {};
-    return m_entries.at(position - 1).image;
+    const Entry& entry = m_entries.at(position - 1);
+    return entry.builtIn != 0 ? builtInPicture(entry.builtIn) : entry.image;
 }
 
 QImage SharedImageList::image(const QString& key) const {
@@ -335,7 +350,7 @@ bool SharedImageList::add(int position, const QString& key, const QImage& image)
                 entry.key.clear();
     while (m_entries.size() < position)
         m_entries.append(Entry());
-    m_entries[position - 1] = {key, image};
+    m_entries[position - 1] = {key, image, 0};
     return true;
 }
 

@@ -69,6 +69,7 @@ private:
     struct Entry {
         QString key;
         QImage image;
+        int builtIn = 0; // the built-in picture's position, drawn on first use; else `image`
     };
     QList<Entry> m_entries;
 };

@@ -70,4 +70,17 @@ TEST_F(SharedImages, PositionsFurtherOutAreReachedThroughEmptyEntries) {
     EXPECT_EQ(list.position(QStringLiteral("X")), 0);
 }
 
+TEST_F(SharedImages, ABuiltInPictureReplacedComesBackWithTheReset) {
+    const QImage printer = list.image(SharedImageList::Printer);
+    QImage other(4, 4, QImage::Format_ARGB32);
+    other.fill(Qt::red);
+    list.add(SharedImageList::Printer, QStringLiteral("PRINTER"), other);
+    EXPECT_EQ(list.image(SharedImageList::Printer), other);
+    list.reset();
+    EXPECT_EQ(list.image(QStringLiteral("printer")), printer);
+    // Drawn once for every list of the process, not once per list.
+    EXPECT_EQ(SharedImageList().image(SharedImageList::Printer).cacheKey(), printer.cacheKey());
+    EXPECT_NE(printer, list.image(SharedImageList::Document));
+}
+
 } // namespace
