@@ -33,6 +33,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace despachos {
 
@@ -213,7 +214,12 @@ void fLogin::prepararConexion() {
 // box opened before the window system had shown or activated the login (no window manager, a slow
 // start), without the login as its parent.
 void fLogin::onActivated() {
-    prepararConexion();
+    // Before the window's first paint the log-in ahead waits for it: it starts the database's
+    // thread, which the window does not need to show.
+    if (m_painted)
+        prepararConexion();
+    else
+        m_logInAheadAfterPaint = true;
     if (!runContext().AutoLogin || m_autoLoginQueued)
         return;
     m_autoLoginQueued = true;
@@ -223,6 +229,21 @@ void fLogin::onActivated() {
         if (isVisible() && isEnabled() && !m_loggedIn)
             ingresarComoPideLaLinea();
     });
+}
+
+bool fLogin::event(QEvent* event) {
+    if (event->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (std::exchange(m_logInAheadAfterPaint, false))
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (isVisible() && !m_loggedIn)
+                        prepararConexion();
+                },
+                Qt::QueuedConnection);
+    }
+    return AppWindow::event(event);
 }
 
 void fLogin::ingresarComoPideLaLinea() {

@@ -32,6 +32,7 @@ public:
     void setModulo(const QString& text);
 
 protected:
+    bool event(QEvent* event) override;
     void onActivated() override;
     bool onClosing() override;
 
@@ -58,6 +59,9 @@ private:
     // The command line's login waits for this window to be on screen.
     bool m_autoLoginQueued = false;
     bool m_filling = false; // CargarConexiones is filling the list
+    bool m_painted = false;
+    // The first take-over came before the first paint: the log-in ahead waits for it.
+    bool m_logInAheadAfterPaint = false;
 };
 
 } // namespace despachos

@@ -270,6 +270,37 @@ TEST_F(LoginTest, LogInAheadIsAskedOnceForTheShownEntryAndNotWhileTheListFills) 
     EXPECT_TRUE(gateway.opens().isEmpty());
 }
 
+// The log-in ahead starts the database's thread: the window is painted first.
+TEST_F(LoginTest, LogInAheadIsAskedOnlyAfterTheWindowsFirstPaint) {
+    class PaintWatch : public QObject {
+    public:
+        explicit PaintWatch(const RecordingBackend& gateway) : m_gateway(gateway) {}
+        int paints = 0;
+        qsizetype askedAtFirstPaint = -1;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && paints++ == 0)
+                askedAtFirstPaint = m_gateway.prepared().size();
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        const RecordingBackend& m_gateway;
+    } watch(gateway);
+    fLogin& login = fLogin::instance();
+    login.installEventFilter(&watch);
+    login.show();
+    EXPECT_TRUE(gateway.prepared().isEmpty());
+    login.activateWindow();
+    waitActive(&login);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !gateway.prepared().isEmpty(); }));
+    login.removeEventFilter(&watch);
+    EXPECT_GE(watch.paints, 1);
+    EXPECT_EQ(watch.askedAtFirstPaint, 0);
+    EXPECT_EQ(gateway.prepared(), QStringList{connectionTextFor("sqlite:" + demo.databasePath())});
+}
+
 TEST_F(LoginTest, RelativeSqlitePathIsTakenBesideTheSettingsFileNotTheProgram) {
     // The program runs from a folder of its own; DESPACHOS_INI names the settings beside the database.
     QTemporaryDir programFolder;
