@@ -213,12 +213,16 @@ QDate dateArgument(const QString& text) {
     return ParseDate(text);
 }
 
-// The pages go to the file as they are laid out: a long list needs no more memory than a short one.
+// The pages go to the file as they are laid out, from rows read as the layout reaches them: a long
+// list needs no more memory than a short one.
 int writePdf(Report& report, const QString& path) {
     QString error;
-    if (!WritePdfAsLaidOut(report, path, &error))
-        return fail(NotWritten, error);
-    return Written;
+    if (WritePdfAsLaidOut(report, path, &error))
+        return Written;
+    // Rows that failed half-way have been told; the file was not written.
+    if (report.rowsFailed())
+        return DatabaseFailed;
+    return fail(NotWritten, error);
 }
 
 // A usage fault of the options for `document` (its exit code, the fault told), or nullopt.
@@ -291,6 +295,7 @@ int writeDocument(const Document& document, const DocumentArguments& arguments, 
     const PreparedDocument prepared = document.prepare(arguments);
     Report* report = prepared.report.get();
     const QString& nothing = prepared.nothing;
+    report->setReadAsLaidOut(true);
 
     if (!report->start())
         return DatabaseFailed;
@@ -303,13 +308,16 @@ int writeDocument(const Document& document, const DocumentArguments& arguments, 
                         .arg(runContext().UserCode));
     }
     // The list reports print their headings over an empty range; a single document needs rows.
-    if (report->rowCount() == 0 && !nothing.isEmpty()) {
+    if (!nothing.isEmpty() && !report->hasRows()) {
         report->cancel();
         return fail(NothingToPrint, nothing);
     }
     if (!xls.isEmpty()) {
         while (report->layoutNextPage()) {
         }
+        // Rows that failed half-way have been told; no workbook is written.
+        if (!report->isComplete())
+            return DatabaseFailed;
         QString error;
         if (!ReportXlsExport::save(report->document(), xls, &error))
             return fail(NotWritten, error);

@@ -201,6 +201,33 @@ const QList<QVariantList>& RowSet::rows() const {
     return m_rows;
 }
 
+bool RowSet::takeNext(QVariantList* row) {
+    if (m_store) {
+        if (m_position >= m_store->rowCount())
+            return false;
+        row->clear();
+        for (int column = 0; column < m_columns.size(); ++column)
+            row->append(m_store->value(m_position, column));
+        ++m_position;
+        return true;
+    }
+    if (m_position < m_rows.size()) {
+        *row = m_rows.at(m_position++); // shared with the list, which may be the caller's
+        return true;
+    }
+    if (!m_source)
+        return false;
+    QString error;
+    if (m_source->fetch(row, &error))
+        return true;
+    m_source.reset();
+    if (!error.isEmpty()) {
+        m_ok = false;
+        ShowError(error);
+    }
+    return false;
+}
+
 RowSet
 RowSet::readThrough(const std::function<std::shared_ptr<RowSource>(std::shared_ptr<RowSource>)>& wrap) && {
     if (m_source)

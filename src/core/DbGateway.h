@@ -67,6 +67,10 @@ public:
     // first); NULL outside the rows or the columns.
     QVariant valueAt(qsizetype row, int column) const;
     const QList<QVariantList>& rows() const;
+    // For a reader that goes through the rows once and keeps none (a report laid out as it reads):
+    // moves the next row into *row and lets it go here. False at the end; a failure while reading
+    // on is shown, as eof() shows it, and the RowSet is no longer ok(). Not mixed with moveNext().
+    bool takeNext(QVariantList* row);
     void close();
 
 private:
@@ -89,6 +93,9 @@ struct ConnectionOptions {
     bool serverCursor = false; // cursor place "S": rows come as they are read
     int timeoutSeconds = 0;    // connection and command time-out; 0 = no limit
     QString channel;           // "main", "second", "report": who opened it (trace, recordings)
+    // Rows handed over as they are read and held nowhere on the way, for a reader that takes them
+    // once front to back (a report laid out as it reads); with serverCursor on a server.
+    bool streamRows = false;
 };
 
 class DbConnection {

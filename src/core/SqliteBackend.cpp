@@ -8,10 +8,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 
 #ifdef Q_OS_UNIX
@@ -439,6 +443,172 @@ RowSet RowSetSink::take() {
     return RowSet(std::move(m_columns), std::move(m_store));
 }
 
+// The rows of one command read on a thread of their own and handed over as they are read, over
+// a database opened for them alone (the shared one serves the other connections meanwhile): the
+// reader holds the few rows waiting for it, never the result. The command reads one snapshot
+// from its first row to its last; a reader that lets go early stops it. Rows cross between the
+// threads in batches, so that neither waits for the other row by row.
+class StreamedRows final : public RowSource {
+public:
+    StreamedRows(std::shared_ptr<suitedb::Database> database, const QString& text)
+        : m_database(std::move(database)), m_text(text.toUtf8()) {
+        m_thread = std::thread([this] { read(); });
+    }
+
+    ~StreamedRows() override {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_database->interrupt();
+        m_thread.join();
+    }
+
+    // Waits for the columns, or for the failure that came before them. False with *error set
+    // when the command failed before any row.
+    bool waitForColumns(QStringList* columns, QString* error) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_haveColumns || m_ended; });
+        if (!m_haveColumns && !m_error.isEmpty()) {
+            *error = m_error;
+            return false;
+        }
+        *columns = m_columns;
+        return true;
+    }
+
+    bool fetch(QVariantList* row, QString* error) override {
+        if (m_taken.empty()) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_ready.empty() || m_ended; });
+            if (m_ready.empty()) {
+                if (error)
+                    *error = std::exchange(m_error, QString());
+                return false;
+            }
+            m_taken.swap(m_ready);
+            lock.unlock();
+            m_changed.notify_all();
+        }
+        *row = std::move(m_taken.front());
+        m_taken.pop_front();
+        return true;
+    }
+
+private:
+    // Rows per batch, and batches waiting at most: enough that the reader rarely waits, few enough
+    // to cost nothing to hold.
+    static constexpr size_t BatchRows = 128;
+    static constexpr size_t RowsAhead = 4 * BatchRows;
+    struct Stopped {};
+
+    class Sink final : public suitedb::RowSink {
+    public:
+        explicit Sink(StreamedRows& rows) : m_rows(rows) {}
+        void columns(const std::vector<std::string>& names) override {
+            QStringList columns;
+            for (const std::string& name : names)
+                columns.append(fromUtf8(name));
+            {
+                const std::lock_guard lock(m_rows.m_mutex);
+                m_rows.m_columns = std::move(columns);
+                m_rows.m_haveColumns = true;
+            }
+            m_rows.m_changed.notify_all();
+        }
+        void row(std::vector<suitedb::Value>& values) override {
+            QVariantList row;
+            row.reserve(qsizetype(values.size()));
+            for (const suitedb::Value& value : values)
+                row.append(convert(value, m_dates));
+            m_batch.push_back(std::move(row));
+            if (m_batch.size() >= BatchRows)
+                handOver();
+        }
+        // Hands the batch to the reader once it has room; raises Stopped when it let go.
+        void handOver() {
+            {
+                std::unique_lock lock(m_rows.m_mutex);
+                m_rows.m_changed.wait(
+                    lock, [this] { return m_rows.m_ready.size() < RowsAhead || m_rows.m_stopped; });
+                if (m_rows.m_stopped)
+                    throw Stopped{};
+                for (QVariantList& row : m_batch)
+                    m_rows.m_ready.push_back(std::move(row));
+            }
+            m_batch.clear();
+            m_rows.m_changed.notify_all();
+        }
+
+    private:
+        StreamedRows& m_rows;
+        DateTimeMemo m_dates;
+        std::vector<QVariantList> m_batch;
+    };
+
+    void read() {
+        QString error;
+        try {
+            Sink sink(*this);
+            m_database->execute(std::string_view(m_text.constData(), size_t(m_text.size())), sink);
+            sink.handOver();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            error = QStringLiteral("Error interno de la base de datos");
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+            if (!m_stopped)
+                m_error = error;
+        }
+        m_changed.notify_all();
+    }
+
+    std::shared_ptr<suitedb::Database> m_database;
+    QByteArray m_text;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    QStringList m_columns;
+    bool m_haveColumns = false;
+    std::deque<QVariantList> m_ready; // read, waiting for the reader
+    bool m_ended = false;
+    bool m_stopped = false;
+    QString m_error;
+    std::deque<QVariantList> m_taken; // the reader's own
+    std::thread m_thread;             // started once the rest is made
+};
+
+// A connection whose commands stream their rows (ConnectionOptions::streamRows). One command at a
+// time: the next waits for nothing, it is refused while the rows of the last are still read.
+class StreamingConnection final : public DbConnection {
+public:
+    explicit StreamingConnection(std::shared_ptr<suitedb::Database> database)
+        : m_database(std::move(database)) {}
+
+    RowSet execute(const QString& text, QString* error) override {
+        if (const std::shared_ptr<StreamedRows> last = m_last.lock()) {
+            if (error)
+                *error = QStringLiteral("La conexión aún lee las filas de la orden anterior.");
+            return {};
+        }
+        auto rows = std::make_shared<StreamedRows>(m_database, text);
+        QStringList columns;
+        if (!rows->waitForColumns(&columns, error))
+            return {};
+        m_last = rows;
+        return RowSet(std::move(columns), std::shared_ptr<RowSource>(std::move(rows)));
+    }
+
+    void cancel() override { m_database->interrupt(); }
+
+private:
+    std::shared_ptr<suitedb::Database> m_database;
+    std::weak_ptr<StreamedRows> m_last;
+};
+
 } // namespace
 
 bool SqliteBackend::isEmbeddedSource(const QString& dataSource) {
@@ -471,6 +641,20 @@ std::unique_ptr<DbConnection> SqliteBackend::connect(const ConnectionOptions& op
     if (!file.isFile())
         return fail(
             QStringLiteral("%1 no es un archivo de base de datos").arg(QDir::toNativeSeparators(path)));
+
+    if (options.streamRows) {
+        try {
+            std::shared_ptr<suitedb::Database> database =
+                suitedb::Database::open(QFile::encodeName(path).toStdString());
+            if (!database)
+                return fail(QStringLiteral("No se pudo abrir la base de datos %1")
+                                .arg(QDir::toNativeSeparators(path)));
+            database->setTimeout(std::max(0, options.timeoutSeconds));
+            return std::make_unique<StreamingConnection>(std::move(database));
+        } catch (const std::exception& e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+    }
 
     const FileIdentity identity = identityOf(path);
     auto& databases = cache();

@@ -112,6 +112,14 @@ void Report::setRows(const QStringList& columns, const QList<QVariantList>& rows
     m_useDataSource = false;
     m_givenColumns = columns;
     m_givenRows = rows;
+    m_givenSource = nullptr;
+}
+
+void Report::setRowSource(const QStringList& columns, std::function<std::shared_ptr<RowSource>()> openRows) {
+    m_useDataSource = false;
+    m_givenColumns = columns;
+    m_givenRows.clear();
+    m_givenSource = std::move(openRows);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -121,13 +129,15 @@ bool Report::start() {
     cancel();
     onReportStart();
     m_document.reset(m_paper, m_orientation);
-    m_data = RowSet();
+    m_data.clear();
+    m_rowsFailed = false;
 
     QStringList columns;
     if (m_useDataSource) {
         ConnectionOptions options;
         options.connectionString = m_connectionText;
-        options.serverCursor = false;
+        options.serverCursor = m_readAsLaidOut;
+        options.streamRows = m_readAsLaidOut;
         options.timeoutSeconds = 0;
         QString error;
         std::unique_ptr<DbConnection> connection = openConnection(options, QStringLiteral("report"), &error);
@@ -141,16 +151,26 @@ bool Report::start() {
                                       : error);
             return false;
         }
-        // Read to the end (a server-side cursor too): rows that fail half-way have been shown.
-        rows.rowCount();
-        if (!rows.ok())
-            return false;
         columns = rows.columns();
-        // The rows stay as the connection read them; each value is made when a band reads it.
-        m_data = std::move(rows);
+        if (m_readAsLaidOut) {
+            // The connection stays open while the layout reads on.
+            m_data.readOn(std::move(rows), std::move(connection));
+        } else {
+            // Read to the end (a server-side cursor too): rows that fail half-way have been shown.
+            rows.rowCount();
+            if (!rows.ok())
+                return false;
+            // The rows stay as the connection read them; each value is made when a band reads it.
+            m_data.keepWhole(std::move(rows));
+        }
     } else {
         columns = m_givenColumns;
-        m_data = RowSet(m_givenColumns, m_givenRows);
+        RowSet rows =
+            m_givenSource ? RowSet(m_givenColumns, m_givenSource()) : RowSet(m_givenColumns, m_givenRows);
+        if (m_readAsLaidOut)
+            m_data.readOn(std::move(rows));
+        else
+            m_data.keepWhole(std::move(rows));
     }
     prepareRun(columns);
     m_running = true;
@@ -198,7 +218,7 @@ void Report::prepareRun(const QStringList& columns) {
     m_band.clear();
     m_pageOpen = false;
     m_pageNumber = 0;
-    m_lastRow = m_data.rowCount() == 0 ? -1 : 0;
+    m_lastRow = m_data.has(0) ? 0 : -1;
     m_rowsDone = 0;
 }
 
@@ -216,11 +236,11 @@ void Report::cancel() {
     if (m_pageOpen)
         closePage();
     m_running = false;
-    m_data = RowSet();
+    m_data.clear();
 }
 
 ReportRow Report::rowAt(int index) const {
-    if (index < 0 || index >= m_data.rowCount())
+    if (!m_data.holds(index))
         return ReportRow(&m_columns, nullptr, -1);
     return ReportRow(&m_columns, &m_data, index);
 }
@@ -236,8 +256,7 @@ int Report::changedLevel(int row) const {
 
 bool Report::nextRequest(BandRequest* request) {
     if (m_queue.empty()) {
-        const int rows = int(m_data.rowCount());
-        if (m_nextRow < rows) {
+        if (m_data.has(m_nextRow)) {
             const int row = m_nextRow++;
             const int level = row == 0 ? 0 : changedLevel(row);
             if (row > 0) {
@@ -249,24 +268,50 @@ bool Report::nextRequest(BandRequest* request) {
             m_queue.push_back({m_detail.get(), row, -1});
         } else if (!m_rowsQueued) {
             m_rowsQueued = true;
-            if (rows > 0) {
+            // Every row has been queued: the last is the one before the next.
+            const int last = m_nextRow - 1;
+            if (last >= 0) {
                 for (int g = groupCount() - 1; g >= 0; --g)
-                    m_queue.push_back({m_groups[size_t(g)].footer.get(), rows - 1, g});
+                    m_queue.push_back({m_groups[size_t(g)].footer.get(), last, g});
             }
-            m_queue.push_back({m_reportFooter.get(), rows - 1, -1});
+            m_queue.push_back({m_reportFooter.get(), last, -1});
         }
     }
     if (m_queue.empty())
         return false;
     *request = m_queue.front();
     m_queue.pop_front();
+    releaseRowsBehind();
     return true;
+}
+
+// The rows the layout may still ask for: the last one placed (the page footer shows it), the
+// bands requested and the last row queued (the next row's group keys are compared with it).
+void Report::releaseRowsBehind() {
+    int needed = m_nextRow - 1;
+    if (m_lastRow >= 0)
+        needed = std::min(needed, m_lastRow);
+    if (m_request.row >= 0)
+        needed = std::min(needed, m_request.row);
+    for (const BandRequest& queued : m_queue) {
+        if (queued.row >= 0)
+            needed = std::min(needed, queued.row);
+    }
+    m_data.releaseBefore(needed);
 }
 
 bool Report::layoutNextPage() {
     while (m_running) {
         if (!m_haveRequest) {
-            if (!nextRequest(&m_request)) {
+            const bool more = nextRequest(&m_request);
+            if (m_data.failed()) {
+                // Rows read as laid out failed half-way (the failure has been shown): the run
+                // ends there, incomplete.
+                m_rowsFailed = true;
+                cancel();
+                return false;
+            }
+            if (!more) {
                 if (!m_pageOpen)
                     openPage(m_lastRow);
                 closePage();
@@ -307,11 +352,11 @@ bool Report::layoutNextPage() {
     return false;
 }
 
-bool Report::keepsLastRowWithFooter() const {
+bool Report::keepsLastRowWithFooter() {
     // Only the last detail band, following another one on this page (so that the page keeps
     // rows of its own and no group header is left without its first row).
-    if (m_request.section != m_detail.get() || !m_detailPlacedLast || m_nextRow < m_data.rowCount() ||
-        !m_queue.empty())
+    if (m_request.section != m_detail.get() || !m_detailPlacedLast || !m_queue.empty() ||
+        m_data.has(m_nextRow))
         return false;
     int trailing = 0;
     for (const Group& group : m_groups)
@@ -383,7 +428,7 @@ void Report::releasePagesBefore(int page) {
 
 void Report::finishRun() {
     m_running = false;
-    m_data = RowSet();
+    m_data.clear();
     m_document.setComplete(true);
     onRunEnd();
 }

@@ -22,11 +22,15 @@
 // A run reads the rows (from its own connection on the data source, or rows given directly),
 // lays out the bands page by page into a ReportDocument and fires the layout's events. The
 // preview lays out the first page, shows it and goes on page by page; printing and PDF
-// use the complete document. Positions and sizes are in twips (1440 to the inch).
+// use the complete document. A run written as it is laid out (WritePdfAsLaidOut) reads its rows
+// as the layout reaches them instead (setReadAsLaidOut): it holds a few rows and a few pages,
+// however long the document. Group and report totals are running figures either way. Positions
+// and sizes are in twips (1440 to the inch).
 
 #include "core/DbGateway.h"
 #include "printing/ReportDocument.h"
 #include "printing/ReportRow.h"
+#include "printing/ReportRows.h"
 #include "printing/ReportSection.h"
 #include "printing/ReportToolbar.h"
 
@@ -97,9 +101,24 @@ public:
     bool hasDataSource() const { return m_useDataSource; }
     // Rows given directly (fixtures, tests); replaces the data source.
     void setRows(const QStringList& columns, const QList<QVariantList>& rows);
-    // Rows of the current run, and how many of them have been laid out.
-    int rowCount() const { return int(m_data.rowCount()); }
+    // Rows given as a source that each run opens afresh (fixtures, tests); replaces the data source.
+    void setRowSource(const QStringList& columns, std::function<std::shared_ptr<RowSource>()> openRows);
+    // Whether the runs read their rows as the layout reaches them, holding only those it still
+    // needs (for a run that is written as it goes and never shown), or whole at their start
+    // (the default: the preview shows their count as its progress).
+    void setReadAsLaidOut(bool asLaidOut) { m_readAsLaidOut = asLaidOut; }
+    bool readsAsLaidOut() const { return m_readAsLaidOut; }
+    // Rows of the current run (read as laid out: those read so far), and how many of them have
+    // been laid out.
+    int rowCount() const { return m_data.count(); }
     int rowsDone() const { return m_rowsDone; }
+    // Whether the current run has any row (read as laid out, the first is read to know).
+    bool hasRows() { return m_data.has(0); }
+    // Rows the current run holds now.
+    int rowsHeld() const { return m_data.held(); }
+    // Whether the rows failed half-way through a run read as laid out (the failure was shown): the
+    // run stopped there, incomplete.
+    bool rowsFailed() const { return m_rowsFailed; }
 
     ReportToolbar& toolbar() { return m_toolbar; }
     const ReportToolbar& toolbar() const { return m_toolbar; }
@@ -159,6 +178,7 @@ private:
     };
 
     ReportRow rowAt(int index) const;
+    void releaseRowsBehind();
     std::vector<ReportSection*> sections() const;
     void prepareRun(const QStringList& columns);
     bool nextRequest(BandRequest* request);
@@ -175,7 +195,7 @@ private:
     quint16 sourceIndex(ReportSection& section);
     // The report's last row goes to the next page with the footers that end the report, rather
     // than leave them alone on a page of their own, where they fit there together.
-    bool keepsLastRowWithFooter() const;
+    bool keepsLastRowWithFooter();
     void placeBand(int top);
     void openPage(int row);
     void closePage();
@@ -197,11 +217,13 @@ private:
     QString m_commandText;
     QStringList m_givenColumns;
     QList<QVariantList> m_givenRows;
+    std::function<std::shared_ptr<RowSource>()> m_givenSource;
+    bool m_readAsLaidOut = false;
     ReportToolbar m_toolbar;
     ReportDocument m_document;
 
     // The run in progress.
-    RowSet m_data;
+    ReportRows m_data;
     QHash<QString, int> m_columns;
     std::vector<int> m_groupKeys;
     std::vector<ReportControl*> m_summaries;
@@ -223,6 +245,7 @@ private:
     bool m_detailPlacedLast = false; // the last band placed on the page is a detail band
     int m_lastRow = -1;
     int m_rowsDone = 0;
+    bool m_rowsFailed = false;
 
     bool m_ended = false;
     std::function<void()> m_endHandler;

@@ -24,6 +24,12 @@ bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error) {
     };
     while (report.layoutNextPage())
         writeLaidOut();
+    if (!report.isComplete()) {
+        // The rows failed half-way (the failure has been shown) or the run was ended: no file.
+        if (error)
+            *error = QStringLiteral("El reporte no se completó; no se escribió %1.").arg(path);
+        return false;
+    }
     writeLaidOut();
     if (pdf.finish(error) && file.commit())
         return true;

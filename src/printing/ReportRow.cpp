@@ -1,13 +1,13 @@
 #include "printing/ReportRow.h"
 
-#include "core/DbGateway.h"
+#include "printing/ReportRows.h"
 
 namespace despachos {
 
 QVariant ReportRow::value(int position) const {
     if (!m_rows)
         return {};
-    return m_rows->valueAt(m_index, position);
+    return m_rows->value(m_index, position);
 }
 
 QVariant ReportRow::value(const QString& column) const {
