@@ -204,7 +204,8 @@ void RecordingBackend::prepare(const ConnectionOptions& options) {
 
 std::unique_ptr<DbConnection> RecordingBackend::connect(const ConnectionOptions& options, QString* error) {
     State& s = *m_state;
-    s.opens.append({options.connectionString, options.serverCursor, options.timeoutSeconds, options.channel});
+    s.opens.append({options.connectionString, options.serverCursor, options.timeoutSeconds, options.channel,
+                    options.streamRows});
     QString entry = QStringLiteral("open ") + options.channel;
     if (options.serverCursor)
         entry += QStringLiteral(" S");

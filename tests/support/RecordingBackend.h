@@ -21,6 +21,7 @@ struct RecordedOpen {
     bool serverCursor = false;
     int timeoutSeconds = 0;
     QString channel; // "main", "second", or the channel of a connection of its own ("report")
+    bool streamRows = false;
 };
 
 struct RecordedCommand {
