@@ -215,9 +215,10 @@ QDate dateArgument(const QString& text) {
 
 // The pages go to the file as they are laid out, from rows read as the layout reaches them: a long
 // list needs no more memory than a short one.
-int writePdf(Report& report, const QString& path) {
+int writeAsLaidOut(Report& report, const QString& pdf, const QString& xls) {
     QString error;
-    if (WritePdfAsLaidOut(report, path, &error))
+    if (xls.isEmpty() ? WritePdfAsLaidOut(report, pdf, &error)
+                      : ReportXlsExport::saveAsLaidOut(report, xls, &error))
         return Written;
     // Rows that failed half-way have been told; the file was not written.
     if (report.rowsFailed())
@@ -312,18 +313,7 @@ int writeDocument(const Document& document, const DocumentArguments& arguments, 
         report->cancel();
         return fail(NothingToPrint, nothing);
     }
-    if (!xls.isEmpty()) {
-        while (report->layoutNextPage()) {
-        }
-        // Rows that failed half-way have been told; no workbook is written.
-        if (!report->isComplete())
-            return DatabaseFailed;
-        QString error;
-        if (!ReportXlsExport::save(report->document(), xls, &error))
-            return fail(NotWritten, error);
-        return Written;
-    }
-    return writePdf(*report, pdf);
+    return writeAsLaidOut(*report, pdf, xls);
 }
 
 int run(const QStringList& arguments) {

@@ -6,6 +6,26 @@
 
 namespace despachos {
 
+bool TakePagesAsLaidOut(Report& report, const std::function<void(int page)>& take, const QString& path,
+                        QString* error) {
+    int taken = 0;
+    // Between two pages no page is open: every page laid out so far is whole.
+    const auto takeLaidOut = [&] {
+        for (; taken < report.document().pageCount(); ++taken)
+            take(taken);
+        report.releasePagesBefore(taken);
+    };
+    while (report.layoutNextPage())
+        takeLaidOut();
+    if (!report.isComplete()) {
+        if (error)
+            *error = QStringLiteral("El reporte no se completó; no se escribió %1.").arg(path);
+        return false;
+    }
+    takeLaidOut();
+    return true;
+}
+
 bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error) {
     WholeFile file(path);
     if (!file.open()) {
@@ -15,22 +35,9 @@ bool WritePdfAsLaidOut(Report& report, const QString& path, QString* error) {
         return false;
     }
     ReportPdf pdf(report.document(), file.device(), report.title());
-    int written = 0;
-    // Between two pages no page is open: every page laid out so far is whole.
-    const auto writeLaidOut = [&] {
-        for (; written < report.document().pageCount(); ++written)
-            pdf.addPage(written);
-        report.releasePagesBefore(written);
-    };
-    while (report.layoutNextPage())
-        writeLaidOut();
-    if (!report.isComplete()) {
-        // The rows failed half-way (the failure has been shown) or the run was ended: no file.
-        if (error)
-            *error = QStringLiteral("El reporte no se completó; no se escribió %1.").arg(path);
+    if (!TakePagesAsLaidOut(
+            report, [&pdf](int page) { pdf.addPage(page); }, path, error))
         return false;
-    }
-    writeLaidOut();
     if (pdf.finish(error) && file.commit())
         return true;
     // A write the file refused says more than the PDF writer can: which file, and why.

@@ -1,10 +1,9 @@
 #include "printing/ReportXlsExport.h"
 
+#include "printing/Report.h"
+#include "printing/ReportPdfRun.h"
 #include "printing/SheetCells.h"
 
-#include <algorithm>
-#include <map>
-#include <set>
 #include <vector>
 
 namespace despachos {
@@ -34,47 +33,60 @@ void writeCell(XlsWriter& sheet, int row, int column, const ReportDocument& docu
 
 } // namespace
 
-XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString& sheetName, int* lines,
-                                   int* columns) {
-    std::set<qint32> lefts;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        for (const ReportDrawItem& item : document.items(page)) {
-            if (item.kind == ReportDrawItem::Text && !document.text(item).isEmpty())
-                lefts.insert(item.x);
-        }
-    }
-    std::map<qint32, int> columnOf;
-    for (qint32 left : lefts)
-        columnOf.emplace(left, int(columnOf.size()));
+ReportSheet::ReportSheet(const QString& sheetName) : m_sheet(sheetName) {}
 
-    XlsWriter sheet(sheetName);
-    int row = 0;
-    for (int page = 0; page < document.pageCount(); ++page) {
-        // Lines of the page, top to bottom; each holds its texts by column.
-        std::map<qint32, std::map<int, std::vector<ReportDrawItem>>> pageLines;
-        for (const ReportDrawItem& item : document.items(page)) {
-            if (item.kind == ReportDrawItem::Text && !document.text(item).isEmpty())
-                pageLines[item.y][columnOf[item.x]].push_back(item);
-        }
-        for (const auto& [top, cells] : pageLines) {
-            Q_UNUSED(top);
-            for (const auto& [column, items] : cells)
-                writeCell(sheet, row, column, document, items);
-            ++row;
-        }
+void ReportSheet::addPage(const ReportDocument& document, int page) {
+    // Lines of the page, top to bottom; each holds its texts by left edge.
+    std::map<qint32, std::map<qint32, std::vector<ReportDrawItem>>> pageLines;
+    for (const ReportDrawItem& item : document.items(page)) {
+        if (item.kind == ReportDrawItem::Text &&
+            ((item.flags & ReportDrawItem::PageCount) || !document.text(item).isEmpty()))
+            pageLines[item.y][item.x].push_back(item);
     }
-    if (lines)
-        *lines = row;
-    if (columns)
-        *columns = int(columnOf.size());
-    return sheet;
+    for (const auto& [top, cells] : pageLines) {
+        Q_UNUSED(top);
+        for (const auto& [left, items] : cells) {
+            const int column = m_columnOf.try_emplace(left, int(m_columnOf.size())).first->second;
+            // The page count of a run still under way is written once the run is complete.
+            if (items.size() == 1 && (items.front().flags & ReportDrawItem::PageCount) &&
+                !document.isComplete())
+                m_pageCounts.push_back({m_lines, column, items.front()});
+            else
+                writeCell(m_sheet, m_lines, column, document, items);
+        }
+        ++m_lines;
+    }
 }
 
-bool ReportXlsExport::save(const ReportDocument& document, const QString& path, QString* error) {
-    int lines = 0;
-    int columns = 0;
-    const XlsWriter sheet = toSheet(document, QStringLiteral("Hoja1"), &lines, &columns);
-    if (lines > XlsWriter::MaxRows || columns > XlsWriter::MaxColumns) {
+XlsWriter ReportSheet::finish(const ReportDocument& document) {
+    for (const PageCount& count : m_pageCounts)
+        writeCell(m_sheet, count.line, count.column, document, {count.item});
+    m_pageCounts.clear();
+    std::vector<int> inOrder(m_columnOf.size());
+    int column = 0;
+    for (const auto& [left, firstMet] : m_columnOf) {
+        Q_UNUSED(left);
+        inOrder[size_t(firstMet)] = column++;
+    }
+    m_sheet.reorderColumns(inOrder);
+    return std::move(m_sheet);
+}
+
+XlsWriter ReportXlsExport::toSheet(const ReportDocument& document, const QString& sheetName, int* lines,
+                                   int* columns) {
+    ReportSheet sheet(sheetName);
+    for (int page = 0; page < document.pageCount(); ++page)
+        sheet.addPage(document, page);
+    if (lines)
+        *lines = sheet.lines();
+    if (columns)
+        *columns = sheet.columns();
+    return sheet.finish(document);
+}
+
+bool ReportXlsExport::save(ReportSheet& sheet, const ReportDocument& document, const QString& path,
+                           QString* error) {
+    if (sheet.lines() > XlsWriter::MaxRows || sheet.columns() > XlsWriter::MaxColumns) {
         if (error)
             *error =
                 QStringLiteral("El reporte tiene más filas o columnas de las que admite una hoja de Excel "
@@ -83,7 +95,20 @@ bool ReportXlsExport::save(const ReportDocument& document, const QString& path, 
                     .arg(XlsWriter::MaxColumns);
         return false;
     }
-    return sheet.save(path, error);
+    return sheet.finish(document).save(path, error);
+}
+
+bool ReportXlsExport::save(const ReportDocument& document, const QString& path, QString* error) {
+    ReportSheet sheet;
+    for (int page = 0; page < document.pageCount(); ++page)
+        sheet.addPage(document, page);
+    return save(sheet, document, path, error);
+}
+
+bool ReportXlsExport::saveAsLaidOut(Report& report, const QString& path, QString* error) {
+    ReportSheet sheet;
+    const auto take = [&](int page) { sheet.addPage(report.document(), page); };
+    return TakePagesAsLaidOut(report, take, path, error) && save(sheet, report.document(), path, error);
 }
 
 } // namespace despachos

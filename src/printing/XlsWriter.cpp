@@ -458,6 +458,21 @@ bool XlsWriter::setDay(int row, int column, double days, quint16 xf, int width) 
     return true;
 }
 
+void XlsWriter::reorderColumns(const std::vector<int>& columnOf) {
+    const auto moved = [&](int column) {
+        return column >= 0 && size_t(column) < columnOf.size() ? columnOf[size_t(column)] : column;
+    };
+    for (Cell& cell : m_cells)
+        cell.column = quint16(moved(cell.column));
+    std::vector<int> widths(m_widths.size(), 0);
+    for (size_t column = 0; column < m_widths.size(); ++column) {
+        const int to = moved(int(column));
+        if (to >= 0 && size_t(to) < widths.size())
+            widths[size_t(to)] = m_widths[column];
+    }
+    m_widths = std::move(widths);
+}
+
 std::vector<XlsWriter::Cell> XlsWriter::uniqueCells() const {
     // Cells in row order, each position once (its last write).
     std::vector<Cell> cells = m_cells;

@@ -43,6 +43,11 @@ public:
     bool setDate(int row, int column, const QDate& date);
     bool setDateTime(int row, int column, const QDateTime& moment);
 
+    // Moves every column c written so far to columnOf[c], its cells and its width alike; the
+    // columns must be numbered 0 to columnOf.size() - 1 before and after. For a sheet whose columns
+    // are put in order once it is complete.
+    void reorderColumns(const std::vector<int>& columnOf);
+
     // Last used row and column + 1 (0 for an empty sheet).
     int rowCount() const { return m_rowCount; }
     int columnCount() const { return m_columnCount; }

@@ -5,6 +5,7 @@
 #include "ReportSample.h"
 #include "ScriptedUi.h"
 #include "printing/ReportPdfRun.h"
+#include "printing/ReportXlsExport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -218,6 +219,32 @@ TEST(ReportReadAsLaidOut, ReadsOnAConnectionHeldUntilItsLastRow) {
     EXPECT_TRUE(report.layoutNextPage());
     report.cancel();
     EXPECT_EQ(gateway.openCount(), 0);
+}
+
+TEST(ReportReadAsLaidOut, TheWorkbookTakenPageByPageIsTheWorkbookOfTheWholeDocument) {
+    // Columns met in another order than their left edges' (the group's field stands left of the
+    // amounts but comes after them), the page count on every page known only at the end, and
+    // pages let go as they are taken.
+    SampleReport whole;
+    whole.setRows(test::sampleColumns(), test::manyRows(500, 9));
+    ASSERT_TRUE(whole.run());
+    int columns = 0;
+    const QByteArray expected =
+        ReportXlsExport::toSheet(whole.document(), "Hoja1", nullptr, &columns).toBytes();
+    EXPECT_EQ(columns, 5); // the left edges 0, 900, 1400, 1900 and 3000
+
+    SampleReport asLaidOut;
+    asLaidOut.setRows(test::sampleColumns(), test::manyRows(500, 9));
+    asLaidOut.setReadAsLaidOut(true);
+    ASSERT_TRUE(asLaidOut.start());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("reporte.xls");
+    QString error;
+    ASSERT_TRUE(ReportXlsExport::saveAsLaidOut(asLaidOut, path, &error)) << error.toStdString();
+    EXPECT_EQ(asLaidOut.document().items(0).size(), 0u); // let go once taken
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), expected);
 }
 
 } // namespace
