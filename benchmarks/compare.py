@@ -11,11 +11,13 @@ over the rounds):
                 on both sides: despachos-report reading the rows from the database against
                 LibreOffice converting the same rows, on the same paper and orientation, to PDF;
                 with both page counts, both files' sizes and each process's own peak memory
-  pdfmem        the delivery times list at scale 100 to PDF on three font setups (the declared
-                faces, with the URW and Chinese faces, the machine's own): despachos-report reading
-                the rows from the database against a Pango + Cairo program writing the same pages
-                from the same rows (benchmarks/anchors/pdf_anchor.c, built where libpango1.0-dev
-                is installed); peak memory and processor time of each whole process
+  pdfmem        the delivery times list to PDF at scales 10, 100 and 300 (about 204, 2,027 and
+                6,090 pages) on the declared faces, and at scale 100 on two more font setups (with
+                the URW and Chinese faces, the machine's own): despachos-report reading the rows
+                from the database against a Pango + Cairo program writing the same pages from the
+                same rows (benchmarks/anchors/pdf_anchor.c, built where libpango1.0-dev is
+                installed); peak memory and processor time of each whole process, our empty
+                document's peak memory, and the growth of peak memory per 100 pages of both
   preview       the delivery status report's preview over a month, first page painted
   init          despachos-db init --scale 30 and 100, and the exponent between them
   startup       despachos from its start to the login window painted, against a ten-line Qt
@@ -344,21 +346,26 @@ FONT_SETUPS = [("declared", os.path.join(ROOT, "tests", "fonts", "declared.conf"
                ("machine", "/etc/fonts/fonts.conf")]
 
 
+# The pdfmem aim's sizes of the delivery times list (about 204, 2,027 and 6,090 pages), and the
+# range of its empty document (headings and footers, no row).
+PDFMEM_SCALES = [10, 100, 300]
+EMPTY_RANGE = ["--from", "01-Jan-1990", "--to", "01-Jan-1990"]
+
+
 def aim_pdfmem(tools, work, rounds, table):
     if not os.access(tools["pdf_anchor"], os.X_OK):
         raise RuntimeError(f"{tools['pdf_anchor']} is missing: install libpango1.0-dev (--install) "
                            "and build the pdf_anchor target")
-    db = database(tools, work, "scale100.sqlite", 100)
     name, arguments, call = PDF_PAIRS[0]
-    rows_file = os.path.join(work, "tiempos.tsv")
-    count = write_rows(tools, db, call, rows_file)
     ours_pdf = os.path.join(work, "ours.pdf")
     anchor_pdf = os.path.join(work, "anchor.pdf")
-    command = [tools["report"], *arguments[:1], "--source", f"sqlite:{db}", "--user", "demo",
-               *arguments[1:], "--pdf", ours_pdf]
-    anchor = [tools["pdf_anchor"], rows_file, anchor_pdf]
-    for setup, config in FONT_SETUPS:
-        env = dict(os.environ, FONTCONFIG_FILE=config)
+
+    def commands(db, rows_file, document=arguments[1:]):
+        ours = [tools["report"], arguments[0], "--source", f"sqlite:{db}", "--user", "demo", *document,
+                "--pdf", ours_pdf]
+        return ours, [tools["pdf_anchor"], rows_file, anchor_pdf]
+
+    def measure(command, anchor, env):
         timed_cpu(command, env)  # once first: warm file and font caches on both sides
         timed_cpu(anchor, env)
         cpu, anchorCpu, memory, anchorMemory = [], [], [], []
@@ -369,11 +376,44 @@ def aim_pdfmem(tools, work, rounds, table):
             seconds, peak = timed_cpu(anchor, env)
             anchorCpu.append(seconds * 1000)
             anchorMemory.append(peak)
+        return cpu, anchorCpu, memory, anchorMemory
+
+    # Peak memory as the list grows, on the declared faces: what a page more costs, beside the
+    # anchor's and beside our empty document's.
+    env = dict(os.environ, FONTCONFIG_FILE=FONT_SETUPS[0][1])
+    sizes = []
+    for scale in PDFMEM_SCALES:
+        db = database(tools, work, f"scale{scale}.sqlite", scale)
+        rows_file = os.path.join(work, f"tiempos{scale}.tsv")
+        count = write_rows(tools, db, call, rows_file)
+        command, anchor = commands(db, rows_file)
+        cpu, anchorCpu, memory, anchorMemory = measure(command, anchor, env)
         pages, _, _ = pdf_pages(ours_pdf)
         anchor_pages, _, _ = pdf_pages(anchor_pdf)
-        table.add(f"{name} ({count} rows) PDF, {setup}: peak memory vs Pango+Cairo", memory, anchorMemory,
-                  "MB", note=f"{pages} vs {anchor_pages} pages, PDF {os.path.getsize(ours_pdf) / 2**20:.1f} MB "
-                             f"vs {os.path.getsize(anchor_pdf) / 2**20:.1f} MB")
+        table.add(f"{name} PDF, {pages} pages: peak memory vs Pango+Cairo", memory, anchorMemory, "MB",
+                  note=f"{count} rows; {anchor_pages} pages, PDF {os.path.getsize(ours_pdf) / 2**20:.1f} MB "
+                       f"vs {os.path.getsize(anchor_pdf) / 2**20:.1f} MB")
+        table.add(f"  processor time, {pages} pages", cpu, anchorCpu, "ms cpu")
+        sizes.append((pages, statistics.median(memory), statistics.median(anchorMemory)))
+    empty = []
+    for _ in range(rounds):
+        empty.append(timed_cpu(commands(database(tools, work, "scale10.sqlite", 10), "", EMPTY_RANGE)[0], env)[1])
+    table.add(f"  our empty document ({pdf_pages(ours_pdf)[0]} page): peak memory", empty, unit="MB")
+    (fewest, fewestMemory, fewestAnchor), (most, mostMemory, mostAnchor) = sizes[0], sizes[-1]
+    hundreds = (most - fewest) / 100.0
+    table.add(f"  growth of peak memory, {fewest} to {most} pages", [(mostMemory - fewestMemory) / hundreds],
+              [(mostAnchor - fewestAnchor) / hundreds], "MB per 100 pages",
+              note="medians; the aim is at most 0.05 MB per 100 pages")
+
+    # The other font setups at the middle size.
+    scale = PDFMEM_SCALES[1]
+    db = database(tools, work, f"scale{scale}.sqlite", scale)
+    command, anchor = commands(db, os.path.join(work, f"tiempos{scale}.tsv"))
+    for setup, config in FONT_SETUPS[1:]:
+        env = dict(os.environ, FONTCONFIG_FILE=config)
+        cpu, anchorCpu, memory, anchorMemory = measure(command, anchor, env)
+        pages, _, _ = pdf_pages(ours_pdf)
+        table.add(f"{name} PDF, {pages} pages, {setup}: peak memory", memory, anchorMemory, "MB")
         table.add(f"  processor time, {setup}", cpu, anchorCpu, "ms cpu")
 
 
@@ -450,9 +490,12 @@ def main():
               "startup_anchor", "pdf_anchor"]}
     tools["db"] = os.path.join(binaries, "despachos-db")
     tools["report"] = os.path.join(binaries, "despachos-report")
+    # Every aim reads its databases with despachos-db; the programs of the aims not run need not be built.
+    needed = {"gateway": ["bench_gateway"], "assignment": ["bench_assignment"], "pdf": ["report"],
+              "pdfmem": ["report", "pdf_anchor"], "preview": ["bench_documents"], "init": [],
+              "startup": ["despachos", "report", "startup_anchor"]}
     for name, path in tools.items():
-        # The Pango + Cairo anchor is built only where its development files are installed.
-        if name == "pdf_anchor" and "pdfmem" not in aims:
+        if name != "db" and not any(name in needed[aim] for aim in aims):
             continue
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first")
