@@ -111,21 +111,26 @@ void RowSet::buildIndex() {
     m_index = std::move(index);
 }
 
-bool RowSet::pull() const {
+bool RowSet::fetch(QVariantList* row) const {
     if (!m_source)
         return false;
-    QVariantList row;
     QString error;
-    if (m_source->fetch(&row, &error)) {
-        m_rows.append(std::move(row));
+    if (m_source->fetch(row, &error))
         return true;
-    }
     m_source.reset();
     if (!error.isEmpty()) {
         m_ok = false;
         ShowError(error);
     }
     return false;
+}
+
+bool RowSet::pull() const {
+    QVariantList row;
+    if (!fetch(&row))
+        return false;
+    m_rows.append(std::move(row));
+    return true;
 }
 
 bool RowSet::eof() const {
@@ -215,17 +220,7 @@ bool RowSet::takeNext(QVariantList* row) {
         *row = m_rows.at(m_position++); // shared with the list, which may be the caller's
         return true;
     }
-    if (!m_source)
-        return false;
-    QString error;
-    if (m_source->fetch(row, &error))
-        return true;
-    m_source.reset();
-    if (!error.isEmpty()) {
-        m_ok = false;
-        ShowError(error);
-    }
-    return false;
+    return fetch(row);
 }
 
 RowSet

@@ -77,6 +77,8 @@ private:
     // Column positions by case-folded name, built once per result and shared by its copies.
     struct ColumnIndex;
     void buildIndex();
+    // The next row from the source; a failure is shown and ends the rows.
+    bool fetch(QVariantList* row) const;
     bool pull() const;
 
     mutable bool m_ok = false;
