@@ -401,9 +401,9 @@ def aim_pdfmem(tools, work, rounds, table):
     table.add(f"  our empty document ({pdf_pages(ours_pdf)[0]} page): peak memory", empty, unit="MB")
     (fewest, fewestMemory, fewestAnchor), (most, mostMemory, mostAnchor) = sizes[0], sizes[-1]
     hundreds = (most - fewest) / 100.0
-    table.add(f"  growth of peak memory, {fewest} to {most} pages", [(mostMemory - fewestMemory) / hundreds],
-              [(mostAnchor - fewestAnchor) / hundreds], "MB per 100 pages",
-              note="medians; the aim is at most 0.05 MB per 100 pages")
+    growth, anchorGrowth = (mostMemory - fewestMemory) / hundreds, (mostAnchor - fewestAnchor) / hundreds
+    table.add(f"  growth of peak memory, {fewest} to {most} pages", [growth], unit="MB per 100 pages",
+              note=f"ours {growth:.3f}, Pango+Cairo {anchorGrowth:.3f} (medians); the aim is at most 0.05")
 
     # The other font setups at the middle size.
     scale = PDFMEM_SCALES[1]
