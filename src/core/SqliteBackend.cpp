@@ -499,7 +499,7 @@ public:
 private:
     // Rows per batch, and batches waiting at most: enough that the reader rarely waits, few enough
     // to cost nothing to hold.
-    static constexpr size_t BatchRows = 128;
+    static constexpr size_t BatchRows = 256;
     static constexpr size_t RowsAhead = 4 * BatchRows;
     struct Stopped {};
 
