@@ -1,8 +1,10 @@
 #include "core/DbWorker.h"
 
 #include "core/OdbcPool.h"
+#include "core/ThreadEnd.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QObject>
 #include <QThread>
@@ -127,7 +129,10 @@ void DbWorker::stop() {
     const LaneHandle lane = current();
     if (!lane || !lane->m_thread->isRunning())
         return;
-    lane->post([] {
+    // The thread's own end comes after what QThread::wait() waits for (ThreadEnd.h).
+    auto end = std::make_shared<ThreadEnd>();
+    lane->post([end] {
+        *end = ThreadEnd::current();
         std::vector<std::function<void()>> jobs;
         {
             const QMutexLocker lock(&g_endJobsMutex);
@@ -139,8 +144,10 @@ void DbWorker::stop() {
     });
     // A command still under way on a server that does not answer is not waited for past a few
     // seconds: the program ends and the system closes the connection.
-    constexpr unsigned long GraceMs = 5000;
-    lane->m_thread->wait(GraceMs);
+    constexpr qint64 GraceMs = 5000;
+    const QDeadlineTimer grace(GraceMs);
+    if (lane->m_thread->wait(grace))
+        end->wait(grace.remainingTime());
 }
 
 } // namespace despachos
