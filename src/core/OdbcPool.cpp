@@ -6,7 +6,6 @@
 #include "core/RunContext.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -223,23 +222,15 @@ void OdbcPool::dropFinished() {
 void OdbcPool::clear() {
     if (m_ahead)
         m_dropped.push_back(std::move(m_ahead));
-    // A log-in under way on a server that answers ends in moments; one on a server that does not
-    // answer is not waited for: it finishes on its own and what it made is never used.
-    QElapsedTimer grace;
-    grace.start();
-    dropFinished();
-    while (!m_dropped.empty() && !grace.hasExpired(ClearGraceMs)) {
-        QThread::msleep(10);
-        dropFinished();
-    }
-    for (auto& ahead : m_dropped) {
-        ahead->thread.detach();
-        static_cast<void>(ahead.release());
-    }
+    // A log-in under way ends within its own time-out; what it made is closed with it.
+    for (auto& ahead : m_dropped)
+        if (ahead->thread.joinable())
+            ahead->thread.join();
     m_dropped.clear();
     m_kept.clear();
-    if (m_idleTimer)
-        m_idleTimer->stop();
+    // The timer belongs to the thread that keeps the connections and is deleted there.
+    if (m_idleTimer && m_idleTimer->thread() == QThread::currentThread())
+        m_idleTimer.reset();
 }
 
 OdbcPool::OdbcPool() = default;

@@ -76,7 +76,8 @@ public:
     void giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings);
     // Closes the kept connections idle for longer than their period (the idle timer calls it).
     void closeIdle();
-    // Closes every kept connection (the program ends, or a test starts afresh).
+    // Closes every kept connection, once a log-in made ahead has ended (the program ends, or a
+    // test starts afresh).
     void clear();
     ~OdbcPool();
     int keptCount() const { return int(m_kept.size()); }
@@ -88,8 +89,6 @@ public:
 private:
     // Each of the main, second and report connections may be kept.
     static constexpr std::size_t MostKept = 3;
-    // How long clear() waits for a log-in made ahead to end.
-    static constexpr qint64 ClearGraceMs = 2000;
     std::vector<std::unique_ptr<PhysicalLink>> m_kept;
     int m_idleSeconds = DefaultIdleSeconds;
     // Fires when the kept connection idle the longest reaches its period; made on the thread that
