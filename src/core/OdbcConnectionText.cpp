@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <mutex>
 
@@ -69,14 +71,17 @@ QStringList installedDrivers() {
         return names;
     if (SQL_SUCCEEDED(SQLSetEnvAttr(environment, SQL_ATTR_ODBC_VERSION,
                                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(SQL_OV_ODBC3)), 0))) {
-        SQLCHAR name[256];
-        SQLCHAR attributes[1024];
+        // The wide call: a program built for Unicode (Windows) has no narrow SQLDrivers.
+        SQLWCHAR name[256];
+        SQLWCHAR attributes[1024];
         SQLSMALLINT nameLength = 0;
         SQLSMALLINT attributesLength = 0;
         SQLUSMALLINT direction = SQL_FETCH_FIRST;
-        while (SQL_SUCCEEDED(SQLDrivers(environment, direction, name, sizeof name, &nameLength, attributes,
-                                        sizeof attributes, &attributesLength))) {
-            names.append(QString::fromLocal8Bit(reinterpret_cast<const char*>(name)));
+        while (SQL_SUCCEEDED(SQLDriversW(environment, direction, name, std::size(name), &nameLength,
+                                         attributes, std::size(attributes), &attributesLength))) {
+            static_assert(sizeof(SQLWCHAR) == sizeof(char16_t));
+            names.append(QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
+                                            std::min<qsizetype>(nameLength, std::size(name) - 1)));
             direction = SQL_FETCH_NEXT;
         }
     }
