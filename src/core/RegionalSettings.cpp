@@ -6,10 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
-
-#ifdef Q_OS_WIN
-#include <QSettings>
-#endif
+#include <utility>
 
 namespace despachos {
 
@@ -18,15 +15,6 @@ namespace {
 const QString Section = QStringLiteral("International");
 
 RegionalSettingsStore* g_store = nullptr;
-
-RegionalSettingsStore& platformStore() {
-#ifdef Q_OS_WIN
-    static RegistryRegionalSettings store;
-#else
-    static IniRegionalSettings store;
-#endif
-    return store;
-}
 
 } // namespace
 
@@ -62,35 +50,12 @@ bool IniRegionalSettings::isNew() {
                         [&ini](const auto& value) { return ini.contains(Section, value.first); });
 }
 
-#ifdef Q_OS_WIN
-namespace {
-const QString RegistryKey = QStringLiteral("HKEY_CURRENT_USER\\Control Panel\\International");
-}
-
-QString RegistryRegionalSettings::read(const QString& name) {
-    QSettings registry(RegistryKey, QSettings::NativeFormat);
-    return registry.value(name).toString();
-}
-
-bool RegistryRegionalSettings::write(const RegionalValues& values, QString* error) {
-    QSettings registry(RegistryKey, QSettings::NativeFormat);
-    for (const auto& [name, value] : values)
-        registry.setValue(name, value);
-    registry.sync();
-    if (registry.status() == QSettings::NoError)
-        return true;
-    if (error)
-        *error = QStringLiteral("No se pudo escribir en el registro de Windows (%1).").arg(RegistryKey);
-    return false;
-}
-#endif
-
 RegionalSettingsStore& regionalSettings() {
-    return g_store ? *g_store : platformStore();
+    return g_store ? *g_store : systemRegionalSettings();
 }
 
-void setRegionalSettings(RegionalSettingsStore* store) {
-    g_store = store;
+RegionalSettingsStore* setRegionalSettings(RegionalSettingsStore* store) {
+    return std::exchange(g_store, store);
 }
 
 const RegionalValues& RequiredRegionalSettings() {

@@ -2,7 +2,8 @@
 
 // The user's regional settings, which the login forces to the values the client's date texts
 // need. On Windows they are the string values under HKEY_CURRENT_USER\Control Panel\International;
-// elsewhere the keys of section [International] of $XDG_CONFIG_HOME/despachos/International.ini.
+// elsewhere, where no such store exists, the program keeps them itself: the keys of section
+// [International] of International.ini in the user's config folder (UserConfigFolder).
 
 #include <QList>
 #include <QPair>
@@ -31,8 +32,8 @@ public:
 // Section [International] of an INI file; the folder is created on the first write.
 class IniRegionalSettings : public RegionalSettingsStore {
 public:
-    // The file of the current user, looked up on every access: $XDG_CONFIG_HOME/despachos/
-    // International.ini, with ~/.config when XDG_CONFIG_HOME is unset or not an absolute path.
+    // The file of the current user, looked up on every access: International.ini in the user's
+    // config folder (UserConfigFolder).
     IniRegionalSettings() = default;
     explicit IniRegionalSettings(const QString& filePath);
 
@@ -52,18 +53,35 @@ private:
 };
 
 #ifdef Q_OS_WIN
-// HKEY_CURRENT_USER\Control Panel\International; values are written as strings.
+// String values of a key of HKEY_CURRENT_USER, read and written through the Windows API
+// (RegionalSettings_win.cpp).
 class RegistryRegionalSettings : public RegionalSettingsStore {
 public:
+    // The key below HKEY_CURRENT_USER: the user's regional settings unless another is named.
+    explicit RegistryRegionalSettings(const QString& subKey = QStringLiteral("Control Panel\\International"));
+
+    // The value's text when it is a string value (REG_SZ); a missing value, or one of another
+    // type, reads as empty text.
     QString read(const QString& name) override;
+    // Each value written as a string value (REG_SZ), the key created when missing. When one
+    // cannot be written, those already written get their old values back (or are removed when
+    // they had none), and *error names the value and the key and says why.
     bool write(const RegionalValues& values, QString* error) override;
+
+private:
+    QString m_subKey;
 };
 #endif
 
-// The store in use: the platform's own unless one was installed.
+// The system's own store: the registry on Windows, International.ini of the user's config
+// folder elsewhere (RegionalSettings_win.cpp, RegionalSettings_unix.cpp).
+RegionalSettingsStore& systemRegionalSettings();
+
+// The store in use: the system's own unless one was installed.
 RegionalSettingsStore& regionalSettings();
-// Installs a store (not owned); nullptr goes back to the platform's own.
-void setRegionalSettings(RegionalSettingsStore* store);
+// Installs a store (not owned); nullptr goes back to the system's own. Gives back the store
+// installed before (nullptr when none was), for whoever puts it back.
+RegionalSettingsStore* setRegionalSettings(RegionalSettingsStore* store);
 
 // The values the client requires, in the order they are checked: Locale, LocaleName,
 // sShortDate, sDate, sCountry, sLanguage.

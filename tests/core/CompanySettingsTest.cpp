@@ -29,9 +29,9 @@ public:
     RecordingRegionalSettings() {
         for (const auto& [name, value] : RequiredRegionalSettings())
             values.insert(name, value);
-        setRegionalSettings(this);
+        m_before = setRegionalSettings(this);
     }
-    ~RecordingRegionalSettings() override { setRegionalSettings(nullptr); }
+    ~RecordingRegionalSettings() override { setRegionalSettings(m_before); }
 
     QString read(const QString& name) override {
         reads << name;
@@ -53,6 +53,9 @@ public:
     QStringList reads;
     QStringList writes;
     QString failure; // when set, every write fails with it
+
+private:
+    RegionalSettingsStore* m_before = nullptr;
 };
 
 QByteArray pngBytes(const QColor& colour) {

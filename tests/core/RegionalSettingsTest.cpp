@@ -1,6 +1,7 @@
 #include "core/RegionalSettings.h"
 
 #include "ScopedEnv.h"
+#include "UserFolderVariables.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#include <QSettings>
+#endif
+
 using namespace despachos;
+using despachos::test::ConfigHomeVariable;
+using despachos::test::ProgramFolderName;
 using despachos::test::ScopedEnv;
 
 namespace {
@@ -48,6 +56,20 @@ const QMap<QString, QString>& correctValues() {
 }
 
 const QStringList AllNames = {"Locale", "LocaleName", "sShortDate", "sDate", "sCountry", "sLanguage"};
+
+// International.ini in the program's folder below `config`, the user's config folder's base.
+QString iniBelow(const QTemporaryDir& config) {
+    return config.filePath(QString::fromLatin1(ProgramFolderName) + "/International.ini");
+}
+
+// The lines of a new settings file end as the system's text files do.
+QByteArray withSystemLineEnds(QByteArray text) {
+#ifdef Q_OS_WIN
+    return text.replace("\n", "\r\n");
+#else
+    return text;
+#endif
+}
 
 } // namespace
 
@@ -104,8 +126,8 @@ TEST(RegionalSettings, EmptyStoreGetsAllSixInOrder) {
 
 TEST(RegionalSettings, IniFileInTheUsersConfigFolder) {
     QTemporaryDir config;
-    ScopedEnv env("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QString file = config.filePath("despachos/International.ini");
+    ScopedEnv env(ConfigHomeVariable, config.path().toUtf8());
+    const QString file = iniBelow(config);
     IniRegionalSettings store;
     EXPECT_EQ(store.filePath(), file);
     EXPECT_EQ(store.read("Locale"), "");
@@ -113,18 +135,19 @@ TEST(RegionalSettings, IniFileInTheUsersConfigFolder) {
     EXPECT_TRUE(EnsureRegionalSettings(store));
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("[International]\nLocale=0000409\nLocaleName=en-US\n"
-                                            "sShortDate=dd-MMM-yyyy\nsDate=-\nsCountry=United States\n"
-                                            "sLanguage=ENU\n"));
+    EXPECT_EQ(written.readAll(),
+              withSystemLineEnds("[International]\nLocale=0000409\nLocaleName=en-US\n"
+                                 "sShortDate=dd-MMM-yyyy\nsDate=-\nsCountry=United States\n"
+                                 "sLanguage=ENU\n"));
     IniRegionalSettings again;
     EXPECT_FALSE(EnsureRegionalSettings(again));
 }
 
 TEST(RegionalSettings, IniFileKeepsOtherValues) {
     QTemporaryDir config;
-    ScopedEnv env("XDG_CONFIG_HOME", config.path().toUtf8());
-    ASSERT_TRUE(QDir().mkpath(config.filePath("despachos")));
-    QFile file(config.filePath("despachos/International.ini"));
+    ScopedEnv env(ConfigHomeVariable, config.path().toUtf8());
+    ASSERT_TRUE(QDir().mkpath(config.filePath(ProgramFolderName)));
+    QFile file(iniBelow(config));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("[International]\niCountry=1\nLocale=00000409\nLocaleName=en-US\nsShortDate=dd-MMM-yyyy\n"
                "sDate=-\nsCountry=United States\nsLanguage=ENU\n");
@@ -138,6 +161,9 @@ TEST(RegionalSettings, IniFileKeepsOtherValues) {
 }
 
 TEST(RegionalSettings, DefaultFolderWithoutXdgConfigHome) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Debian's folders; Windows' are tried with the rules themselves (UserFoldersFor)";
+#endif
     const QString expected = QDir::homePath() + "/.config/despachos/International.ini";
     {
         ScopedEnv env("XDG_CONFIG_HOME", QByteArray());
@@ -150,10 +176,15 @@ TEST(RegionalSettings, DefaultFolderWithoutXdgConfigHome) {
 }
 
 TEST(RegionalSettings, InstalledStoreIsTheOneInUse) {
+    RegionalSettingsStore* const before = setRegionalSettings(nullptr);
+    EXPECT_EQ(&regionalSettings(), &systemRegionalSettings());
     MemoryStore store;
-    setRegionalSettings(&store);
+    EXPECT_EQ(setRegionalSettings(&store), nullptr);
     EXPECT_EQ(&regionalSettings(), &store);
-    setRegionalSettings(nullptr);
+    MemoryStore inner;
+    EXPECT_EQ(setRegionalSettings(&inner), &store); // for whoever puts it back
+    EXPECT_EQ(&regionalSettings(), &inner);
+    setRegionalSettings(before);
     EXPECT_NE(&regionalSettings(), &store);
 }
 
@@ -216,3 +247,93 @@ TEST(RegionalSettings, AStoreThatCannotWriteChangesNothingAndSaysWhy) {
     EXPECT_EQ(error, store.m_failure);
     EXPECT_EQ(store.m_values.value("sDate"), "/");
 }
+
+#ifdef Q_OS_WIN
+namespace {
+
+// A key of the test's own below HKEY_CURRENT_USER, removed with everything in it at the end: the
+// user's own regional values are never touched.
+class RegistryKeyOfTheTest {
+public:
+    RegistryKeyOfTheTest()
+        : m_subKey(
+              QStringLiteral("Software\\Despachos-pruebas\\%1").arg(QCoreApplication::applicationPid())) {}
+    ~RegistryKeyOfTheTest() {
+        QSettings(QStringLiteral("HKEY_CURRENT_USER\\Software"), QSettings::NativeFormat)
+            .remove(QStringLiteral("Despachos-pruebas"));
+    }
+    const QString& subKey() const { return m_subKey; }
+    // The value as another reader of the registry sees it; "<none>" when there is none.
+    QString stored(const QString& name) const {
+        const QVariant value =
+            QSettings(QStringLiteral("HKEY_CURRENT_USER\\") + m_subKey, QSettings::NativeFormat).value(name);
+        return value.isValid() ? value.toString() : QStringLiteral("<none>");
+    }
+
+private:
+    QString m_subKey;
+};
+
+} // namespace
+
+TEST(RegistryRegionalSettings, WritesStringValuesAndReadsThemBack) {
+    RegistryKeyOfTheTest key;
+    RegistryRegionalSettings store(key.subKey());
+    EXPECT_EQ(store.read("sDate"), ""); // neither the key nor the value exist yet
+    EXPECT_FALSE(store.isNew());        // the registry always holds the user's own values
+    EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Reconfigured);
+    for (const auto& [name, value] : RequiredRegionalSettings()) {
+        EXPECT_EQ(store.read(name), value) << qPrintable(name);
+        EXPECT_EQ(key.stored(name), value) << qPrintable(name);
+    }
+    EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Unchanged);
+
+    // Text beyond Latin-1 and an empty value go and come back as they are.
+    QString error;
+    ASSERT_TRUE(store.write({{"sCountry", QStringLiteral("Guatemala \u00d1u\u00f1oa \u20ac")}, {"sDate", ""}},
+                            &error))
+        << error.toStdString();
+    EXPECT_EQ(store.read("sCountry"), QStringLiteral("Guatemala \u00d1u\u00f1oa \u20ac"));
+    EXPECT_EQ(key.stored("sDate"), "");
+    EXPECT_EQ(CheckRegionalSettings(store), RegionalCheck::Reconfigured);
+    EXPECT_EQ(store.read("sCountry"), "United States");
+}
+
+TEST(RegistryRegionalSettings, AValueOfAnotherTypeReadsAsEmptyAndIsWrittenAsText) {
+    RegistryKeyOfTheTest key;
+    QSettings(QStringLiteral("HKEY_CURRENT_USER\\") + key.subKey(), QSettings::NativeFormat)
+        .setValue("Locale", 409); // a number (REG_DWORD), not the text
+    RegistryRegionalSettings store(key.subKey());
+    EXPECT_EQ(store.read("Locale"), "");
+    EXPECT_TRUE(EnsureRegionalSettings(store));
+    EXPECT_EQ(store.read("Locale"), "0000409");
+}
+
+TEST(RegistryRegionalSettings, AKeyThatCannotBeMadeIsToldWithItsName) {
+    RegistryKeyOfTheTest key;
+    // A key name is at most 255 characters long.
+    const QString tooLong = key.subKey() + "\\" + QString(300, u'x');
+    RegistryRegionalSettings store(tooLong);
+    QString error;
+    EXPECT_EQ(CheckRegionalSettings(store, &error), RegionalCheck::NotWritten);
+    EXPECT_TRUE(error.startsWith("No se pudo abrir la clave HKEY_CURRENT_USER\\" + tooLong +
+                                 " del registro de Windows: "))
+        << error.toStdString();
+}
+
+TEST(RegistryRegionalSettings, AValueThatCannotBeWrittenPutsBackThoseWrittenBefore) {
+    RegistryKeyOfTheTest key;
+    RegistryRegionalSettings store(key.subKey());
+    QString error;
+    ASSERT_TRUE(store.write({{"sDate", "/"}}, &error)) << error.toStdString();
+    // A value name is at most 16,383 characters long.
+    const QString tooLong(20000, u'v');
+    EXPECT_FALSE(store.write({{"sDate", "-"}, {"sLanguage", "ENU"}, {tooLong, "x"}}, &error));
+    EXPECT_TRUE(error.startsWith("No se pudo escribir el valor " + tooLong +
+                                 " en la clave HKEY_CURRENT_USER\\" + key.subKey() +
+                                 " del registro de Windows: "))
+        << error.left(200).toStdString();
+    EXPECT_EQ(key.stored("sDate"), "/");
+    EXPECT_EQ(key.stored("sLanguage"), "<none>");
+}
+#endif
