@@ -20,6 +20,47 @@
 
 namespace {
 
+// The user's files and the variables that place them, as each system names them.
+#ifdef _WIN32
+#define FILES_TEXT                                                                                           \
+    "  Orbe.ini        la lista de conexiones; se lee el primero que existe de: %DESPACHOS_INI%,\n"          \
+    "                  Orbe.ini junto al programa (el del equipo) y\n"                                       \
+    "                  %APPDATA%\\Despachos\\Orbe.ini (el del usuario, donde van también sus\n"             \
+    "                  cambios a una lista que no puede escribir). Sus secciones [ODBC]\n" ODBC_TEXT         \
+    "  Valores regionales\n"                                                                                 \
+    "                  los que el inicio de sesión exige, en el registro del usuario:\n"                    \
+    "                  HKEY_CURRENT_USER\\Control Panel\\International.\n"                                   \
+    "  despachos.conf  %APPDATA%\\Despachos\\despachos.conf, tamaño y lugar de las ventanas\n"              \
+    "                  y ancho de las columnas.\n"                                                           \
+    "  demo.sqlite     %LOCALAPPDATA%\\Despachos\\demo.sqlite, la base de demostración que crea\n"          \
+    "                  el primer inicio cuando no hay ningún Orbe.ini.\n"
+#define USER_FOLDER_VARIABLES_TEXT                                                                           \
+    "  APPDATA                    carpeta de configuración del usuario\n"                                   \
+    "  LOCALAPPDATA               carpeta de datos del usuario en este equipo\n"
+#else
+#define FILES_TEXT                                                                                           \
+    "  Orbe.ini        la lista de conexiones; se lee el primero que existe de: $DESPACHOS_INI,\n"           \
+    "                  Orbe.ini junto al programa, $XDG_CONFIG_HOME/despachos/Orbe.ini (el del\n"            \
+    "                  usuario) y /etc/despachos/Orbe.ini (el del equipo). Sus secciones [ODBC]\n" ODBC_TEXT \
+    "  International.ini\n"                                                                                  \
+    "                  $XDG_CONFIG_HOME/despachos/International.ini, los valores regionales que\n"           \
+    "                  el inicio de sesión exige.\n"                                                        \
+    "  despachos.conf  $XDG_CONFIG_HOME/despachos/despachos.conf, tamaño y lugar de las ventanas\n"         \
+    "                  y ancho de las columnas.\n"                                                           \
+    "  demo.sqlite     $XDG_DATA_HOME/despachos/demo.sqlite, la base de demostración que crea el\n"         \
+    "                  primer inicio cuando no hay ningún Orbe.ini.\n"
+#define USER_FOLDER_VARIABLES_TEXT                                                                           \
+    "  XDG_CONFIG_HOME            carpeta de configuración del usuario (~/.config)\n"                       \
+    "  XDG_DATA_HOME              carpeta de datos del usuario (~/.local/share)\n"
+#endif
+#define ODBC_TEXT                                                                                            \
+    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout; Pooling, que con 0 no\n"           \
+    "                  guarda las conexiones entre una operación y la siguiente, PoolIdleSeconds,\n"        \
+    "                  los segundos que una conexión guardada espera sin uso, 60, y LinkTimeout,\n"         \
+    "                  los segundos tras los que un enlace que no responde se da por perdido, 15)\n"         \
+    "                  y [PLANNER] (URL, AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor\n"           \
+    "                  y Beetrack.\n"
+
 constexpr const char* HelpText =
     "Uso: despachos [-u USUARIO -p CONTRASEÑA -c CONEXIÓN]\n"
     "     despachos --help | -h | --version\n"
@@ -40,24 +81,7 @@ constexpr const char* HelpText =
     "una primera que empiece con guion y no sea una de estas opciones (ni una de Qt, como\n"
     "-platform o -style): esa se rechaza sin abrir ninguna ventana.\n"
     "\n"
-    "Archivos:\n"
-    "  Orbe.ini        la lista de conexiones; se lee el primero que existe de: $DESPACHOS_INI,\n"
-    "                  Orbe.ini junto al programa, $XDG_CONFIG_HOME/despachos/Orbe.ini (el del\n"
-    "                  usuario) y /etc/despachos/Orbe.ini (el del equipo). Sus secciones [ODBC]\n"
-    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout; Pooling, que con 0 no\n"
-    "                  guarda las conexiones entre una operación y la siguiente, PoolIdleSeconds,\n"
-    "                  los segundos que una conexión guardada espera sin uso, 60, y LinkTimeout,\n"
-    "                  los segundos tras los que un enlace que no responde se da por perdido, 15)\n"
-    "                  y [PLANNER] (URL, AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor\n"
-    "                  y Beetrack.\n"
-    "  International.ini\n"
-    "                  $XDG_CONFIG_HOME/despachos/International.ini, los valores regionales que\n"
-    "                  el inicio de sesión exige.\n"
-    "  despachos.conf  $XDG_CONFIG_HOME/despachos/despachos.conf, tamaño y lugar de las ventanas\n"
-    "                  y ancho de las columnas.\n"
-    "  demo.sqlite     $XDG_DATA_HOME/despachos/demo.sqlite, la base de demostración que crea el\n"
-    "                  primer inicio cuando no hay ningún Orbe.ini.\n"
-    "\n"
+    "Archivos:\n" FILES_TEXT "\n"
     "Variables de entorno:\n"
     "  DESPACHOS_INI              el archivo de conexiones, en lugar de buscarlo\n"
     "  DESPACHOS_SQL_TRACE        archivo al que se agrega cada comando enviado a la base de datos\n"
@@ -67,10 +91,7 @@ constexpr const char* HelpText =
     "  DESPACHOS_PLANNER_CAFILE   certificados de confianza de Beetrack; reemplaza CAFILE\n"
     "  DESPACHOS_PLANNER_TIMEOUT  segundos del intercambio con Beetrack; reemplaza TIMEOUT\n"
     "  DESPACHOS_QUIT_AT_LOGIN    termina en cuanto se dibuja la ventana de inicio de sesión\n"
-    "                             (para medir el arranque)\n"
-    "  XDG_CONFIG_HOME            carpeta de configuración del usuario (~/.config)\n"
-    "  XDG_DATA_HOME              carpeta de datos del usuario (~/.local/share)\n"
-    "\n"
+    "                             (para medir el arranque)\n" USER_FOLDER_VARIABLES_TEXT "\n"
     "Código de salida: 0; 64 con una opción que el programa no conoce.\n";
 
 // For start-up measurements (benchmarks/compare.py): with DESPACHOS_QUIT_AT_LOGIN set, the program

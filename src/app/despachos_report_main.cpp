@@ -42,6 +42,18 @@ constexpr int NothingToPrint = 65;
 constexpr int NotWritten = 73;
 constexpr int NoPermission = 77;
 
+// Where the settings file is looked for, as this system names the places.
+#ifdef _WIN32
+#define SETTINGS_PLACES_TEXT                                                                                 \
+    "%DESPACHOS_INI%, Orbe.ini en la carpeta actual\no %APPDATA%\\Despachos\\Orbe.ini"
+#define USER_FOLDER_VARIABLE_TEXT "APPDATA"
+#else
+#define SETTINGS_PLACES_TEXT                                                                                 \
+    "$DESPACHOS_INI, Orbe.ini en la carpeta actual,\n$XDG_CONFIG_HOME/despachos/Orbe.ini o "                 \
+    "/etc/despachos/Orbe.ini"
+#define USER_FOLDER_VARIABLE_TEXT "XDG_CONFIG_HOME"
+#endif
+
 constexpr const char* UsageText =
     "Uso:\n"
     "  despachos-report despachos   --source S --user U --trip N --pdf ARCHIVO\n"
@@ -65,12 +77,11 @@ constexpr const char* UsageText =
     "\n"
     "--help muestra esta ayuda y --version la versión, y terminan.\n"
     "\n"
-    "Archivos: Orbe.ini, el que leería el cliente ($DESPACHOS_INI, Orbe.ini en la carpeta actual,\n"
-    "$XDG_CONFIG_HOME/despachos/Orbe.ini o /etc/despachos/Orbe.ini): de su sección [ODBC] toma\n"
+    "Archivos: Orbe.ini, el que leería el cliente (" SETTINGS_PLACES_TEXT "): de su sección [ODBC] toma\n"
     "ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout y LinkTimeout para un servidor.\n"
     "Variables de entorno: DESPACHOS_INI (el archivo de conexiones), DESPACHOS_SQL_TRACE (archivo al\n"
     "que se agrega cada comando enviado), DESPACHOS_ODBC_DRIVER (el controlador ODBC, FreeTDS si no\n"
-    "se indica), XDG_CONFIG_HOME.\n"
+    "se indica), " USER_FOLDER_VARIABLE_TEXT ".\n"
     "\n"
     "Códigos de salida: 0 archivo escrito, 1 error de la base de datos, 64 uso incorrecto,\n"
     "65 el despacho o la factura no tiene datos que imprimir, 73 no se pudo escribir el archivo,\n"

@@ -19,12 +19,21 @@ namespace {
 const QString SettingsFileName = QStringLiteral("Orbe.ini");
 const QString DemoDatabaseName = QStringLiteral("demo.sqlite");
 
-// An XDG base folder: the variable when it holds an absolute path, else the default under home.
-QString xdgFolder(const char* variable, const QString& underHome) {
-    QString base = qEnvironmentVariable(variable);
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::home().filePath(underHome);
-    return QDir::cleanPath(QDir(base).filePath(QStringLiteral("despachos")));
+// A Windows path, written with forward slashes, that names its drive (C:/...) or its server
+// (//server/share): told apart on any system, so that the rules can be tried anywhere.
+bool isWindowsAbsolute(const QString& path) {
+    return (path.size() >= 3 && path.at(0).isLetter() && path.at(1) == u':' && path.at(2) == u'/') ||
+           path.startsWith(QStringLiteral("//"));
+}
+
+// `name` below the base folder `variable` when that is an absolute path, else below
+// `home`/`underHome`.
+QString folderBelow(const QString& variable, bool absolute, const QString& home, const QString& underHome,
+                    const QString& name) {
+    QString base = absolute ? variable : home + u'/' + underHome;
+    while (base.size() > 1 && base.endsWith(u'/'))
+        base.chop(1);
+    return base + u'/' + name;
 }
 
 QString fileIn(const QString& folder) {
@@ -101,8 +110,45 @@ QString firstStartFailure(const QString& reason) {
 
 } // namespace
 
+FolderRules SystemFolderRules() {
+#ifdef Q_OS_WIN
+    return FolderRules::Windows;
+#else
+    return FolderRules::Xdg;
+#endif
+}
+
+UserFolders UserFoldersFor(FolderRules rules, const std::function<QString(const char*)>& variable,
+                           const QString& home) {
+    UserFolders folders;
+    if (rules == FolderRules::Windows) {
+        const auto below = [&](const char* name, const QString& underHome) {
+            const QString base = variable(name).replace(u'\\', u'/');
+            return folderBelow(base, isWindowsAbsolute(base), QString(home).replace(u'\\', u'/'), underHome,
+                               QStringLiteral("Despachos"));
+        };
+        folders.config = below("APPDATA", QStringLiteral("AppData/Roaming"));
+        folders.data = below("LOCALAPPDATA", QStringLiteral("AppData/Local"));
+        return folders;
+    }
+    const auto below = [&](const char* name, const QString& underHome) {
+        const QString base = variable(name);
+        return QDir::cleanPath(
+            folderBelow(base, base.startsWith(u'/'), home, underHome, QStringLiteral("despachos")));
+    };
+    folders.config = below("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    folders.data = below("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    folders.system = QStringLiteral("/etc/despachos");
+    return folders;
+}
+
+UserFolders UserFoldersOfThisRun() {
+    return UserFoldersFor(
+        SystemFolderRules(), [](const char* name) { return qEnvironmentVariable(name); }, QDir::homePath());
+}
+
 QString UserConfigFolder() {
-    return xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
+    return UserFoldersOfThisRun().config;
 }
 
 QString UserSettingsFile() {
@@ -110,15 +156,16 @@ QString UserSettingsFile() {
 }
 
 QString UserDataFolder() {
-    return xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
+    return UserFoldersOfThisRun().data;
 }
 
 SettingsPlaces SettingsPlaces::forProgram(const QString& programFolder) {
+    const UserFolders folders = UserFoldersOfThisRun();
     SettingsPlaces places;
     places.configured = qEnvironmentVariable("DESPACHOS_INI");
     places.programFolder = programFolder;
-    places.userFolder = UserConfigFolder();
-    places.systemFolder = QStringLiteral("/etc/despachos");
+    places.userFolder = folders.config;
+    places.systemFolder = folders.system;
     return places;
 }
 
@@ -268,7 +315,7 @@ FirstStart PrepareFirstStart(const SettingsPlaces& places, const QString& dataFo
         }
         try {
             const BusyCursor busy;
-            suitedb::Database::create(QFile::encodeName(database).toStdString());
+            suitedb::Database::create(database.toStdString());
         } catch (const std::exception& failure) {
             result.error = QString::fromUtf8(failure.what());
             return result;

@@ -4,32 +4,60 @@
 //
 // Orbe.ini is looked for in this order, the first file that exists being the one read:
 // DESPACHOS_INI (taken as it is, even before it exists), beside the program (a copy run from a
-// folder), the user's config folder ($XDG_CONFIG_HOME/despachos), then the system's
-// (/etc/despachos). An installed program finds none at its first start: PrepareFirstStart then
+// folder; on Windows the list an office deploys for every user of the workstation), the user's
+// config folder, then the system's (Debian's /etc/despachos; Windows has none beyond the
+// program's folder). An installed program finds none at its first start: PrepareFirstStart then
 // gives the user a demo database and a settings file that names it.
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace despachos {
 
 struct ConnectionEntry;
 
-// $XDG_CONFIG_HOME/despachos, with ~/.config when XDG_CONFIG_HOME is unset or not absolute.
+// How a kind of system names the folders of a user's own files.
+enum class FolderRules {
+    Xdg,    // Debian and its kind: $XDG_CONFIG_HOME, $XDG_DATA_HOME, /etc
+    Windows // %APPDATA% (roaming with the user), %LOCALAPPDATA% (this workstation's)
+};
+
+// The rules of the system the program runs on.
+FolderRules SystemFolderRules();
+
+struct UserFolders {
+    QString config; // the user's settings: $XDG_CONFIG_HOME/despachos, %APPDATA%/Despachos
+    QString data;   // the user's databases: $XDG_DATA_HOME/despachos, %LOCALAPPDATA%/Despachos
+    QString system; // the settings of the workstation for every user: /etc/despachos; empty on
+                    // Windows, where the program's own folder holds them
+};
+
+// The folders under `rules`, given the environment (`variable` gives a variable's value, empty
+// when it is unset) and the user's home folder. A variable that is unset or holds no absolute
+// path gives the system's default below the home folder: ~/.config and ~/.local/share;
+// AppData/Roaming and AppData/Local. Windows paths come back with forward slashes, as Qt
+// writes them.
+UserFolders UserFoldersFor(FolderRules rules, const std::function<QString(const char*)>& variable,
+                           const QString& home);
+// Those of this run: this system's rules, this process's environment and home folder.
+UserFolders UserFoldersOfThisRun();
+
+// The user's config folder of this run (UserFolders::config).
 QString UserConfigFolder();
 // The user's own settings of the program (window places, list widths): despachos.conf in the
 // user's config folder, read and written through QSettings.
 QString UserSettingsFile();
-// $XDG_DATA_HOME/despachos, with ~/.local/share when XDG_DATA_HOME is unset or not absolute.
+// The user's data folder of this run (UserFolders::data), where the first start puts the demo.
 QString UserDataFolder();
 
 struct SettingsPlaces {
     QString configured;    // DESPACHOS_INI: when set, the settings file whether or not it exists
     QString programFolder; // the program's own folder
     QString userFolder;    // the user's config folder
-    QString systemFolder;  // the workstation's, for every user
+    QString systemFolder;  // the workstation's, for every user; empty where there is none
 
-    // The places of this run: the environment, the user's folders and /etc/despachos.
+    // The places of this run: DESPACHOS_INI and the folders of UserFoldersOfThisRun().
     static SettingsPlaces forProgram(const QString& programFolder);
 
     // Orbe.ini in the user's config folder (the configured file when one is set): where the

@@ -1,8 +1,8 @@
 #pragma once
 
 // Window sizes, places and list column widths kept from one run to the next, in the user's own
-// settings ($XDG_CONFIG_HOME/despachos/despachos.conf, never Orbe.ini), by the window's object
-// name. A window without a name keeps nothing. AppWindow does this for every window:
+// settings (despachos.conf in the user's config folder, UserSettingsFile; never Orbe.ini), by the
+// window's object name. A window without a name keeps nothing. AppWindow does this for every window:
 //
 //     RestoreWindowPlace(window, placedByProgram);  // once, before the window is first shown
 //     KeepColumnWidths(window);                    // the lists the user widened stay widened

@@ -1,5 +1,6 @@
 #include "FileTestSupport.h"
 #include "ScopedEnv.h"
+#include "UserFolderVariables.h"
 #include "core/ConnectionEntry.h"
 
 #include <QFile>
@@ -175,7 +176,7 @@ TEST(SettingsFilePath, EnvironmentElseTheProgramFolderWhenItHoldsOne) {
     QTemporaryDir program;
     QTemporaryDir config;
     const ScopedEnv noIni("DESPACHOS_INI", QByteArray());
-    const ScopedEnv configHome("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const ScopedEnv configHome(despachos::test::ConfigHomeVariable, QFile::encodeName(config.path()));
     writeFile(program.filePath("Orbe.ini"), FourEntries);
     EXPECT_EQ(SettingsFilePathFor(program.path()), program.filePath("Orbe.ini"));
     EXPECT_EQ(SettingsFilePathFor(program.path() + "/"), program.filePath("Orbe.ini"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -84,16 +85,76 @@ TEST_F(SettingsPlacesTest, TheFirstFileThatExistsInTheirOrder) {
     EXPECT_FALSE(places.noneExists());
 }
 
+TEST(UserFolders, ChosenByTheRulesOfEachSystemFromItsEnvironment) {
+    using Variables = QMap<QString, QString>;
+    const struct {
+        const char* name;
+        FolderRules rules;
+        Variables variables;
+        const char* home;
+        UserFolders expected;
+    } cases[] = {
+        {"Debian, variables set",
+         FolderRules::Xdg,
+         {{"XDG_CONFIG_HOME", "/home/ana/cfg"}, {"XDG_DATA_HOME", "/home/ana/datos/"}},
+         "/home/ana",
+         {"/home/ana/cfg/despachos", "/home/ana/datos/despachos", "/etc/despachos"}},
+        {"Debian, unset or relative",
+         FolderRules::Xdg,
+         {{"XDG_DATA_HOME", "relativa"}, {"APPDATA", "C:/Users/ana/AppData/Roaming"}},
+         "/home/ana",
+         {"/home/ana/.config/despachos", "/home/ana/.local/share/despachos", "/etc/despachos"}},
+        {"Windows, variables set",
+         FolderRules::Windows,
+         {{"APPDATA", "C:\\Users\\ana\\AppData\\Roaming"},
+          {"LOCALAPPDATA", "C:\\Users\\ana\\AppData\\Local\\"},
+          {"XDG_CONFIG_HOME", "/home/ana/cfg"}},
+         "C:/Users/ana",
+         {"C:/Users/ana/AppData/Roaming/Despachos", "C:/Users/ana/AppData/Local/Despachos", ""}},
+        {"Windows, a roaming profile on a server",
+         FolderRules::Windows,
+         {{"APPDATA", "\\\\perfiles\\ana\\AppData\\Roaming"}, {"LOCALAPPDATA", "D:/Local"}},
+         "C:/Users/ana",
+         {"//perfiles/ana/AppData/Roaming/Despachos", "D:/Local/Despachos", ""}},
+        {"Windows, unset or relative",
+         FolderRules::Windows,
+         {{"APPDATA", "AppData\\Roaming"}, {"LOCALAPPDATA", "/home/ana"}},
+         "C:\\Users\\ana",
+         {"C:/Users/ana/AppData/Roaming/Despachos", "C:/Users/ana/AppData/Local/Despachos", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UserFolders folders = UserFoldersFor(
+            c.rules, [&c](const char* name) { return c.variables.value(QString::fromLatin1(name)); }, c.home);
+        EXPECT_EQ(folders.config, c.expected.config);
+        EXPECT_EQ(folders.data, c.expected.data);
+        EXPECT_EQ(folders.system, c.expected.system);
+    }
+}
+
 TEST(SettingsPlaces, OfThisRunFollowTheEnvironment) {
     const ScopedEnv ini("DESPACHOS_INI", QByteArray());
+#ifdef Q_OS_WIN
+    const ScopedEnv config("APPDATA", "C:\\Users\\ana\\cfg");
+    const ScopedEnv data("LOCALAPPDATA", "relativa");
+    const QString program = "C:/Program Files/Despachos";
+    const QString userFile = "C:/Users/ana/cfg/Despachos/Orbe.ini";
+    const QString system = ""; // the program's folder holds the workstation's list
+    const QString dataFolder = QDir::homePath() + "/AppData/Local/Despachos";
+#else
     const ScopedEnv config("XDG_CONFIG_HOME", "/home/ana/cfg");
     const ScopedEnv data("XDG_DATA_HOME", "relativa");
-    const SettingsPlaces places = SettingsPlaces::forProgram("/usr/bin");
+    const QString program = "/usr/bin";
+    const QString userFile = "/home/ana/cfg/despachos/Orbe.ini";
+    const QString system = "/etc/despachos";
+    const QString dataFolder = QDir::homePath() + "/.local/share/despachos";
+#endif
+    const SettingsPlaces places = SettingsPlaces::forProgram(program);
     EXPECT_TRUE(places.configured.isEmpty());
-    EXPECT_EQ(places.programFolder, "/usr/bin");
-    EXPECT_EQ(places.userFile(), "/home/ana/cfg/despachos/Orbe.ini");
-    EXPECT_EQ(places.systemFolder, "/etc/despachos");
-    EXPECT_EQ(UserDataFolder(), QDir::homePath() + "/.local/share/despachos");
+    EXPECT_EQ(places.programFolder, program);
+    EXPECT_EQ(places.userFile(), userFile);
+    EXPECT_EQ(places.systemFolder, system);
+    EXPECT_EQ(UserDataFolder(), dataFolder);
 }
 
 TEST(DataSourceFromSettings, RelativeSqlitePathsNameFilesBesideTheSettingsFile) {

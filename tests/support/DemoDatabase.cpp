@@ -1,5 +1,6 @@
 #include "DemoDatabase.h"
 
+#include "UserFolderVariables.h"
 #include "core/RegionalSettings.h"
 #include "core/SharedImageList.h"
 #include "core/SqliteBackend.h"
@@ -31,7 +32,7 @@ QString templateDatabase() {
         }
         const QString candidate = dir->filePath(FileName);
         try {
-            suitedb::Database::create(QFile::encodeName(candidate).toStdString());
+            suitedb::Database::create(candidate.toStdString());
             path = candidate;
         } catch (const std::exception& e) {
             ADD_FAILURE() << "cannot create the demo database: " << e.what();
@@ -100,8 +101,7 @@ QVariant columnValue(sqlite3_stmt* statement, int column) {
 bool runSql(const QString& path, const QString& statement, const QVariantList& bind,
             QList<QVariantList>* rows, QString* error) {
     sqlite3* handle = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         *error = QStringLiteral("cannot open %1: %2").arg(path, QString::fromUtf8(sqlite3_errmsg(handle)));
         sqlite3_close(handle);
         return false;
@@ -138,7 +138,7 @@ bool runSql(const QString& path, const QString& statement, const QVariantList& b
 DemoDatabase::DemoDatabase() {
     m_savedContext = runContext();
     saveEnv("DESPACHOS_INI", &m_savedIni, &m_iniWasSet);
-    saveEnv("XDG_CONFIG_HOME", &m_savedConfigHome, &m_configHomeWasSet);
+    saveEnv(ConfigHomeVariable, &m_savedConfigHome, &m_configHomeWasSet);
 
     const QString source = templateDatabase();
     if (!m_dir.isValid()) {
@@ -155,7 +155,7 @@ DemoDatabase::DemoDatabase() {
     QFile(databasePath()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 
     qputenv("DESPACHOS_INI", QFile::encodeName(settingsPath()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
+    qputenv(ConfigHomeVariable, QFile::encodeName(m_dir.filePath(QStringLiteral("config"))));
     IniRegionalSettings regional(regionalSettingsPath());
     EnsureRegionalSettings(regional);
 
@@ -179,7 +179,7 @@ DemoDatabase::~DemoDatabase() {
     sharedImageList().reset();
     runContext() = m_savedContext;
     restoreEnv("DESPACHOS_INI", m_savedIni, m_iniWasSet);
-    restoreEnv("XDG_CONFIG_HOME", m_savedConfigHome, m_configHomeWasSet);
+    restoreEnv(ConfigHomeVariable, m_savedConfigHome, m_configHomeWasSet);
 }
 
 QString DemoDatabase::dataSource() {
@@ -199,7 +199,8 @@ QString DemoDatabase::settingsPath() const {
 }
 
 QString DemoDatabase::regionalSettingsPath() const {
-    return m_dir.filePath(QStringLiteral("config/despachos/International.ini"));
+    return m_dir.filePath(QStringLiteral("config/") + QLatin1String(ProgramFolderName) +
+                          QStringLiteral("/International.ini"));
 }
 
 void DemoDatabase::writeDemoConnection() const {

@@ -2,8 +2,8 @@
 
 // Test fixture: a fresh copy of the demo database in a temporary program folder, with the run
 // context pointing at it (logged in as "demo"), a temporary settings file (DESPACHOS_INI) and a
-// temporary XDG_CONFIG_HOME whose International.ini already holds the regional values the
-// login requires. Everything it changed is put back on destruction.
+// temporary user's config folder (XDG_CONFIG_HOME; APPDATA on Windows) whose International.ini already holds
+// the regional values the login requires. Everything it changed is put back on destruction.
 //
 // The demo database is created once per test program and copied for each fixture.
 
@@ -34,7 +34,7 @@ public:
     QString folder() const;               // the temporary program folder
     QString databasePath() const;         // folder()/demo.sqlite
     QString settingsPath() const;         // folder()/Orbe.ini, not created until written
-    QString regionalSettingsPath() const; // <config>/despachos/International.ini
+    QString regionalSettingsPath() const; // <config>/despachos/International.ini (Despachos on Windows)
 
     // Writes Orbe.ini with one connection, "DEMO", whose server is dataSource().
     void writeDemoConnection() const;

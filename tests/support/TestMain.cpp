@@ -1,3 +1,6 @@
+#include "UserFolderVariables.h"
+#include "core/RegionalSettings.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLocale>
@@ -29,8 +32,14 @@ int main(int argc, char** argv) {
     // demo) goes to folders of this run: the machine's user is neither read nor changed.
     const QTemporaryDir userFolders;
     qputenv("QT_QPA_PLATFORM", platformIn(userFolders));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userFolders.filePath(QStringLiteral("config"))));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(userFolders.filePath(QStringLiteral("data"))));
+    qputenv(despachos::test::ConfigHomeVariable,
+            QFile::encodeName(userFolders.filePath(QStringLiteral("config"))));
+    qputenv(despachos::test::DataHomeVariable,
+            QFile::encodeName(userFolders.filePath(QStringLiteral("data"))));
+    // Nor are the user's regional values, the registry's on Windows: the logins of the tests
+    // check International.ini of this run's config folder, on every system.
+    despachos::IniRegionalSettings regional;
+    despachos::setRegionalSettings(&regional);
     QApplication app(argc, argv);
     // A Spanish default locale makes any formatting that leans on the machine's locale show up.
     QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Guatemala));
