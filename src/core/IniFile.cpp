@@ -7,13 +7,6 @@
 #include <QFileInfo>
 #include <QtGlobal>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace despachos {
 
 namespace {
@@ -110,78 +103,16 @@ IniFile::IniFile(const QByteArray& bytes) {
 
 namespace {
 
-enum class Reading { Read, Missing, NoPermission, NotAPlainFile, TooLarge, Failed };
-
-#ifdef Q_OS_UNIX
-Reading openFailure(int error) {
-    // A path through something that is no folder names no file: there is none to read.
-    if (error == ENOENT || error == ENOTDIR)
-        return Reading::Missing;
-    return error == EACCES || error == EPERM ? Reading::NoPermission : Reading::Failed;
-}
-
-// Opened without waiting (a named pipe would block the open until someone writes to it) and
-// checked on the open file itself, so that nothing can be swapped in between.
-Reading readSettingsFile(const QString& file, QByteArray* bytes) {
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return openFailure(errno);
-    struct stat info {};
-    Reading reading = Reading::Read;
-    if (::fstat(fd, &info) != 0) {
-        reading = Reading::Failed;
-    } else if (!S_ISREG(info.st_mode)) {
-        reading = Reading::NotAPlainFile;
-    } else if (info.st_size > IniFile::MaxFileSize) {
-        reading = Reading::TooLarge;
-    } else {
-        bytes->resize(qsizetype(info.st_size));
-        qsizetype done = 0;
-        while (done < bytes->size()) {
-            const ssize_t count = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                // Half a file read as the whole would lose the other half at the next save.
-                reading = Reading::Failed;
-                break;
-            }
-            if (count == 0)
-                break;
-            done += count;
-        }
-        bytes->truncate(done); // a file that shrank meanwhile
-    }
-    ::close(fd);
-    return reading;
-}
-#else
-Reading readSettingsFile(const QString& file, QByteArray* bytes) {
-    const QFileInfo info(file);
-    if (!info.exists())
-        return Reading::Missing;
-    if (!info.isFile())
-        return Reading::NotAPlainFile;
-    if (info.size() > IniFile::MaxFileSize)
-        return Reading::TooLarge;
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        return input.error() == QFileDevice::PermissionsError ? Reading::NoPermission : Reading::Failed;
-    *bytes = input.read(IniFile::MaxFileSize);
-    return Reading::Read;
-}
-#endif
-
-QString readingProblem(const QString& file, Reading reading) {
+QString readingProblem(const QString& file, IniFile::Reading reading) {
     QString reason;
     switch (reading) {
-    case Reading::NoPermission:
+    case IniFile::Reading::NoPermission:
         reason = QStringLiteral("no tiene permiso para leerlo");
         break;
-    case Reading::NotAPlainFile:
+    case IniFile::Reading::NotAPlainFile:
         reason = QStringLiteral("no es un archivo común (es una carpeta, un dispositivo o una tubería)");
         break;
-    case Reading::TooLarge:
+    case IniFile::Reading::TooLarge:
         reason = QStringLiteral("pasa de %1 bytes").arg(IniFile::MaxFileSize);
         break;
     default:
@@ -198,7 +129,7 @@ IniFile IniFile::load(const QString& file, bool* ok, QString* problem) {
     if (ok)
         *ok = true;
     QByteArray bytes;
-    const Reading reading = readSettingsFile(file, &bytes);
+    const Reading reading = readFile(file, &bytes);
     if (reading == Reading::Read)
         return IniFile(bytes);
     if (reading == Reading::Missing)

@@ -43,6 +43,15 @@ public:
     // in the value are stored as spaces; characters outside Latin-1 as '?'.
     void setValue(const QString& section, const QString& key, const QString& value);
 
+    // How reading a settings file went.
+    enum class Reading { Read, Missing, NoPermission, NotAPlainFile, TooLarge, Failed };
+    // Reads the whole file into *bytes. Opened without waiting (a named pipe must not hold the
+    // open up), and checked on the open file itself, so that nothing can be swapped in between:
+    // anything but a plain file of at most MaxFileSize bytes is not read. A read that fails
+    // halfway is Failed: half a file read as the whole would lose the other half at the next
+    // save. One implementation per system (IniFile_unix.cpp, IniFile_win.cpp).
+    static Reading readFile(const QString& file, QByteArray* bytes);
+
     QByteArray bytes() const;
     // Replaces the file whole or not at all (WholeFile), so a failed save, a full disk included,
     // leaves the old file as it was. False, with the reason in *error, when it could not be written.

@@ -1,9 +1,9 @@
 #include "core/SqlTrace.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QtGlobal>
-#include <filesystem>
 
 namespace despachos {
 
@@ -102,8 +102,7 @@ void traceCommand(const QString& channel, qint64 milliseconds, const QString& te
             return;
         // A file that was there before may have been readable by others; a device such as
         // /dev/stderr is left as it is.
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(QFile::encodeName(s.path).toStdString(), ignored))
+        if (QFileInfo(s.path).isFile())
             s.file.setPermissions(ownerOnly);
     }
     const QString line = channel + u'\t' + QString::number(milliseconds) + u'\t' +

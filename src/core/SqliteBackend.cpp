@@ -1,5 +1,6 @@
 #include "core/SqliteBackend.h"
 
+#include "core/FileIdentity.h"
 #include "core/RunContext.h"
 
 #include <QCoreApplication>
@@ -18,34 +19,9 @@
 #include <thread>
 #include <unordered_map>
 
-#ifdef Q_OS_UNIX
-#include <sys/stat.h>
-#endif
-
 namespace despachos {
 
 namespace {
-
-// Tells a file from the one that stood at the same path before it (removed and created again).
-struct FileIdentity {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-FileIdentity identityOf(const QString& path) {
-    FileIdentity identity;
-#ifdef Q_OS_UNIX
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
-        identity.device = static_cast<unsigned long long>(info.st_dev);
-        identity.inode = static_cast<unsigned long long>(info.st_ino);
-    }
-#else
-    Q_UNUSED(path) // an open database file cannot be removed there
-#endif
-    return identity;
-}
 
 struct OpenDatabase {
     std::unique_ptr<suitedb::Database> database;
@@ -656,7 +632,7 @@ std::unique_ptr<DbConnection> SqliteBackend::connect(const ConnectionOptions& op
         }
     }
 
-    const FileIdentity identity = identityOf(path);
+    const FileIdentity identity = IdentityOfFile(path);
     auto& databases = cache();
     auto found = databases.find(path);
     if (found != databases.end() && !(found->second->identity == identity)) {
@@ -666,7 +642,7 @@ std::unique_ptr<DbConnection> SqliteBackend::connect(const ConnectionOptions& op
     if (found == databases.end()) {
         auto entry = std::make_shared<OpenDatabase>();
         try {
-            entry->database = suitedb::Database::open(QFile::encodeName(path).toStdString());
+            entry->database = suitedb::Database::open(path.toStdString());
         } catch (const std::exception& e) {
             return fail(QString::fromUtf8(e.what()));
         }

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -92,13 +91,6 @@ UpdaterCommand MakeUpdaterCommand(const QString& programFolder, const QString& s
                          QStringLiteral("/p"), password,
                          QStringLiteral("/c"), QString::number(connectionPosition)};
     return command;
-}
-
-void PinLocalTimeZone() {
-#ifdef Q_OS_UNIX
-    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
-        qputenv("TZ", ":/etc/localtime");
-#endif
 }
 
 QTranslator* InstallQtSpanish() {

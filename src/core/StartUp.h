@@ -35,6 +35,7 @@ bool ServerVersionIsNewer(const QString& idver, const QString& programVersion);
 // Fixes the local time zone for the life of the process (TZ=":/etc/localtime" when TZ is not set),
 // before any thread starts. The C library otherwise looks at /etc/localtime again for every local
 // date and time it makes: one wait on the file system for each date of each row a list shows.
+// Windows keeps the zone in memory: there it does nothing (StartUp_unix.cpp, StartUp_win.cpp).
 void PinLocalTimeZone();
 
 // Installs Qt's own Spanish translation (qtbase_es of Qt's translations folder, Debian's

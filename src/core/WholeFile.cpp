@@ -5,26 +5,7 @@
 #include <QSaveFile>
 #include <cerrno>
 
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
-
 namespace despachos {
-
-namespace {
-
-// Whether the system refused the last write for the file's size (the process's file size limit,
-// EFBIG) rather than for want of room. A write that went partly reports only a short count, the
-// refusal in errno; one that went not at all is an error that keeps only the system's text.
-bool refusedForSize([[maybe_unused]] const QFileDevice& file, [[maybe_unused]] int systemError) {
-#ifdef Q_OS_UNIX
-    return systemError == EFBIG || file.errorString() == qt_error_string(EFBIG);
-#else
-    return false;
-#endif
-}
-
-} // namespace
 
 // QSaveFile that remembers the first write that did not take all its bytes. Qt reports a write
 // that goes only partly to the disk as a short count without any error, and one that went into
@@ -52,33 +33,6 @@ private:
     QFileDevice::FileError m_failure = QFileDevice::NoError;
     bool m_tooLarge = false;
 };
-
-namespace {
-
-// Waits until the file's content is on the disk. Some file systems (network ones, full quotas)
-// only report a failed write here. A file that cannot be synced at all (a kind of file without
-// that notion) is no failure.
-bool syncToDisk(QFileDevice& file) {
-#ifdef Q_OS_UNIX
-    const int handle = file.handle();
-    if (handle < 0)
-        return true;
-#ifdef Q_OS_LINUX
-    while (::fdatasync(handle) != 0) {
-#else
-    while (::fsync(handle) != 0) {
-#endif
-        if (errno == EINTR)
-            continue;
-        return errno == EINVAL || errno == EROFS || errno == ENOTSUP;
-    }
-#else
-    Q_UNUSED(file);
-#endif
-    return true;
-}
-
-} // namespace
 
 WholeFile::WholeFile(const QString& path) : m_path(path), m_device(std::make_unique<Device>(path)) {}
 

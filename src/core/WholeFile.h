@@ -7,6 +7,10 @@
 // file is removed, and error() says why in the user's words (FileWriteError): a full disk, or a
 // file larger than the system lets this program write (its file size limit), among others.
 //
+// The wait for the disk is the system's own (WholeFile_unix.cpp: fdatasync; WholeFile_win.cpp:
+// FlushFileBuffers); the replacement is QSaveFile's, a rename within the target's folder
+// (rename(2); MoveFileExW with MOVEFILE_REPLACE_EXISTING).
+//
 // QSaveFile alone is not enough on Qt 6.4: content smaller than its 16 KiB buffer reaches the disk
 // only inside commit(), which loses the error of that last write (a full disk) and puts an empty
 // or cut file in the target's place.
@@ -52,6 +56,16 @@ private:
     class Device;
 
     bool fail(QFileDevice::FileError error);
+
+    // Whether the system refused the last write for the file's size (the process's file size
+    // limit, EFBIG) rather than for want of room. A write that went partly reports only a short
+    // count, the refusal in errno; one that went not at all is an error that keeps only the
+    // system's text. Never on Windows, which has no such limit.
+    static bool refusedForSize(const QFileDevice& file, int systemError);
+    // Waits until the file's content is on the disk. Some file systems (network ones, full
+    // quotas) only report a failed write here. A file that cannot be synced at all (a kind of
+    // file without that notion) is no failure.
+    static bool syncToDisk(QFileDevice& file);
 
     QString m_path;
     std::unique_ptr<Device> m_device;

@@ -1,0 +1,7 @@
+#include "core/StartUp.h"
+
+namespace despachos {
+
+void PinLocalTimeZone() {}
+
+} // namespace despachos
