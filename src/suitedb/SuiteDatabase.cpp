@@ -6,6 +6,7 @@
 #include "suitedb/ProcedureRegistry.h"
 #include "suitedb/Schema.h"
 #include "suitedb/TsqlTranslator.h"
+#include "suitedb/Utf8Path.h"
 
 #include <filesystem>
 #include <sqlite3.h>
@@ -76,7 +77,7 @@ std::unique_ptr<SuiteDatabase> SuiteDatabase::open(const std::string& path,
         throw Error("No se indicó el archivo de la base de datos.");
     }
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(pathFromUtf8(path), error);
     if (status.type() == std::filesystem::file_type::not_found) {
         throw Error("No existe la base de datos '" + path + "'.");
     }

@@ -6,6 +6,7 @@
 #include "suitedb/ProcedureRegistry.h"
 #include "suitedb/Schema.h"
 #include "suitedb/SuiteDatabase.h"
+#include "suitedb/Utf8Path.h"
 
 #include <charconv>
 #include <filesystem>
@@ -47,14 +48,14 @@ void Database::create(const std::string& path, int scale) {
         throw Error("La escala debe ser un número entero mayor que cero.");
     }
     DemoData::declarePublicPasswords();
-    const fs::path target(path);
+    const fs::path target = pathFromUtf8(path);
     std::error_code error;
     if (fs::symlink_status(target, error).type() != fs::file_type::not_found) {
         throw Error("Ya existe '" + path + "'; no se sobrescribe una base de datos existente.");
     }
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (!fs::is_directory(folder, error)) {
-        throw Error("No existe la carpeta '" + folder.string() + "' para crear la base de datos.");
+        throw Error("No existe la carpeta '" + utf8Of(folder) + "' para crear la base de datos.");
     }
 
     // Everything is built in a file beside the target and put in place at the end, so that a
@@ -65,7 +66,7 @@ void Database::create(const std::string& path, int scale) {
         // write-ahead log as well.
         createOwnerOnlyFile(temporary);
         {
-            Connection connection(temporary.string(), SQLITE_OPEN_READWRITE);
+            Connection connection(utf8Of(temporary), SQLITE_OPEN_READWRITE);
             // Nobody sees the file before it is complete and a failure removes it whole: the
             // load runs without a journal, without waiting for the disk and with the pages in
             // memory. The file is made durable before it takes the real name. References are

@@ -98,11 +98,11 @@ std::string toText(const Value& value);
 
 class Database {
 public:
-    // Opens an existing suite database; raises Error when the file is missing, unreadable or
-    // not a suite database.
+    // Opens an existing suite database, its path given in UTF-8 (Utf8Path.h); raises Error when
+    // the file is missing, unreadable or not a suite database.
     static std::unique_ptr<Database> open(const std::string& path);
 
-    // Creates a new suite database with the demo company at PATH (which must not exist yet).
+    // Creates a new suite database with the demo company at PATH (UTF-8; it must not exist yet).
     // scale multiplies customers, invoices and trips for load tests (1 = the plain demo).
     static void create(const std::string& path, int scale = 1);
 
