@@ -1,5 +1,7 @@
 #include "app/ProgramInfo.h"
 
+#include "app/Console.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,6 +22,7 @@ bool sameWithoutCase(std::string_view a, std::string_view b) {
 }
 
 int print(std::string_view text) {
+    ReachStartingConsole();
     const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
     return written && std::fflush(stdout) == 0 ? 0 : OutputFailed;
 }
@@ -66,6 +69,7 @@ std::optional<int> RefuseUnknownOption(int argc, const char* const* argv, std::s
     text += "\nUse ";
     text += program;
     text += " --help para ver el uso.\n";
+    ReachStartingConsole();
     std::fwrite(text.data(), 1, text.size(), stderr);
     return UsageRefused;
 }

@@ -1,0 +1,7 @@
+#include "app/Console.h"
+
+namespace despachos {
+
+void ReachStartingConsole() {}
+
+} // namespace despachos
