@@ -125,6 +125,22 @@ QString readingProblem(const QString& file, IniFile::Reading reading) {
 
 } // namespace
 
+IniFile::Reading IniFile::readWhole(qint64 size, QByteArray* bytes,
+                                    const std::function<qint64(char*, qint64)>& read) {
+    bytes->resize(qsizetype(size));
+    qsizetype done = 0;
+    while (done < bytes->size()) {
+        const qint64 count = read(bytes->data() + done, bytes->size() - done);
+        if (count < 0)
+            return Reading::Failed;
+        if (count == 0)
+            break;
+        done += qsizetype(count);
+    }
+    bytes->truncate(done);
+    return Reading::Read;
+}
+
 IniFile IniFile::load(const QString& file, bool* ok, QString* problem) {
     if (ok)
         *ok = true;

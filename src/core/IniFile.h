@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace despachos {
@@ -51,6 +52,11 @@ public:
     // halfway is Failed: half a file read as the whole would lose the other half at the next
     // save. One implementation per system (IniFile_unix.cpp, IniFile_win.cpp).
     static Reading readFile(const QString& file, QByteArray* bytes);
+    // The end of readFile on either system: `size` bytes read into *bytes through `read` (which
+    // gives the count it read, 0 at the end of the file, -1 on a failure). A file that shrank
+    // meanwhile gives what it still held.
+    static Reading readWhole(qint64 size, QByteArray* bytes,
+                             const std::function<qint64(char*, qint64)>& read);
 
     QByteArray bytes() const;
     // Replaces the file whole or not at all (WholeFile), so a failed save, a full disk included,

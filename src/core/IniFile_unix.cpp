@@ -32,21 +32,13 @@ IniFile::Reading IniFile::readFile(const QString& file, QByteArray* bytes) {
     } else if (info.st_size > MaxFileSize) {
         reading = Reading::TooLarge;
     } else {
-        bytes->resize(qsizetype(info.st_size));
-        qsizetype done = 0;
-        while (done < bytes->size()) {
-            const ssize_t count = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
-            if (count < 0 && errno == EINTR)
-                continue;
-            if (count < 0) {
-                reading = Reading::Failed;
-                break;
+        reading = readWhole(info.st_size, bytes, [fd](char* data, qint64 length) -> qint64 {
+            for (;;) {
+                const ssize_t count = ::read(fd, data, size_t(length));
+                if (count >= 0 || errno != EINTR)
+                    return count;
             }
-            if (count == 0)
-                break;
-            done += count;
-        }
-        bytes->truncate(done); // a file that shrank meanwhile
+        });
     }
     ::close(fd);
     return reading;

@@ -13,18 +13,18 @@ namespace despachos {
 namespace {
 
 IniFile::Reading openFailure(const std::wstring& path, DWORD error) {
+    // A folder cannot be opened as a file at all: the refusal says little.
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return IniFile::Reading::NotAPlainFile;
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
         return IniFile::Reading::Missing;
-    case ERROR_ACCESS_DENIED: {
-        // A folder cannot be opened as a file at all: it is refused as if it were forbidden.
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-            return IniFile::Reading::NotAPlainFile;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
         return IniFile::Reading::NoPermission;
-    }
     default:
         return IniFile::Reading::Failed;
     }
@@ -50,19 +50,10 @@ IniFile::Reading IniFile::readFile(const QString& file, QByteArray* bytes) {
     } else if (size.QuadPart > MaxFileSize) {
         reading = Reading::TooLarge;
     } else {
-        bytes->resize(qsizetype(size.QuadPart));
-        qsizetype done = 0;
-        while (done < bytes->size()) {
+        reading = readWhole(size.QuadPart, bytes, [handle](char* data, qint64 length) -> qint64 {
             DWORD count = 0;
-            if (!::ReadFile(handle, bytes->data() + done, DWORD(bytes->size() - done), &count, nullptr)) {
-                reading = Reading::Failed;
-                break;
-            }
-            if (count == 0)
-                break;
-            done += count;
-        }
-        bytes->truncate(done); // a file that shrank meanwhile
+            return ::ReadFile(handle, data, DWORD(length), &count, nullptr) ? qint64(count) : -1;
+        });
     }
     ::CloseHandle(handle);
     return reading;
