@@ -13,7 +13,10 @@
 // - AsPlainUser: file permissions bind a plain user, not the superuser. Run as the superuser,
 //   the test runs itself again the same way as an unprivileged user of a user namespace.
 //
-// Where the system allows no such namespace the test is skipped, with the reason.
+// Where the system allows no such namespace the test is skipped, with the reason. Windows has no
+// file size limit (FileSizeLimitsExist), and neither namespaces nor a superuser: there
+// OnSmallDisk and AsPlainUser skip the test. One implementation per system (DiskFaults_unix.cpp,
+// DiskFaults_win.cpp).
 //
 //     TEST(Files, KeepTheOldFileOnAFullDisk) {
 //         const QString disk = test::OnSmallDisk(64 * 1024);
@@ -24,11 +27,13 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <csignal>
+#include <cstdint>
 #include <optional>
-#include <sys/resource.h>
 
 namespace despachos::test {
+
+// False where no process has a file size limit (Windows): a test of one is skipped there.
+bool FileSizeLimitsExist();
 
 class FileSizeLimit {
 public:
@@ -38,7 +43,8 @@ public:
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    struct rlimit m_old {};
+    std::uint64_t m_oldSoft = 0;
+    std::uint64_t m_oldHard = 0;
     void (*m_oldSignal)(int) = nullptr;
 };
 

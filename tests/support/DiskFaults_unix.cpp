@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace despachos::test {
@@ -82,18 +84,26 @@ void skip(const QString& why, const Run& probe) {
 
 } // namespace
 
+bool FileSizeLimitsExist() {
+    return true;
+}
+
 FileSizeLimit::FileSizeLimit(qint64 bytes) {
     // Past the limit the kernel also sends SIGXFSZ, whose default ends the process: the write's
     // failure is what the test is after.
     m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &m_old);
-    struct rlimit limit = m_old;
+    struct rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    m_oldSoft = old.rlim_cur;
+    m_oldHard = old.rlim_max;
+    struct rlimit limit = old;
     limit.rlim_cur = rlim_t(bytes);
     EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
 }
 
 FileSizeLimit::~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &m_old);
+    const struct rlimit old { rlim_t(m_oldSoft), rlim_t(m_oldHard) };
+    ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, m_oldSignal);
 }
 
@@ -118,39 +128,6 @@ QString OnSmallDisk(qint64 bytes) {
                mount + QStringLiteral(" && shift && exec \"$@\""), folder.path(), QStringLiteral("-")},
               SmallDiskVariable, folder.path());
     return {};
-}
-
-RefusedWrites::RefusedWrites(DiskFault fault, const QString& folder, qint64 room) {
-    if (fault == DiskFault::FileSizeLimit) {
-        m_limit.emplace(16);
-        return;
-    }
-    m_filler = QDir(folder).filePath(QStringLiteral(".relleno"));
-    FillDisk(folder, room);
-}
-
-RefusedWrites::~RefusedWrites() {
-    if (!m_filler.isEmpty())
-        QFile::remove(m_filler);
-}
-
-void FillDisk(const QString& folder, qint64 room) {
-    const QString reserve = QDir(folder).filePath(QStringLiteral(".reserva"));
-    if (room > 0) {
-        QFile file(reserve);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(QByteArray(room, 'r')), room);
-        ASSERT_TRUE(file.flush());
-    }
-    QFile filler(QDir(folder).filePath(QStringLiteral(".relleno")));
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray page(4096, 'x');
-    while (filler.write(page) == page.size()) {
-    }
-    filler.close();
-    if (room > 0) {
-        ASSERT_TRUE(QFile::remove(reserve));
-    }
 }
 
 bool AsPlainUser() {

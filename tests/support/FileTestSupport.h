@@ -9,6 +9,15 @@
 
 namespace despachos::test {
 
+// `text` with the line ends a new settings file gets on this system: "\r\n" on Windows.
+inline QByteArray withSystemLineEnds(QByteArray text) {
+#ifdef Q_OS_WIN
+    return text.replace("\n", "\r\n");
+#else
+    return text;
+#endif
+}
+
 // The bytes of a file; "<missing>" when it cannot be read, so that a missing file never passes
 // for an empty one.
 inline QByteArray fileBytes(const QString& path) {

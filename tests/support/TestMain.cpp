@@ -2,6 +2,7 @@
 #include "core/RegionalSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -22,7 +23,26 @@ QByteArray platformIn(const QTemporaryDir& folder) {
         config.write(R"({"screens": [{"name": "Desktop", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
                      R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
         return "offscreen";
-    return "offscreen:configfile=" + QFile::encodeName(config.fileName());
+#ifdef Q_OS_WIN
+    // Qt splits the platform's options at every colon, a drive's too: the file is named from the
+    // current folder, which holds it (screenFolder).
+    const QString name = QDir::current().relativeFilePath(config.fileName());
+    if (name.contains(u':'))
+        return "offscreen";
+#else
+    const QString name = config.fileName();
+#endif
+    return "offscreen:configfile=" + QFile::encodeName(name);
+}
+
+// Where the screen's description is written: a folder of this run, in the current folder on
+// Windows (platformIn).
+QString screenFolder() {
+#ifdef Q_OS_WIN
+    return QDir::current().filePath(QStringLiteral("pantalla-XXXXXX"));
+#else
+    return QDir::temp().filePath(QStringLiteral("pantalla-XXXXXX"));
+#endif
 }
 
 } // namespace
@@ -31,7 +51,8 @@ int main(int argc, char** argv) {
     // What the program keeps in the user's folders (settings, window places, the first start's
     // demo) goes to folders of this run: the machine's user is neither read nor changed.
     const QTemporaryDir userFolders;
-    qputenv("QT_QPA_PLATFORM", platformIn(userFolders));
+    const QTemporaryDir screen(screenFolder());
+    qputenv("QT_QPA_PLATFORM", platformIn(screen));
     qputenv(despachos::test::ConfigHomeVariable,
             QFile::encodeName(userFolders.filePath(QStringLiteral("config"))));
     qputenv(despachos::test::DataHomeVariable,
