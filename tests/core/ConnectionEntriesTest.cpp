@@ -10,6 +10,7 @@
 using namespace despachos;
 using despachos::test::fileBytes;
 using despachos::test::ScopedEnv;
+using despachos::test::withSystemLineEnds;
 using despachos::test::writeFile;
 
 namespace {
@@ -110,11 +111,11 @@ TEST_F(ConnectionEntriesTest, SavingIntoANewFile) {
     ASSERT_TRUE(
         SaveConnectionEntries(path(), {entry("CENTRAL", "SRV01"), entry("PRUEBAS", "SRV02\\PRUEBAS", "1")}));
     EXPECT_EQ(fileBytes(path()),
-              QByteArray("[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV01\nDATABASE=BrevaliaOne\n"
-                         "WS1=CENTRAL-ws1\nWS2=CENTRAL-ws2\nWEBSERVICE=0\n"
-                         "[CONEXION2]\nNOMBRE=PRUEBAS\nSERVER=SRV02\\PRUEBAS\nDATABASE=BrevaliaOne\n"
-                         "WS1=PRUEBAS-ws1\nWS2=PRUEBAS-ws2\nWEBSERVICE=1\n"
-                         "[GENERAL]\nCONEXIONES=2\n"));
+              withSystemLineEnds("[CONEXION1]\nNOMBRE=CENTRAL\nSERVER=SRV01\nDATABASE=BrevaliaOne\n"
+                                 "WS1=CENTRAL-ws1\nWS2=CENTRAL-ws2\nWEBSERVICE=0\n"
+                                 "[CONEXION2]\nNOMBRE=PRUEBAS\nSERVER=SRV02\\PRUEBAS\nDATABASE=BrevaliaOne\n"
+                                 "WS1=PRUEBAS-ws1\nWS2=PRUEBAS-ws2\nWEBSERVICE=1\n"
+                                 "[GENERAL]\nCONEXIONES=2\n"));
 }
 
 TEST_F(ConnectionEntriesTest, SavingTwoOverFourLeavesSectionsThreeAndFour) {

@@ -32,7 +32,7 @@ TEST_P(FileWriteErrorCases, TheMessageNamesTheFileAndSaysWhy) {
     QString error;
     EXPECT_FALSE(WriteWholeFile(path, "x", &error));
     const QString reason =
-        QString::fromUtf8(c.expectedReason).replace("%1", QDir::toNativeSeparators(dir.path()));
+        QDir::toNativeSeparators(QString::fromUtf8(c.expectedReason).replace("%1", dir.path()));
     EXPECT_EQ(
         error,
         QStringLiteral("No se pudo escribir el archivo %1: %2.").arg(QDir::toNativeSeparators(path), reason))
@@ -76,13 +76,14 @@ TEST(FileWriteError, EachWayOfFailingHasItsReason) {
         {QFileDevice::OpenError, "el sistema no permitio escribirlo"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FileWriteError(path, c.error),
-                  "No se pudo escribir el archivo " + path + ": " + QString::fromUtf8(c.reason) + ".");
+        EXPECT_EQ(FileWriteError(path, c.error), "No se pudo escribir el archivo " +
+                                                     QDir::toNativeSeparators(path) + ": " +
+                                                     QString::fromUtf8(c.reason) + ".");
     // Past the file size limit, whatever kind of failure the write gave.
     for (const auto error : {QFileDevice::WriteError, QFileDevice::ResourceError})
         EXPECT_EQ(
             FileWriteError(path, error, true),
-            "No se pudo escribir el archivo " + path +
+            "No se pudo escribir el archivo " + QDir::toNativeSeparators(path) +
                 ": no se pudo grabar completo; el sistema no permite a este programa archivos tan grandes.");
 }
 

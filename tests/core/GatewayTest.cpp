@@ -513,6 +513,9 @@ TEST_F(EmbeddedGatewayTest, GarbageFileIsAClearError) {
 }
 
 TEST_F(EmbeddedGatewayTest, ReplacedFileIsOpenedAfresh) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows neither removes nor replaces a database file the program holds open";
+#endif
     ASSERT_TRUE(db().OpenDb(QString(), 0));
     db().CloseDb();
     // Another program puts a different file at the same path.

@@ -9,6 +9,7 @@
 
 using namespace despachos;
 using despachos::test::fileBytes;
+using despachos::test::withSystemLineEnds;
 using despachos::test::writeFile;
 
 namespace {
@@ -78,11 +79,11 @@ TEST_F(IniFileTest, MissingOrEmptyFileGivesTheDefault) {
 
 TEST_F(IniFileTest, WritingCreatesFileSectionAndKey) {
     ASSERT_TRUE(WriteSetting(path(), "GENERAL", "CONEXIONES", "2"));
-    EXPECT_EQ(fileBytes(path()), QByteArray("[GENERAL]\nCONEXIONES=2\n"));
+    EXPECT_EQ(fileBytes(path()), withSystemLineEnds("[GENERAL]\nCONEXIONES=2\n"));
     ASSERT_TRUE(WriteSetting(path(), "CONEXION1", "NOMBRE", "CENTRAL"));
     ASSERT_TRUE(WriteSetting(path(), "GENERAL", "OTRA", "x"));
     EXPECT_EQ(fileBytes(path()),
-              QByteArray("[GENERAL]\nCONEXIONES=2\nOTRA=x\n[CONEXION1]\nNOMBRE=CENTRAL\n"));
+              withSystemLineEnds("[GENERAL]\nCONEXIONES=2\nOTRA=x\n[CONEXION1]\nNOMBRE=CENTRAL\n"));
 }
 
 TEST_F(IniFileTest, ReplacingAValueKeepsEveryOtherByte) {
@@ -112,13 +113,13 @@ TEST_F(IniFileTest, NewKeyGoesAfterTheSectionsLastLine) {
 
 TEST_F(IniFileTest, LineBreaksInAValueAreStoredAsSpaces) {
     ASSERT_TRUE(WriteSetting(path(), "S", "K", "uno\r\ndos\ntres\rcuatro"));
-    EXPECT_EQ(fileBytes(path()), QByteArray("[S]\nK=uno  dos tres cuatro\n"));
+    EXPECT_EQ(fileBytes(path()), withSystemLineEnds("[S]\nK=uno  dos tres cuatro\n"));
     EXPECT_EQ(ReadSetting(path(), "S", "K", "def"), "uno  dos tres cuatro");
 }
 
 TEST_F(IniFileTest, SingleByteTextRoundTrips) {
     ASSERT_TRUE(WriteSetting(path(), "S", "NOMBRE", QStringLiteral("Año Niño")));
-    EXPECT_EQ(fileBytes(path()), QByteArray("[S]\nNOMBRE=A\xF1o Ni\xF1o\n"));
+    EXPECT_EQ(fileBytes(path()), withSystemLineEnds("[S]\nNOMBRE=A\xF1o Ni\xF1o\n"));
     EXPECT_EQ(ReadSetting(path(), "S", "NOMBRE", "def"), QStringLiteral("Año Niño"));
     // Outside the code page a character cannot be kept.
     ASSERT_TRUE(WriteSetting(path(), "S", "NOMBRE", QStringLiteral("5\u20AC")));
@@ -128,7 +129,7 @@ TEST_F(IniFileTest, SingleByteTextRoundTrips) {
 TEST_F(IniFileTest, LongValueIsWrittenWholeAndReadCut) {
     const QString value(300, u'z');
     ASSERT_TRUE(WriteSetting(path(), "S", "K", value));
-    EXPECT_EQ(fileBytes(path()), "[S]\nK=" + value.toLatin1() + "\n");
+    EXPECT_EQ(fileBytes(path()), withSystemLineEnds("[S]\nK=" + value.toLatin1() + "\n"));
     EXPECT_EQ(ReadSetting(path(), "S", "K", "def"), value.left(254));
 }
 

@@ -1,5 +1,6 @@
 #include "core/RegionalSettings.h"
 
+#include "FileTestSupport.h"
 #include "ScopedEnv.h"
 #include "UserFolderVariables.h"
 
@@ -18,6 +19,7 @@ using namespace despachos;
 using despachos::test::ConfigHomeVariable;
 using despachos::test::ProgramFolderName;
 using despachos::test::ScopedEnv;
+using despachos::test::withSystemLineEnds;
 
 namespace {
 
@@ -60,15 +62,6 @@ const QStringList AllNames = {"Locale", "LocaleName", "sShortDate", "sDate", "sC
 // International.ini in the program's folder below `config`, the user's config folder's base.
 QString iniBelow(const QTemporaryDir& config) {
     return config.filePath(QString::fromLatin1(ProgramFolderName) + "/International.ini");
-}
-
-// The lines of a new settings file end as the system's text files do.
-QByteArray withSystemLineEnds(QByteArray text) {
-#ifdef Q_OS_WIN
-    return text.replace("\n", "\r\n");
-#else
-    return text;
-#endif
 }
 
 } // namespace

@@ -7,11 +7,15 @@
 #include "core/ConnectionEntry.h"
 #include "core/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
+#endif
 
 using namespace despachos;
 
@@ -22,12 +26,23 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
     QString pathOf(const QString& name) const { return m_dir.filePath(name); }
 
+    // What is there but is no plain file: the system's devices and, where the file system holds
+    // them, a named pipe (Windows' pipes live outside it).
+    QStringList otherThanPlainFiles() const {
+#ifdef Q_OS_WIN
+        return {QStringLiteral("NUL")};
+#else
+        const QString pipe = pathOf(QStringLiteral("tuberia.ini"));
+        EXPECT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        return {QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"), pipe};
+#endif
+    }
+
     QTemporaryDir m_dir;
 };
 
 TEST_F(SettingsFileSafetyTest, DevicesPipesFoldersAndHugeFilesGiveNoConnections) {
-    const QString pipe = pathOf(QStringLiteral("tuberia.ini"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QStringList special = otherThanPlainFiles();
     const QString huge = pathOf(QStringLiteral("enorme.ini"));
     {
         QFile file(huge);
@@ -35,8 +50,7 @@ TEST_F(SettingsFileSafetyTest, DevicesPipesFoldersAndHugeFilesGiveNoConnections)
         file.write("[GENERAL]\r\nCONEXIONES=1\r\n[CONEXION1]\r\nNOMBRE=GRANDE\r\n");
         ASSERT_TRUE(file.resize(IniFile::MaxFileSize + 1));
     }
-    const QStringList paths = {QStringLiteral("/dev/zero"), QStringLiteral("/dev/urandom"), pipe, huge,
-                               m_dir.path()};
+    const QStringList paths = special + QStringList{huge, m_dir.path()};
     for (const QString& path : paths) {
         bool ok = true;
         IniFile::load(path, &ok);
@@ -48,8 +62,8 @@ TEST_F(SettingsFileSafetyTest, DevicesPipesFoldersAndHugeFilesGiveNoConnections)
             << qPrintable(path);
     }
     // Nothing is written into them either.
-    EXPECT_FALSE(
-        WriteSetting(pipe, QStringLiteral("GENERAL"), QStringLiteral("CONEXIONES"), QStringLiteral("1")));
+    EXPECT_FALSE(WriteSetting(special.last(), QStringLiteral("GENERAL"), QStringLiteral("CONEXIONES"),
+                              QStringLiteral("1")));
     EXPECT_FALSE(
         WriteSetting(huge, QStringLiteral("GENERAL"), QStringLiteral("CONEXIONES"), QStringLiteral("1")));
     EXPECT_EQ(QFileInfo(huge).size(), IniFile::MaxFileSize + 1);
@@ -73,8 +87,7 @@ TEST_F(SettingsFileSafetyTest, AFileJustUnderTheLimitIsReadWhole) {
 }
 
 TEST_F(SettingsFileSafetyTest, WhatIsNotReadIsSaidWithThePathAndWhy) {
-    const QString pipe = pathOf(QStringLiteral("tuberia.ini"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString special = otherThanPlainFiles().last();
     const QString huge = pathOf(QStringLiteral("enorme.ini"));
     {
         QFile file(huge);
@@ -85,15 +98,15 @@ TEST_F(SettingsFileSafetyTest, WhatIsNotReadIsSaidWithThePathAndWhy) {
         QString path;
         const char* reason;
     } cases[] = {
-        {pipe, "no es un archivo común (es una carpeta, un dispositivo o una tubería)"},
+        {special, "no es un archivo común (es una carpeta, un dispositivo o una tubería)"},
         {m_dir.path(), "no es un archivo común (es una carpeta, un dispositivo o una tubería)"},
         {huge, "pasa de 4194304 bytes"},
     };
     for (const auto& c : cases) {
         QString problem;
         EXPECT_TRUE(LoadConnectionEntries(c.path, QString(), &problem).isEmpty());
-        EXPECT_EQ(problem, "No se pudo leer el archivo de configuración " + c.path + ": " +
-                               QString::fromUtf8(c.reason) + ".");
+        EXPECT_EQ(problem, "No se pudo leer el archivo de configuración " + QDir::toNativeSeparators(c.path) +
+                               ": " + QString::fromUtf8(c.reason) + ".");
     }
     // A missing file is no problem: it reads as an empty list.
     QString problem;

@@ -13,7 +13,6 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace despachos;
 using despachos::test::fileBytes;
@@ -43,6 +42,11 @@ protected:
     QTemporaryDir m_dir;
     SettingsPlaces places;
 };
+
+// A path as the messages show it: with the system's own separators.
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 ConnectionEntry entry(const QString& name, const QString& server) {
     ConnectionEntry e;
@@ -158,24 +162,33 @@ TEST(SettingsPlaces, OfThisRunFollowTheEnvironment) {
 }
 
 TEST(DataSourceFromSettings, RelativeSqlitePathsNameFilesBesideTheSettingsFile) {
+#ifdef Q_OS_WIN
+    const QString root = "C:"; // an absolute path names its drive
+#else
+    const QString root = "";
+#endif
     const struct {
-        const char* server;
-        const char* expected;
+        QString server;
+        QString expected;
     } cases[] = {
-        {"sqlite:demo.sqlite", "sqlite:/srv/datos/demo.sqlite"},
-        {"SQLite: ../suite.sqlite ", "SQLite:/srv/suite.sqlite"},
-        {"sqlite:sub/./x.sqlite", "sqlite:/srv/datos/sub/x.sqlite"},
-        {"sqlite:/var/lib/demo.sqlite", "sqlite:/var/lib/demo.sqlite"},
+        {"sqlite:demo.sqlite", "sqlite:" + root + "/srv/datos/demo.sqlite"},
+        {"SQLite: ../suite.sqlite ", "SQLite:" + root + "/srv/suite.sqlite"},
+        {"sqlite:sub/./x.sqlite", "sqlite:" + root + "/srv/datos/sub/x.sqlite"},
+        {"sqlite:" + root + "/var/lib/demo.sqlite", "sqlite:" + root + "/var/lib/demo.sqlite"},
         {"sqlite:", "sqlite:"},
         {"SRV01\\PRUEBAS", "SRV01\\PRUEBAS"},
         {"127.0.0.1,1433", "127.0.0.1,1433"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DataSourceFromSettings(c.server, "/srv/datos/Orbe.ini"), c.expected) << c.server;
+        EXPECT_EQ(DataSourceFromSettings(c.server, root + "/srv/datos/Orbe.ini"), c.expected)
+            << c.server.toStdString();
     EXPECT_EQ(DataSourceFromSettings("sqlite:demo.sqlite", QString()), "sqlite:demo.sqlite");
 }
 
 TEST(DataSourceFromSettings, ASymbolicLinkNamesDatabasesBesideTheFileItself) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, no symbolic link";
+#endif
     QTemporaryDir dir;
     const QString root = QFileInfo(dir.path()).canonicalFilePath();
     ASSERT_TRUE(QDir(root).mkpath("real/datos"));
@@ -202,7 +215,8 @@ TEST_F(SettingsPlacesTest, ListIsSavedWhereItWasRead) {
     EXPECT_FALSE(saved.elsewhere);
     EXPECT_EQ(LoadConnectionEntries(read).value(0).SERVER, "sqlite:demo.sqlite");
     EXPECT_FALSE(QFile::exists(places.userFile()));
-    EXPECT_EQ(SettingsSaveNotice(read, saved, places), "Las conexiones se guardaron en " + read + ".");
+    EXPECT_EQ(SettingsSaveNotice(read, saved, places),
+              "Las conexiones se guardaron en " + native(read) + ".");
 }
 
 TEST_F(SettingsPlacesTest, ListThatCannotBeWrittenWhereItWasReadGoesToTheUsersFile) {
@@ -218,16 +232,16 @@ TEST_F(SettingsPlacesTest, ListThatCannotBeWrittenWhereItWasReadGoesToTheUsersFi
     // Still the database beside the file it was read from.
     EXPECT_EQ(written[0].SERVER, "sqlite:" + m_dir.filePath("bloqueo/demo.sqlite"));
     EXPECT_EQ(written[1].SERVER, "SRV01");
-    const QString said = "No se puede escribir en " + read +
-                         "; sus cambios a las conexiones se guardaron en " + places.userFile() +
-                         ". Al iniciar, el programa lee " + read + " y les aplica sus cambios.";
+    const QString said = "No se puede escribir en " + native(read) +
+                         "; sus cambios a las conexiones se guardaron en " + native(places.userFile()) +
+                         ". Al iniciar, el programa lee " + native(read) + " y les aplica sus cambios.";
     EXPECT_EQ(SettingsSaveNotice(read, saved, places), said);
     EXPECT_EQ(fileBytes(m_dir.filePath("bloqueo")), "no es una carpeta");
 
     // The file beside the program is read first: the user is told the saved changes are not.
     put(places.programFolder);
     EXPECT_EQ(SettingsSaveNotice(read, saved, places), said + " Mientras exista " +
-                                                           fileIn(places.programFolder) +
+                                                           native(fileIn(places.programFolder)) +
                                                            ", el programa lee ese archivo en su lugar.");
 }
 
@@ -288,9 +302,9 @@ TEST_F(SettingsPlacesTest, NothingWritableIsSaid) {
     const SettingsSave saved = SaveConnectionList(read, places, {entry("DEMO", "SRV01")});
     EXPECT_TRUE(saved.file.isEmpty());
     EXPECT_EQ(SettingsSaveNotice(read, saved, places),
-              "No se pudieron guardar las conexiones: no se puede escribir en " + read + " ni en " +
-                  places.userFile() + ". No se pudo escribir el archivo " + read + ": la carpeta " +
-                  m_dir.filePath("bloqueo") + " no existe.");
+              "No se pudieron guardar las conexiones: no se puede escribir en " + native(read) + " ni en " +
+                  native(places.userFile()) + ". No se pudo escribir el archivo " + native(read) +
+                  ": la carpeta " + native(m_dir.filePath("bloqueo")) + " no existe.");
 }
 
 TEST_F(SettingsPlacesTest, FirstStartMakesTheDemoOnceInTheUsersFolders) {
@@ -298,8 +312,8 @@ TEST_F(SettingsPlacesTest, FirstStartMakesTheDemoOnceInTheUsersFolders) {
     const FirstStart first = PrepareFirstStart(places, data);
     EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
     const QString database = data + "/demo.sqlite";
-    EXPECT_EQ(first.notice, "Primer inicio: se creó la base de datos de demostración " + database +
-                                " y el archivo de configuración " + places.userFile() +
+    EXPECT_EQ(first.notice, "Primer inicio: se creó la base de datos de demostración " + native(database) +
+                                " y el archivo de configuración " + native(places.userFile()) +
                                 ", con la empresa DEMOSTRACION (usuario demo, contraseña demo).");
     const QList<ConnectionEntry> entries = LoadConnectionEntries(places.find());
     ASSERT_EQ(entries.size(), 1);
@@ -339,6 +353,7 @@ TEST_F(SettingsPlacesTest, FirstStartThatCannotWriteSaysWhy) {
     writeFile(m_dir.filePath("bloqueo"), "no es una carpeta");
     const FirstStart first = PrepareFirstStart(places, m_dir.filePath("bloqueo/despachos"));
     EXPECT_TRUE(first.notice.isEmpty());
-    EXPECT_EQ(first.error, "No se pudo crear la carpeta " + m_dir.filePath("bloqueo/despachos") + ".");
+    EXPECT_EQ(first.error,
+              "No se pudo crear la carpeta " + native(m_dir.filePath("bloqueo/despachos")) + ".");
     EXPECT_FALSE(QFile::exists(places.userFile()));
 }

@@ -118,21 +118,29 @@ void theRegionalValuesKeepTheOldFile(const QString& folder, DiskFault fault) {
 }
 
 TEST(SettingsPastTheFileSizeLimit, TheRegionalValuesKeepTheOldFile) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     const QTemporaryDir dir;
     theRegionalValuesKeepTheOldFile(dir.path(), DiskFault::FileSizeLimit);
 }
 
 TEST(SettingsPastTheFileSizeLimit, ASettingKeepsTheOldFile) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     const QTemporaryDir dir;
     aSettingKeepsTheOldFile(dir.path(), DiskFault::FileSizeLimit);
 }
 
 TEST(SettingsPastTheFileSizeLimit, TheCataloguesListKeepsTheOldFile) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     const QTemporaryDir dir;
     theCataloguesListKeepsTheOldFile(dir.path(), DiskFault::FileSizeLimit);
 }
 
 TEST(SettingsPastTheFileSizeLimit, TheFirstStartSaysItCouldNotWrite) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     const QTemporaryDir dir;
     theFirstStartSaysItCouldNotWrite(dir.path(), DiskFault::FileSizeLimit);
 }

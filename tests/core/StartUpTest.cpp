@@ -79,7 +79,7 @@ TEST(StartUp, ServerVersionComparedAsText) {
 TEST(StartUp, UpdaterCommandLine) {
     const UpdaterCommand command = MakeUpdaterCommand("/opt/despachos", " SRV01 ", "usr01", "Clave 1", 0);
 #ifdef Q_OS_WIN
-    const QString program = "/opt/despachos\\Updora";
+    const QString program = "\\opt\\despachos\\Updora"; // the folder as Windows writes it
 #else
     const QString program = "/opt/despachos/Updora";
 #endif
@@ -95,6 +95,9 @@ TEST(StartUp, UpdaterCommandLine) {
 // The zone is pinned to the system's own file: the same offsets as before, and a TZ the user set
 // is left alone.
 TEST(StartUp, PinningTheLocalTimeZoneKeepsTheSystemsZoneAndAGivenTz) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows keeps the zone in memory: there is nothing to pin";
+#endif
     if (!QFile::exists(QStringLiteral("/etc/localtime")))
         GTEST_SKIP() << "no /etc/localtime";
     const QByteArray saved = qgetenv("TZ");

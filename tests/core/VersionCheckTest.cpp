@@ -7,6 +7,7 @@
 #include "core/RunContext.h"
 #include "core/StartUp.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace despachos;
@@ -71,7 +72,7 @@ TEST_F(VersionCheckTest, UpdaterGetsTheLoginDataMinimised) {
     EXPECT_FALSE(VersionCheck(QStringLiteral("usr01"), QStringLiteral("Clave'9"), 2));
     ASSERT_EQ(m_ui.processes().size(), 1);
     const RecordedProcess& updater = m_ui.processes().first();
-    EXPECT_EQ(updater.program, QStringLiteral("/opt/despachos/Updora"));
+    EXPECT_EQ(updater.program, QDir::toNativeSeparators(QStringLiteral("/opt/despachos/Updora")));
     EXPECT_EQ(
         updater.arguments,
         QStringList({QStringLiteral("/s"), QStringLiteral("SRV01"), QStringLiteral("/m"), QStringLiteral("6"),
@@ -89,7 +90,8 @@ TEST_F(VersionCheckTest, UpdaterThatCannotStartIsToldThenTheProgramEnds) {
     EXPECT_EQ(m_ui.messages().first().title, QStringLiteral("Error"));
     EXPECT_EQ(m_ui.messages().first().icon, MessageIcon::Information);
     EXPECT_TRUE(m_ui.messages().first().text.contains(QStringLiteral("No se pudo iniciar el actualizador")));
-    EXPECT_TRUE(m_ui.messages().first().text.contains(QStringLiteral("/opt/despachos/Updora")));
+    EXPECT_TRUE(m_ui.messages().first().text.contains(
+        QDir::toNativeSeparators(QStringLiteral("/opt/despachos/Updora"))));
     EXPECT_TRUE(m_ui.programEnded());
 }
 
@@ -122,7 +124,8 @@ TEST(VersionCheckDemo, TheDemoDatabaseIsAtOurVersion) {
     demo.sqlExec(QStringLiteral("UPDATE SYSDATA SET IDVER = '1.0.0.251'"));
     EXPECT_FALSE(VersionCheck(QStringLiteral("demo"), QStringLiteral("demo"), 0));
     ASSERT_EQ(ui.processes().size(), 1);
-    EXPECT_EQ(ui.processes().first().program, demo.folder() + QStringLiteral("/Updora"));
+    EXPECT_EQ(ui.processes().first().program,
+              QDir::toNativeSeparators(demo.folder() + QStringLiteral("/Updora")));
     EXPECT_TRUE(ui.programEnded());
 }
 

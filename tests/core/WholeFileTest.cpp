@@ -103,6 +103,8 @@ TEST(WholeFile, AFileThatIsNotCommittedLeavesTheOldOne) {
 }
 
 TEST(WholeFile, AWriteThatGoesShortKeepsTheOldFile) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     for (const SizeCase& c : Sizes) {
         QTemporaryDir dir;
         const QString path = dir.filePath("libro.xls");
@@ -116,6 +118,8 @@ TEST(WholeFile, AWriteThatGoesShortKeepsTheOldFile) {
 }
 
 TEST(WholeFile, AFailedWriteIsSaidBeforeTheCommit) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     QTemporaryDir dir;
     const QString path = dir.filePath("reporte.pdf");
     writeFile(path, OldContent);
@@ -142,8 +146,35 @@ TEST(WholeFile, AFullDiskKeepsTheOldFile) {
     }
 }
 
+// A document open in another program (a workbook in Excel) while it is written again. Debian
+// replaces it and the other program goes on reading the old one. Windows does not replace a file
+// held open without leave to delete it: the old file stays whole and the user is told why.
+TEST(WholeFile, AFileOpenInAnotherProgram) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("libro.xls");
+    writeFile(path, OldContent);
+    QFile reader(path);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    QString error;
+    const bool written = WriteWholeFile(path, contentOf(BufferSize + 1), &error);
+#ifdef Q_OS_WIN
+    EXPECT_FALSE(written);
+    EXPECT_EQ(error, "No se pudo escribir el archivo " + QDir::toNativeSeparators(path) +
+                         ": el archivo esta abierto en otro programa o no se puede reemplazar.");
+    EXPECT_EQ(fileBytes(path), OldContent);
+#else
+    EXPECT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(fileBytes(path), contentOf(BufferSize + 1));
+    EXPECT_EQ(reader.readAll(), OldContent);
+#endif
+    EXPECT_EQ(namesIn(dir.path()), QStringList{"libro.xls"});
+}
+
 // A file that was its owner's alone (settings holding a credential) stays so when replaced.
 TEST(WholeFile, TheReplacedFileKeepsItsPermissions) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "permission bits are POSIX's; Windows keeps access in the folder's list";
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath("Orbe.ini");
     writeFile(path, OldContent);
