@@ -620,8 +620,7 @@ std::unique_ptr<DbConnection> SqliteBackend::connect(const ConnectionOptions& op
 
     if (options.streamRows) {
         try {
-            std::shared_ptr<suitedb::Database> database =
-                suitedb::Database::open(path.toStdString());
+            std::shared_ptr<suitedb::Database> database = suitedb::Database::open(path.toStdString());
             if (!database)
                 return fail(QStringLiteral("No se pudo abrir la base de datos %1")
                                 .arg(QDir::toNativeSeparators(path)));
