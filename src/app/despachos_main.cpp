@@ -54,10 +54,11 @@ namespace {
     "  XDG_DATA_HOME              carpeta de datos del usuario (~/.local/share)\n"
 #endif
 #define ODBC_TEXT                                                                                            \
-    "                  (ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout; Pooling, que con 0 no\n"           \
-    "                  guarda las conexiones entre una operación y la siguiente, PoolIdleSeconds,\n"        \
-    "                  los segundos que una conexión guardada espera sin uso, 60, y LinkTimeout,\n"         \
-    "                  los segundos tras los que un enlace que no responde se da por perdido, 15)\n"         \
+    "                  (DRIVER, ENCRYPTION, CAFILE, ConnectTimeout, QueryTimeout; Pooling, que con\n"        \
+    "                  0 no guarda las conexiones entre una operación y la siguiente,\n"                    \
+    "                  PoolIdleSeconds, los segundos que una conexión guardada espera sin uso, 600,\n"      \
+    "                  y LinkTimeout, los segundos tras los que un enlace que no responde se da por\n"       \
+    "                  perdido, 15)\n"                                                                       \
     "                  y [PLANNER] (URL, AUTHORIZATION, CAFILE, TIMEOUT) configuran el servidor\n"           \
     "                  y Beetrack.\n"
 
@@ -85,7 +86,9 @@ constexpr const char* HelpText =
     "Variables de entorno:\n"
     "  DESPACHOS_INI              el archivo de conexiones, en lugar de buscarlo\n"
     "  DESPACHOS_SQL_TRACE        archivo al que se agrega cada comando enviado a la base de datos\n"
-    "  DESPACHOS_ODBC_DRIVER      nombre del controlador ODBC (FreeTDS si no se indica)\n"
+    "  DESPACHOS_ODBC_DRIVER      nombre del controlador ODBC; si no se indica, DRIVER de [ODBC];\n"
+    "                             si tampoco, FreeTDS en Debian y en Windows el más nuevo de los\n"
+    "                             controladores de SQL Server instalados\n"
     "  DESPACHOS_PLANNER_URL      la dirección de Beetrack; reemplaza URL de [PLANNER]\n"
     "  DESPACHOS_PLANNER_AUTH     el valor de Authorization; reemplaza AUTHORIZATION\n"
     "  DESPACHOS_PLANNER_CAFILE   certificados de confianza de Beetrack; reemplaza CAFILE\n"
