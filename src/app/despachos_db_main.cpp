@@ -4,12 +4,12 @@
 
 #include "app/FileSizeLimit.h"
 #include "app/ProgramInfo.h"
+#include "app/StopRequest.h"
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsChannels.h"
 #include "tds/TdsServer.h"
 
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -377,12 +377,7 @@ int serve(const std::vector<std::string_view>& arguments) {
     }
     settings.databasePath = std::string(path);
     settings.statementSeconds = timeoutSeconds();
-    // Blocked before any thread starts, so that every thread leaves them to sigwait below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    despachos::CatchStopRequests();
     std::unique_ptr<tds::TdsServer> server;
     try {
         server = std::make_unique<tds::TdsServer>(std::move(settings));
@@ -407,8 +402,7 @@ int serve(const std::vector<std::string_view>& arguments) {
     }
     tell(stdout, {"Escuchando en ", host, ":", std::to_string(server->port()), "\n"});
     std::fflush(stdout);
-    int received = 0;
-    sigwait(&stopSignals, &received);
+    despachos::WaitForStopRequest();
     server->stop();
     return 0;
 }

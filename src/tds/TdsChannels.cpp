@@ -3,13 +3,10 @@
 #include "suitedb/OpenSsl.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <limits>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
 
 namespace tds {
 
@@ -37,8 +34,7 @@ SocketChannel::Clock::time_point SocketChannel::within(int seconds) const {
     return std::min(m_deadline, Clock::now() + std::chrono::seconds(seconds));
 }
 
-bool SocketChannel::waitFor(short events, Clock::time_point until) const {
-    pollfd watched{m_socket, events, 0};
+bool SocketChannel::waitFor(Readiness readiness, Clock::time_point until) const {
     for (;;) {
         int timeout = -1;
         if (until != Clock::time_point::max()) {
@@ -47,10 +43,10 @@ bool SocketChannel::waitFor(short events, Clock::time_point until) const {
                 return false;
             timeout = int(std::min<std::int64_t>(left, std::numeric_limits<int>::max()));
         }
-        const int ready = ::poll(&watched, 1, timeout);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready > 0;
+        // 0 when the time passed or a signal came: the loop sees which.
+        const int ready = tds::waitFor(m_socket, readiness, timeout);
+        if (ready != 0)
+            return ready > 0;
     }
 }
 
@@ -70,12 +66,12 @@ void SocketChannel::awaitMessage() {
 
 bool SocketChannel::read(std::uint8_t* data, std::size_t size) {
     while (size > 0) {
-        if (!waitFor(POLLIN, std::min(m_readEnd, m_deadline)))
+        if (!waitFor(Readiness::Read, std::min(m_readEnd, m_deadline)))
             return false;
-        const ssize_t got = ::recv(m_socket, data, size, 0);
-        if (got < 0 && errno == EINTR)
+        const std::ptrdiff_t got = receiveSome(m_socket, data, size);
+        if (got == 0)
             continue;
-        if (got <= 0)
+        if (got < 0)
             return false;
         if (m_awaitingFirstByte) {
             // The message has begun: the rest of it has its own time, however it is cut up.
@@ -96,15 +92,13 @@ bool SocketChannel::write(const std::uint8_t* data, std::size_t size) {
         m_answerSent = 0;
     }
     while (size > 0) {
-        const ssize_t sent = ::send(m_socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent < 0 && errno == EINTR)
-            continue;
-        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, std::min(until, answerPaceEnd())))
+        const std::ptrdiff_t sent = sendSome(m_socket, data, size);
+        if (sent == 0) {
+            if (!waitFor(Readiness::Write, std::min(until, answerPaceEnd())))
                 return false;
             continue;
         }
-        if (sent <= 0)
+        if (sent < 0)
             return false;
         m_answerSent += std::uint64_t(sent);
         data += sent;

@@ -15,6 +15,7 @@
 // (or, when only the login was to be encrypted, through plain again after it).
 
 #include "tds/TdsCodec.h"
+#include "tds/TdsSocket.h"
 
 #include <chrono>
 #include <memory>
@@ -40,7 +41,7 @@ class SocketChannel final : public Channel {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SocketChannel(int socket) : m_socket(socket) {}
+    explicit SocketChannel(SocketHandle socket) : m_socket(socket) {}
     void setLimits(const ChannelLimits& limits) { m_limits = limits; }
     void setIdleLimit(int seconds) { m_limits.idleSeconds = seconds; }
     // Every read and write ends by `deadline` whatever the limits; Clock::time_point::max() lifts it.
@@ -49,17 +50,17 @@ public:
     void awaitMessage() override;
     bool read(std::uint8_t* data, std::size_t size) override;
     bool write(const std::uint8_t* data, std::size_t size) override;
-    int socket() const { return m_socket; }
+    SocketHandle socket() const { return m_socket; }
 
 private:
-    // False when the socket is not ready for `events` by `until`.
-    bool waitFor(short events, Clock::time_point until) const;
+    // False when the socket is not ready for `readiness` by `until`.
+    bool waitFor(Readiness readiness, Clock::time_point until) const;
     // `seconds` from now, or never for 0, and no later than the deadline.
     Clock::time_point within(int seconds) const;
     // When the answer under way falls behind its least pace; Clock::time_point::max() without one.
     Clock::time_point answerPaceEnd() const;
 
-    int m_socket;
+    SocketHandle m_socket;
     ChannelLimits m_limits;
     Clock::time_point m_deadline = Clock::time_point::max();
     // Until the first byte of a message comes, reads wait until m_readEnd from the idle limit;

@@ -3,12 +3,9 @@
 #include "tds/TdsBytes.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tds {
 

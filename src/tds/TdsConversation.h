@@ -27,7 +27,7 @@ struct ServerError;
 class Conversation {
 public:
     // The rows of an answer are held within `memory` when one is given.
-    Conversation(Channel& channel, int socket, ServerShared& shared, suitedb::Database& database,
+    Conversation(Channel& channel, SocketHandle socket, ServerShared& shared, suitedb::Database& database,
                  SessionState& state, SessionMemory* memory = nullptr)
         : m_channel(channel), m_socket(socket), m_shared(shared), m_database(database), m_state(state),
           m_memory(memory) {}
@@ -65,7 +65,7 @@ private:
     bool attention(ReplyStream& stream);
 
     Channel& m_channel;
-    int m_socket;
+    SocketHandle m_socket;
     ServerShared& m_shared;
     suitedb::Database& m_database;
     SessionState& m_state;

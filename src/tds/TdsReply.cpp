@@ -1,6 +1,6 @@
 #include "tds/TdsReply.h"
 
-#include <poll.h>
+#include "tds/TdsSocket.h"
 
 namespace tds {
 
@@ -85,13 +85,13 @@ void ResultSink::put(const std::vector<suitedb::Value>& values) {
     }
 }
 
-AttentionWatch::AttentionWatch(int socket, suitedb::Database& database, const ThreadStarter& starter) {
-    if (socket < 0)
+AttentionWatch::AttentionWatch(SocketHandle socket, suitedb::Database& database,
+                               const ThreadStarter& starter) {
+    if (socket == NoSocket)
         return;
     m_thread = starter([this, socket, &database] {
-        pollfd watched{socket, POLLIN, 0};
         while (!m_done) {
-            if (::poll(&watched, 1, 50) > 0) {
+            if (waitFor(socket, Readiness::Read, 50) > 0) {
                 m_heard = true;
                 database.interrupt();
                 return;

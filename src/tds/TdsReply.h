@@ -152,7 +152,7 @@ private:
 // thread to be had) it lets through.
 class AttentionWatch {
 public:
-    AttentionWatch(int socket, suitedb::Database& database, const ThreadStarter& starter);
+    AttentionWatch(SocketHandle socket, suitedb::Database& database, const ThreadStarter& starter);
     ~AttentionWatch() {
         m_done = true;
         if (m_thread.joinable())

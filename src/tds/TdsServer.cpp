@@ -2,21 +2,12 @@
 
 #include "suitedb/EngineHeap.h"
 #include "tds/TdsHeap.h"
+#include "tds/TdsSocket.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace tds {
 
@@ -26,48 +17,35 @@ std::string resolved(const std::string& host) {
     return host == "localhost" ? std::string("127.0.0.1") : host;
 }
 
-// TCP asks a silent client's machine whether it is still there after `seconds`, then four times
-// more a quarter of that apart; a machine that is gone (or a network that is) ends the session.
-void keepAlive(int socket, int seconds) {
-    if (seconds <= 0)
-        return;
-    const int on = 1;
-    const int interval = std::max(1, seconds / 4);
-    const int probes = 4;
-    ::setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
-    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &seconds, sizeof seconds);
-    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
-    ::setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
-}
-
 // A client the server will not serve (no thread for it, no place) hears why at once, without
 // waiting for its pre-login, and is let go.
-void refuseSession(int socket, const std::string& serverName, std::uint32_t number, const std::string& text) {
+void refuseSession(SocketHandle socket, const std::string& serverName, std::uint32_t number,
+                   const std::string& text) {
     TdsWriter out;
     out.error(number, 1, 16, text, serverName, "", 1);
     out.done(Token::Done, DoneError, Command::Select, 0);
     const Bytes packets = packetize(PacketType::Reply, out.data(), 4096);
     // Never blocks the accepting thread: the few bytes fit an empty socket's buffer.
-    (void)::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    (void)sendSome(socket, packets.data(), packets.size());
     // Whatever the client sent already is read first, so that closing does not reset the
     // connection before the client has read the answer.
     std::uint8_t unread[4096];
-    for (int i = 0; i < 16 && ::recv(socket, unread, sizeof unread, MSG_DONTWAIT) > 0; ++i) {
+    for (int i = 0; i < 16 && receiveSome(socket, unread, sizeof unread) > 0; ++i) {
     }
-    ::shutdown(socket, SHUT_WR);
-    ::close(socket);
+    shutdownSending(socket);
+    closeSocket(socket);
 }
 
 // Takes what the client sent (a few reads at most); false once the client has ended its side
 // of the connection, or the connection is gone.
-bool stillOpen(int socket) {
+bool stillOpen(SocketHandle socket) {
     std::uint8_t unread[4096];
     for (int i = 0; i < 16; ++i) {
-        const ssize_t got = ::recv(socket, unread, sizeof unread, MSG_DONTWAIT);
-        if (got == 0)
-            return false;
+        const std::ptrdiff_t got = receiveSome(socket, unread, sizeof unread);
         if (got < 0)
-            return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            return false;
+        if (got == 0)
+            return true;
     }
     return true;
 }
@@ -128,8 +106,7 @@ TdsServer::TdsServer(ServerSettings settings) : m_sessionLimit(settings.sessionL
     if (settings.serverMemory > 0)
         m_shared.memory = std::make_unique<MemoryBudget>(settings.serverMemory, MemoryBudget::WithEngineHeap);
     m_shared.settings = std::move(settings);
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::system_error(errno, std::generic_category(), "pipe2");
+    m_wake = openWakePair();
 }
 
 namespace {
@@ -146,48 +123,33 @@ TdsServer::TdsServer(const std::string& databasePath) : TdsServer(settingsFor(da
 
 TdsServer::~TdsServer() {
     stop();
-    ::close(m_wake[0]);
-    ::close(m_wake[1]);
+    closeSocket(m_wake[0]);
+    closeSocket(m_wake[1]);
 }
 
 bool TdsServer::isLoopback(const std::string& host) {
-    in_addr address{};
-    if (inet_pton(AF_INET, resolved(host).c_str(), &address) != 1)
-        return false;
-    return (ntohl(address.s_addr) >> 24) == 127;
+    const std::optional<std::uint32_t> address = parseIPv4(resolved(host));
+    return address && (*address >> 24) == 127;
 }
 
 void TdsServer::listen(const std::string& host, std::uint16_t port, bool allowRemote) {
-    in_addr address{};
-    if (inet_pton(AF_INET, resolved(host).c_str(), &address) != 1)
+    const std::optional<std::uint32_t> address = parseIPv4(resolved(host));
+    if (!address)
         throw std::runtime_error("dirección no válida: " + host);
     if (!allowRemote && !isLoopback(host))
         throw std::runtime_error("el servidor de prueba solo escucha en 127.0.0.1 (use --allow-remote para " +
                                  host + ")");
-    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listener < 0)
-        throw std::runtime_error(std::string("socket: ") + std::strerror(errno));
-    const int yes = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_addr = address;
-    where.sin_port = htons(port);
-    if (::bind(listener, reinterpret_cast<sockaddr*>(&where), sizeof where) < 0 ||
-        ::listen(listener, 16) < 0) {
-        const std::string reason = std::strerror(errno);
-        ::close(listener);
+    std::string reason;
+    const SocketHandle listener = openListener(*address, port, reason);
+    if (listener == NoSocket)
         throw std::runtime_error("no se pudo escuchar en " + host + ":" + std::to_string(port) + ": " +
                                  reason);
-    }
-    socklen_t length = sizeof where;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&where), &length);
     m_listener = listener;
-    m_port = ntohs(where.sin_port);
+    m_port = localPort(listener);
 }
 
 void TdsServer::start() {
-    if (m_listener < 0 || m_acceptor.joinable())
+    if (m_listener == NoSocket || m_acceptor.joinable())
         return;
     returnLargeBlocksToTheSystem();
     m_poller = m_shared.settings.threadStarter([this] { pollLoop(); });
@@ -201,26 +163,25 @@ void TdsServer::start() {
 
 void TdsServer::acceptLoop() {
     for (;;) {
-        const int socket = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        SocketHandle socket = NoSocket;
+        const AcceptStatus accepted = acceptClient(m_listener, socket);
         if (m_stopping) {
-            if (socket >= 0)
-                ::close(socket);
+            if (socket != NoSocket)
+                closeSocket(socket);
             return;
         }
-        if (socket < 0) {
+        if (accepted != AcceptStatus::Accepted) {
             // Out of descriptors or memory: the clients waiting are taken once some are free.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            if (accepted == AcceptStatus::OutOfResources) {
                 reapFinished();
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
                 continue;
             }
-            if (errno == EINVAL || errno == EBADF)
-                return; // the listener was shut down
+            if (accepted == AcceptStatus::ListenerClosed)
+                return;
             continue;
         }
-        const int yes = 1;
-        ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        keepAlive(socket, m_shared.settings.keepaliveSeconds);
+        setUpClient(socket, m_shared.settings.keepaliveSeconds);
         reapFinished();
         const int limit = m_sessionLimit;
         const bool full = sessionCount() >= limit && !evictIdleSession();
@@ -260,7 +221,7 @@ void TdsServer::startTurn(Client& client, bool opening) {
     } catch (const std::exception& noThread) { // std::system_error or std::bad_alloc
         if (opening) {
             client.session.reset();
-            int socket = -1;
+            SocketHandle socket = NoSocket;
             {
                 std::lock_guard lock(m_clientsMutex);
                 std::swap(socket, client.socket);
@@ -312,21 +273,21 @@ void TdsServer::endSession(Client& client) {
     client.session.reset();
     // Closed at once: a client still sending must not fill a socket nobody reads.
     std::lock_guard lock(m_clientsMutex);
-    ::close(client.socket);
-    client.socket = -1;
+    closeSocket(client.socket);
+    client.socket = NoSocket;
     client.finished = true;
 }
 
 void TdsServer::wakePoller() {
     const std::uint8_t byte = 1;
-    (void)!::write(m_wake[1], &byte, 1);
+    (void)sendSome(m_wake[1], &byte, 1);
 }
 
 void TdsServer::pollLoop() {
-    std::vector<pollfd> watched;
+    std::vector<SocketWait> watched;
     std::vector<Client*> waiting;
     while (!m_stopping) {
-        watched.assign(1, pollfd{m_wake[0], POLLIN, 0});
+        watched.assign(1, SocketWait{m_wake[0]});
         waiting.clear();
         Clock::time_point next = Clock::time_point::max();
         {
@@ -334,7 +295,7 @@ void TdsServer::pollLoop() {
             for (Client& client : m_clients) {
                 if (client.working || client.finished)
                     continue;
-                watched.push_back(pollfd{client.socket, POLLIN, 0});
+                watched.push_back(SocketWait{client.socket});
                 waiting.push_back(&client);
                 if (client.lingering)
                     next = std::min(next, client.waitingSince + LingerTime);
@@ -348,12 +309,12 @@ void TdsServer::pollLoop() {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
             timeout = int(std::clamp<std::int64_t>(left, 0, 60000));
         }
-        if (::poll(watched.data(), watched.size(), timeout) < 0 && errno != EINTR)
+        if (waitForAny(watched, timeout) < 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (m_stopping)
             return;
         std::uint8_t drained[64];
-        while (::read(m_wake[0], drained, sizeof drained) > 0) {
+        while (receiveSome(m_wake[0], drained, sizeof drained) > 0) {
         }
         const Clock::time_point now = Clock::now();
         for (std::size_t i = 0; i < waiting.size(); ++i) {
@@ -364,12 +325,12 @@ void TdsServer::pollLoop() {
                 evicted = client.evicted;
             }
             if (client.lingering) {
-                const bool heard = watched[i + 1].revents != 0;
+                const bool heard = watched[i + 1].ready;
                 if ((heard && !stillOpen(client.socket)) || now >= client.waitingSince + LingerTime)
                     endSession(client);
             } else if (evicted) {
                 endEvicted(client);
-            } else if (watched[i + 1].revents != 0) {
+            } else if (watched[i + 1].ready) {
                 startTurn(client, false);
             } else if (now >= client.session->silentUntil(client.waitingSince) ||
                        (now >= client.session->transactionUntil() &&
@@ -426,7 +387,7 @@ void TdsServer::endEvicted(Client& client) {
     client.session.reset();
     // Closing now would answer the client's next request with a reset, which loses what it was
     // told: the connection is ended on this side only, until the client has sent that request.
-    ::shutdown(client.socket, SHUT_WR);
+    shutdownSending(client.socket);
     std::lock_guard lock(m_clientsMutex);
     client.lingering = true;
     client.waitingSince = Clock::now();
@@ -460,22 +421,22 @@ void TdsServer::reapFinished() {
 
 void TdsServer::stop() {
     m_stopping = true;
-    if (m_listener >= 0)
-        ::shutdown(m_listener, SHUT_RDWR);
+    if (m_listener != NoSocket)
+        wakeAccept(m_listener);
     if (m_acceptor.joinable())
         m_acceptor.join();
     wakePoller();
     if (m_poller.joinable())
         m_poller.join();
-    if (m_listener >= 0) {
-        ::close(m_listener);
-        m_listener = -1;
+    if (m_listener != NoSocket) {
+        closeSocket(m_listener);
+        m_listener = NoSocket;
     }
     {
         std::lock_guard lock(m_clientsMutex);
         for (Client& client : m_clients)
-            if (client.socket >= 0)
-                ::shutdown(client.socket, SHUT_RDWR);
+            if (client.socket != NoSocket)
+                shutdownBoth(client.socket);
     }
     // Nothing adds to the list any more, nor starts a turn; each turn ends its session as it ends.
     for (Client& client : m_clients)

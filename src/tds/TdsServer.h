@@ -22,7 +22,9 @@
 // "127.0.0.1,<server.port()>"; server.stop() (or the destructor) ends every session.
 
 #include "tds/TdsSession.h"
+#include "tds/TdsSocket.h"
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <list>
@@ -91,7 +93,7 @@ private:
     using Clock = TdsSession::Clock;
 
     struct Client {
-        int socket = -1;
+        SocketHandle socket = NoSocket;
         std::unique_ptr<TdsSession> session;
         // The thread of the turn that runs, or of the last one (joined before the next starts).
         std::thread worker;
@@ -132,10 +134,10 @@ private:
 
     ServerShared m_shared;
     std::atomic<int> m_sessionLimit;
-    int m_listener = -1;
+    SocketHandle m_listener = NoSocket;
     std::uint16_t m_port = 0;
     // The poller's wake-up: a byte written to [1] ends its wait.
-    int m_wake[2] = {-1, -1};
+    std::array<SocketHandle, 2> m_wake{NoSocket, NoSocket};
     std::thread m_acceptor;
     std::thread m_poller;
     std::mutex m_clientsMutex;

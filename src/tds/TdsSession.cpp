@@ -171,7 +171,7 @@ std::optional<Message> TdsSession::preLogin(const Message& message, std::uint8_t
     return readMessage(*m_tls, settings.loginMessageLimit);
 }
 
-TdsSession::TdsSession(int socket, ServerShared& shared)
+TdsSession::TdsSession(SocketHandle socket, ServerShared& shared)
     : m_socket(socket), m_shared(shared),
       m_memory(std::make_unique<SessionMemory>(shared.memory.get(), shared.settings.sessionMemory)),
       m_plain(std::make_unique<SocketChannel>(socket)) {}

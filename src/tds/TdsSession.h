@@ -16,6 +16,7 @@
 #include "suitedb/SuiteDb.h"
 #include "tds/TdsCodec.h"
 #include "tds/TdsMemory.h"
+#include "tds/TdsSocket.h"
 
 #include <atomic>
 #include <chrono>
@@ -170,7 +171,7 @@ class TdsSession {
 public:
     using Clock = std::chrono::steady_clock;
 
-    TdsSession(int socket, ServerShared& shared);
+    TdsSession(SocketHandle socket, ServerShared& shared);
     ~TdsSession();
     TdsSession(const TdsSession&) = delete;
     TdsSession& operator=(const TdsSession&) = delete;
@@ -197,7 +198,7 @@ public:
     // Rolls back the transaction held past its limit; the client hears it with its next request.
     // False when it could not be rolled back: the session must end.
     bool endOverlongTransaction();
-    int socket() const { return m_socket; }
+    SocketHandle socket() const { return m_socket; }
 
     // For tests: the answer to one batch on `database`, its tokens without the packet headers;
     // `complete` is false when the message was broken off (cutOffRows).
@@ -217,7 +218,7 @@ private:
     // Room for a message of `bytes`, with what reading it into a command text takes.
     bool roomForMessage(std::size_t bytes);
 
-    int m_socket;
+    SocketHandle m_socket;
     ServerShared& m_shared;
     std::size_t m_session = 0;
     SessionState m_state;
