@@ -58,6 +58,8 @@ endfunction()
 function(despachos_test name)
     cmake_parse_arguments(ARG "GUI" "" "DEPS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # Tests of what only one system has live in Foo_unix.cpp or Foo_win.cpp, each saying why.
+    despachos_platform_sources(sources)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} despachos_testsupport GTest::gtest GTest::gmock)
     despachos_warnings(${name})

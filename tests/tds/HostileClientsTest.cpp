@@ -1,7 +1,7 @@
 // The protocol test server under hostile clients: oversized messages before and after the
-// login, more sessions than it takes, silent clients, values and statements without end, a
-// shortage of descriptors and a stop signal. Each time the hostile connection is ended, the
-// server's memory stays bounded, and another client is served.
+// login, more sessions than it takes, silent clients, values and statements without end (a
+// shortage of descriptors and a stop signal: UnixLimitsTest_unix.cpp). Each time the hostile
+// connection is ended, the server's memory stays bounded, and another client is served.
 
 #include "DemoDatabase.h"
 #include "RawTdsClient.h"
@@ -10,16 +10,9 @@
 #include "core/OdbcBackend.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QThread>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace despachos::test {
@@ -31,19 +24,15 @@ using tds::test::loggedIn;
 
 // Sends packets of `type`, none marked as the message's end, until `bytes` are sent or the
 // server stops taking them; the bytes sent.
-std::size_t floodWith(int socket, tds::PacketType type, std::size_t bytes) {
+std::size_t floodWith(tds::SocketHandle socket, tds::PacketType type, std::size_t bytes) {
     std::vector<std::uint8_t> packet(32768, 0x41);
     packet[0] = std::uint8_t(type);
     packet[1] = 0;
     packet[2] = std::uint8_t(packet.size() >> 8);
     packet[3] = std::uint8_t(packet.size());
     std::size_t sent = 0;
-    while (sent < bytes) {
-        const ssize_t put = ::send(socket, packet.data(), packet.size(), MSG_NOSIGNAL);
-        if (put <= 0)
-            break;
-        sent += std::size_t(put);
-    }
+    while (sent < bytes && tds::test::sendAll(socket, packet))
+        sent += packet.size();
     return sent;
 }
 
@@ -64,22 +53,22 @@ TEST_F(HostileClients, OversizedMessagesBeforeAndAfterTheLoginEndTheConnection) 
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
     // Twenty connections each starting a pre-login of 63 MiB: each is ended once past 64 KiB.
-    std::vector<int> sockets;
+    std::vector<tds::SocketHandle> sockets;
     for (int i = 0; i < 20; ++i) {
-        const int socket = connectTo(server.server().port());
-        ASSERT_GE(socket, 0);
+        const tds::SocketHandle socket = connectTo(server.server().port());
+        ASSERT_NE(socket, tds::NoSocket);
         EXPECT_LT(floodWith(socket, tds::PacketType::PreLogin, std::size_t{63} << 20), std::size_t{8} << 20);
         sockets.push_back(socket);
     }
-    for (const int socket : sockets) {
+    for (const tds::SocketHandle socket : sockets) {
         EXPECT_TRUE(endedByServer(socket, 10000));
-        ::close(socket);
+        tds::closeSocket(socket);
     }
     // After the login, a batch beyond 16 MiB.
-    const int socket = loggedIn(server.server().port());
+    const tds::SocketHandle socket = loggedIn(server.server().port());
     EXPECT_LT(floodWith(socket, tds::PacketType::SqlBatch, std::size_t{63} << 20), std::size_t{40} << 20);
     EXPECT_TRUE(endedByServer(socket, 10000));
-    ::close(socket);
+    tds::closeSocket(socket);
     expectOthersServed(server);
 }
 
@@ -89,21 +78,21 @@ TEST_F(HostileClients, SessionsBeyondTheLimitAndSilentOnesAreEnded) {
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     server.server().setSessionLimit(3);
-    std::vector<int> silent;
+    std::vector<tds::SocketHandle> silent;
     for (int i = 0; i < 3; ++i)
         silent.push_back(connectTo(server.server().port()));
     while (server.server().sessionCount() < 3)
         QThread::msleep(10);
     // One more is no session: it is told through its login, and this one, sending none, is let go
     // at the login's deadline with the others.
-    const int fourth = connectTo(server.server().port());
+    const tds::SocketHandle fourth = connectTo(server.server().port());
     EXPECT_EQ(server.server().sessionCount(), 3);
     EXPECT_TRUE(endedByServer(fourth, 10000));
-    ::close(fourth);
+    tds::closeSocket(fourth);
     // The silent ones are ended after their second, and the places are free again.
-    for (const int socket : silent) {
+    for (const tds::SocketHandle socket : silent) {
         EXPECT_TRUE(endedByServer(socket, 10000));
-        ::close(socket);
+        tds::closeSocket(socket);
     }
     expectOthersServed(server);
 }
@@ -114,14 +103,14 @@ TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     server.server().setSessionLimit(1);
-    const int holder = loggedIn(server.server().port());
-    ASSERT_GE(holder, 0);
+    const tds::SocketHandle holder = loggedIn(server.server().port());
+    ASSERT_NE(holder, tds::NoSocket);
     const std::string full = "El servidor de pruebas está lleno: atiende a lo sumo 1 sesiones a la vez. "
                              "Inténtelo de nuevo más tarde.";
     // On a bare socket, the error answers the login, before the close (clients read nothing before
     // their pre-login's answer);
-    const int refused = connectTo(server.server().port());
-    ASSERT_GE(refused, 0);
+    const tds::SocketHandle refused = connectTo(server.server().port());
+    ASSERT_NE(refused, tds::NoSocket);
     ASSERT_TRUE(
         tds::test::sendMessage(refused, tds::PacketType::PreLogin, tds::test::preLogin(tds::EncryptNotSup)));
     ASSERT_TRUE(tds::test::readReply(refused, 5000).complete);
@@ -132,7 +121,7 @@ TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
     EXPECT_EQ(tds::test::firstError(reply.tokens).number, 17809u);
     EXPECT_EQ(tds::test::firstError(reply.tokens).text, full);
     EXPECT_TRUE(endedByServer(refused, 5000));
-    ::close(refused);
+    tds::closeSocket(refused);
     // and the program's own road shows it.
     QString error;
     EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QODBC"),
@@ -140,7 +129,7 @@ TEST_F(HostileClients, AClientBeyondTheLimitHearsThatTheServerIsFull) {
                                         OdbcConnectionText::connectOptions(10), false, &error),
               nullptr);
     EXPECT_TRUE(error.contains(QString::fromStdString(full))) << error.toStdString();
-    ::close(holder);
+    tds::closeSocket(holder);
     QElapsedTimer timer;
     timer.start();
     while (server.server().sessionCount() > 0 && timer.elapsed() < 10000)
@@ -203,48 +192,6 @@ TEST_F(HostileClients, AttentionCancelsTheStatementThatRuns) {
     // Cancelled, not broken off: the same connection answers again.
     RowSet rows = connection->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error);
     EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
-}
-
-// despachos-db serve as its own process, under a limit of descriptors and then a stop signal.
-TEST_F(HostileClients, ServerAcceptsAgainOnceDescriptorsAreFreeAndStopsPromptly) {
-    QProcess serve;
-    serve.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"),
-                 QStringLiteral("ulimit -n 24; exec \"$0\" serve \"$1\" --listen 127.0.0.1:0"),
-                 QStringLiteral(DESPACHOS_DB_EXE), m_demo.databasePath()});
-    ASSERT_TRUE(serve.waitForStarted());
-    QString line;
-    while (!line.endsWith(u'\n') && serve.waitForReadyRead(30000))
-        line += QString::fromUtf8(serve.readAllStandardOutput());
-    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
-    ASSERT_TRUE(listening.hasMatch()) << line.toStdString();
-    const auto port = std::uint16_t(listening.captured(1).toUInt());
-    // More connections than the server has descriptors for (and fewer than its queue takes).
-    std::vector<int> filler;
-    for (int i = 0; i < 30; ++i)
-        filler.push_back(connectTo(port));
-    QThread::msleep(300);
-    for (const int socket : filler)
-        ::close(socket);
-    QThread::msleep(300);
-    runContext().MainConnectionString = connectionTextFor(QStringLiteral("127.0.0.1,%1").arg(port));
-    ASSERT_TRUE(db().OpenDb(QString(), 0)) << m_ui.messageTexts().join(u'|').toStdString();
-    EXPECT_TRUE(db().RunQuery(QStringLiteral("SELECT IDVER FROM SYSDATA")).ok());
-    db().CloseDb();
-    // A statement is running when the stop comes.
-    const int busy = loggedIn(port);
-    const tds::Bytes packets = tds::packetize(
-        tds::PacketType::SqlBatch,
-        tds::test::batch("SELECT COUNT(*) AS N FROM Facturas a, Facturas b, Facturas c, Facturas d"), 4096);
-    ASSERT_EQ(::send(busy, packets.data(), packets.size(), MSG_NOSIGNAL), ssize_t(packets.size()));
-    QThread::msleep(500);
-    QElapsedTimer timer;
-    timer.start();
-    serve.terminate();
-    EXPECT_TRUE(serve.waitForFinished(10000));
-    EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_EQ(serve.exitCode(), 0);
-    ::close(busy);
 }
 
 } // namespace

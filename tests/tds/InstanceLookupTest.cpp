@@ -6,14 +6,13 @@
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
 
-#include <arpa/inet.h>
+#include <QNetworkDatagram>
+#include <QUdpSocket>
 #include <atomic>
+#include <future>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 namespace despachos::test {
 namespace {
@@ -24,68 +23,66 @@ constexpr std::uint16_t BrowserPort = 1434;
 // server's port, for one instance name; ignores everything else.
 class BrowserStandIn {
 public:
-    BrowserStandIn(std::string instance, std::uint16_t tcpPort)
+    BrowserStandIn(QByteArray instance, std::uint16_t tcpPort)
         : m_instance(std::move(instance)), m_tcpPort(tcpPort) {
-        m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(BrowserPort);
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr*>(&where), sizeof where) < 0) {
-            if (m_socket >= 0)
-                ::close(m_socket);
-            m_socket = -1;
-            return;
-        }
-        m_thread = std::thread([this] { serve(); });
+        std::promise<bool> bound;
+        std::future<bool> listening = bound.get_future();
+        m_thread = std::thread([this, &bound] { serve(bound); });
+        m_listening = listening.get();
+        if (!m_listening)
+            m_thread.join();
     }
     ~BrowserStandIn() {
-        if (m_socket < 0)
+        if (!m_listening)
             return;
         m_stop = true;
-        ::shutdown(m_socket, SHUT_RDWR);
-        // A datagram to itself wakes the receive up where shutdown does not.
-        sockaddr_in where{};
-        where.sin_family = AF_INET;
-        where.sin_port = htons(BrowserPort);
-        where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const int waker = ::socket(AF_INET, SOCK_DGRAM, 0);
-        ::sendto(waker, "", 1, 0, reinterpret_cast<sockaddr*>(&where), sizeof where);
-        ::close(waker);
+        // A datagram of its own wakes the receive up.
+        QUdpSocket waker;
+        waker.writeDatagram(QByteArray(1, '\0'), QHostAddress(QHostAddress::LocalHost), BrowserPort);
         m_thread.join();
-        ::close(m_socket);
     }
-    bool isListening() const { return m_socket >= 0; }
+    bool isListening() const { return m_listening; }
     int requests() const { return m_requests; }
 
 private:
-    void serve() {
-        for (;;) {
-            char request[512];
-            sockaddr_in from{};
-            socklen_t length = sizeof from;
-            const ssize_t got =
-                ::recvfrom(m_socket, request, sizeof request, 0, reinterpret_cast<sockaddr*>(&from), &length);
-            if (m_stop || got < 0)
-                return;
-            if (got < 2 || request[0] != 0x04)
-                continue;
-            const std::string asked(request + 1, ::strnlen(request + 1, std::size_t(got - 1)));
-            if (strcasecmp(asked.c_str(), m_instance.c_str()) != 0)
-                continue;
-            ++m_requests;
-            const std::string data = "ServerName;DESPACHOS-TDS;InstanceName;" + m_instance +
-                                     ";IsClustered;No;Version;16.0.4096.0;tcp;" + std::to_string(m_tcpPort) +
-                                     ";;";
-            std::string answer = {char(0x05), char(data.size() & 0xFF), char(data.size() >> 8)};
-            answer += data;
-            ::sendto(m_socket, answer.data(), answer.size(), 0, reinterpret_cast<sockaddr*>(&from), length);
+    // On a thread of its own, which owns the socket; `bound` says whether the port could be had.
+    void serve(std::promise<bool>& bound) {
+        QUdpSocket socket;
+        const bool listening = socket.bind(QHostAddress(QHostAddress::LocalHost), BrowserPort,
+                                           QAbstractSocket::DontShareAddress);
+        bound.set_value(listening);
+        while (listening && socket.waitForReadyRead(-1)) {
+            while (socket.hasPendingDatagrams()) {
+                const QNetworkDatagram request = socket.receiveDatagram(512);
+                if (m_stop)
+                    return;
+                answer(socket, request);
+            }
         }
     }
 
-    std::string m_instance;
+    void answer(QUdpSocket& socket, const QNetworkDatagram& request) {
+        const QByteArray data = request.data();
+        if (data.size() < 2 || data[0] != 0x04)
+            return;
+        QByteArray asked = data.mid(1);
+        if (const qsizetype end = asked.indexOf('\0'); end >= 0)
+            asked.truncate(end);
+        if (asked.compare(m_instance, Qt::CaseInsensitive) != 0)
+            return;
+        ++m_requests;
+        const std::string text = "ServerName;DESPACHOS-TDS;InstanceName;" + m_instance.toStdString() +
+                                 ";IsClustered;No;Version;16.0.4096.0;tcp;" + std::to_string(m_tcpPort) +
+                                 ";;";
+        QByteArray answer;
+        answer.append(char(0x05)).append(char(text.size() & 0xFF)).append(char(text.size() >> 8));
+        answer.append(text.data(), qsizetype(text.size()));
+        socket.writeDatagram(answer, request.senderAddress(), quint16(request.senderPort()));
+    }
+
+    QByteArray m_instance;
     std::uint16_t m_tcpPort;
-    int m_socket = -1;
+    bool m_listening = false;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};

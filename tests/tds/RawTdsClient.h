@@ -4,58 +4,53 @@
 // driver does: stop half-way through a message, stop reading, stay silent, or look at every
 // packet of an answer.
 //
-// Usage: int socket = loggedIn(port); sendMessage(socket, PacketType::SqlBatch, batch("...")); then
-// readReply(socket, 10000); ::close(socket).
+// Usage: SocketHandle socket = loggedIn(port); sendMessage(socket, PacketType::SqlBatch,
+// batch("...")); then readReply(socket, 10000); closeSocket(socket).
 
 #include "TdsTestMessages.h"
+#include "tds/TdsSocket.h"
 
 #include <QElapsedTimer>
-#include <arpa/inet.h>
-#include <cerrno>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace tds::test {
 
-// A connection to the loopback port; -1 when refused. A receive buffer of `receiveBuffer` bytes
-// (0: the system's) keeps what a client that does not read lets the server send small.
-inline int connectTo(std::uint16_t port, int receiveBuffer = 0) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (receiveBuffer > 0)
-        ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(port);
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0) {
-        ::close(socket);
-        return -1;
-    }
-    return socket;
+// A connection to the loopback port; NoSocket when refused. A receive buffer of `receiveBuffer`
+// bytes (0: the system's) keeps what a client that does not read lets the server send small.
+inline SocketHandle connectTo(std::uint16_t port, int receiveBuffer = 0) {
+    return connectToLoopback(port, receiveBuffer);
 }
 
 // True when the server ends the connection within `ms` (anything it sent before is skipped).
-inline bool endedByServer(int socket, int ms) {
+inline bool endedByServer(SocketHandle socket, int ms) {
     QElapsedTimer timer;
     timer.start();
-    char buffer[65536];
+    std::uint8_t buffer[65536];
     while (timer.elapsed() < ms) {
-        pollfd watched{socket, POLLIN, 0};
-        if (::poll(&watched, 1, 100) <= 0)
+        if (waitFor(socket, Readiness::Read, 100) <= 0)
             continue;
-        const ssize_t got = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+        if (receiveSome(socket, buffer, sizeof buffer) < 0)
             return true;
     }
     return false;
 }
 
-inline bool sendMessage(int socket, PacketType type, const Bytes& payload, std::size_t packetSize = 4096) {
-    const Bytes packets = packetize(type, payload, packetSize);
-    return ::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL) == ssize_t(packets.size());
+// Every byte sent, waiting as long as the server takes to read them; false when the connection
+// broke first.
+inline bool sendAll(SocketHandle socket, const Bytes& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::ptrdiff_t sent = sendSome(socket, bytes.data() + at, bytes.size() - at);
+        if (sent < 0 || (sent == 0 && waitFor(socket, Readiness::Write, -1) < 0))
+            return false;
+        at += std::size_t(sent);
+    }
+    return true;
+}
+
+inline bool sendMessage(SocketHandle socket, PacketType type, const Bytes& payload,
+                        std::size_t packetSize = 4096) {
+    return sendAll(socket, packetize(type, payload, packetSize));
 }
 
 // One answer as it came: its tokens and how they were cut into packets.
@@ -69,18 +64,17 @@ struct Reply {
 
 // Reads packets until one marked as the end of the message, the connection ends or `ms` pass.
 // With keepTokens false only their count is kept (an answer of many megabytes).
-inline Reply readReply(int socket, int ms, bool keepTokens = true) {
+inline Reply readReply(SocketHandle socket, int ms, bool keepTokens = true) {
     Reply reply;
     QElapsedTimer timer;
     timer.start();
     const auto readExactly = [&](std::uint8_t* data, std::size_t size) {
         while (size > 0) {
             const int left = int(ms - timer.elapsed());
-            pollfd watched{socket, POLLIN, 0};
-            if (left <= 0 || ::poll(&watched, 1, left) <= 0)
+            if (left <= 0 || waitFor(socket, Readiness::Read, left) < 0)
                 return false;
-            const ssize_t got = ::recv(socket, data, size, 0);
-            if (got <= 0)
+            const std::ptrdiff_t got = receiveSome(socket, data, size);
+            if (got < 0)
                 return false;
             data += got;
             size -= std::size_t(got);
@@ -117,20 +111,20 @@ inline Reply readReply(int socket, int ms, bool keepTokens = true) {
     }
 }
 
-// A logged-in connection with the program's login, packets of `packetSize`; -1 when the server
-// would not have it.
-inline int loggedIn(std::uint16_t port, std::uint32_t packetSize = 4096, int receiveBuffer = 0) {
-    const int socket = connectTo(port, receiveBuffer);
-    if (socket < 0)
-        return -1;
+// A logged-in connection with the program's login, packets of `packetSize`; NoSocket when the
+// server would not have it.
+inline SocketHandle loggedIn(std::uint16_t port, std::uint32_t packetSize = 4096, int receiveBuffer = 0) {
+    const SocketHandle socket = connectTo(port, receiveBuffer);
+    if (socket == NoSocket)
+        return NoSocket;
     if (!sendMessage(socket, PacketType::Login7, login7(u"nuv", u"+-482915", u"BrevaliaOne", packetSize))) {
-        ::close(socket);
-        return -1;
+        closeSocket(socket);
+        return NoSocket;
     }
     const Reply answer = readReply(socket, 10000);
     if (!answer.complete || firstError(answer.tokens).number != 0) {
-        ::close(socket);
-        return -1;
+        closeSocket(socket);
+        return NoSocket;
     }
     return socket;
 }

@@ -3,6 +3,7 @@
 // that carry no value, and the protocol version the client asked for.
 
 #include "DemoDatabase.h"
+#include "RawTdsClient.h"
 #include "ScriptedUi.h"
 #include "TdsTestMessages.h"
 #include "TdsTestServer.h"
@@ -10,11 +11,7 @@
 #include "tds/TdsTypes.h"
 
 #include <QFile>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace despachos::test {
 namespace {
@@ -175,23 +172,9 @@ TEST_F(ServerAnswers, ColumnsWithoutValuesKeepTheirTablesTypes) {
 // A client of TDS 7.1 on a real socket: no pre-login, no headers before the batch's text.
 class ProtocolVersions : public ::testing::TestWithParam<std::uint32_t> {};
 
-Bytes exchange(int socket, tds::PacketType type, const Bytes& payload) {
-    const Bytes packets = tds::packetize(type, payload, 4096);
-    EXPECT_EQ(::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL), ssize_t(packets.size()));
-    Bytes answer;
-    for (;;) {
-        std::uint8_t header[tds::HeaderSize];
-        if (::recv(socket, header, sizeof header, MSG_WAITALL) != ssize_t(sizeof header))
-            return answer;
-        const std::size_t length = (std::size_t(header[2]) << 8) | header[3];
-        const std::size_t start = answer.size();
-        answer.resize(start + length - tds::HeaderSize);
-        if (::recv(socket, answer.data() + start, length - tds::HeaderSize, MSG_WAITALL) !=
-            ssize_t(length - tds::HeaderSize))
-            return answer;
-        if (header[1] & tds::StatusEndOfMessage)
-            return answer;
-    }
+Bytes exchange(tds::SocketHandle socket, tds::PacketType type, const Bytes& payload) {
+    EXPECT_TRUE(tds::test::sendMessage(socket, type, payload));
+    return tds::test::readReply(socket, 10000).tokens;
 }
 
 TEST_P(ProtocolVersions, AreAnsweredInTheVersionAsked) {
@@ -199,12 +182,8 @@ TEST_P(ProtocolVersions, AreAnsweredInTheVersionAsked) {
     ASSERT_TRUE(demo.isValid());
     TdsTestServer server(demo.databasePath());
     ASSERT_TRUE(server.isValid());
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in where{};
-    where.sin_family = AF_INET;
-    where.sin_port = htons(server.server().port());
-    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(socket, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    const tds::SocketHandle socket = tds::test::connectTo(server.server().port());
+    ASSERT_NE(socket, tds::NoSocket);
     const std::uint32_t version = GetParam();
     const Bytes login = exchange(socket, tds::PacketType::Login7,
                                  tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne", 4096, version));
@@ -222,7 +201,7 @@ TEST_P(ProtocolVersions, AreAnsweredInTheVersionAsked) {
     ASSERT_GT(rows.size(), doneSize);
     EXPECT_EQ(rows[rows.size() - doneSize], std::uint8_t(tds::Token::Done));
     EXPECT_EQ(rows[rows.size() - doneSize + 5], 1); // one row
-    ::close(socket);
+    tds::closeSocket(socket);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tds, ProtocolVersions,

@@ -6,9 +6,10 @@
 // bounded time, as does one kept open too long by a client that stays busy; meanwhile a
 // legitimate client gets in and the others' writes go through. Idle sessions hold no thread, and
 // neither they nor drippers keep a client out: a full server ends its longest idle session for a
-// new client. Sessions carry TCP keepalive.
+// new client. (Sessions' TCP keepalive: UnixLimitsTest_unix.cpp.)
 
 #include "DemoDatabase.h"
+#include "ProcessUsage.h"
 #include "RawTdsClient.h"
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
@@ -16,13 +17,11 @@
 #include "core/OdbcBackend.h"
 #include "tds/TdsChannels.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <netinet/tcp.h>
 #include <thread>
 #include <vector>
 
@@ -57,13 +56,13 @@ double seconds(const QElapsedTimer& timer) {
 
 // A raw client's login and one query; true when the answer came whole and without error.
 bool servedRaw(std::uint16_t port) {
-    const int socket = loggedIn(port);
-    if (socket < 0)
+    const tds::SocketHandle socket = loggedIn(port);
+    if (socket == tds::NoSocket)
         return false;
     const bool sent =
         sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA"));
     const tds::test::Reply reply = readReply(socket, 5000);
-    ::close(socket);
+    tds::closeSocket(socket);
     return sent && reply.complete && tds::test::firstError(reply.tokens).number == 0 &&
            tds::test::lastDoneCount(reply.tokens) == 1;
 }
@@ -90,9 +89,11 @@ public:
         if (m_thread.joinable())
             m_thread.join();
         for (const Dripper& dripper : m_drippers)
-            ::close(dripper.socket);
+            tds::closeSocket(dripper.socket);
     }
-    void add(int socket, Bytes message) { m_drippers.push_back({socket, std::move(message), 0, false}); }
+    void add(tds::SocketHandle socket, Bytes message) {
+        m_drippers.push_back({socket, std::move(message), 0, false});
+    }
     void start() {
         m_thread = std::thread([this] {
             while (!m_stop) {
@@ -109,7 +110,7 @@ public:
 
 private:
     struct Dripper {
-        int socket;
+        tds::SocketHandle socket;
         Bytes message;
         std::size_t at;
         bool ended;
@@ -119,13 +120,12 @@ private:
         if (dripper.ended)
             return false;
         std::uint8_t unread[256];
-        const ssize_t got = ::recv(dripper.socket, unread, sizeof unread, MSG_DONTWAIT);
-        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        if (tds::receiveSome(dripper.socket, unread, sizeof unread) < 0) {
             dripper.ended = true;
             return false;
         }
         if (dripper.at + 1 < dripper.message.size() && // never the last byte: the message never ends
-            ::send(dripper.socket, &dripper.message[dripper.at], 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1)
+            tds::sendSome(dripper.socket, &dripper.message[dripper.at], 1) == 1)
             ++dripper.at;
         return true;
     }
@@ -181,7 +181,7 @@ TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) 
     const std::uint16_t port = server.server().port();
     Drippers drippers;
     for (int i = 0; i < Clients; ++i) {
-        int socket = -1;
+        tds::SocketHandle socket = tds::NoSocket;
         Bytes message;
         switch (stage) {
         case Stage::PreLogin:
@@ -209,7 +209,7 @@ TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) 
                 tds::packetize(PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA"), 4096);
             break;
         }
-        ASSERT_GE(socket, 0);
+        ASSERT_NE(socket, tds::NoSocket);
         drippers.add(socket, std::move(message));
     }
     drippers.start();
@@ -245,31 +245,26 @@ std::unique_ptr<DbConnection> connectOnTheProgramsRoad(const TdsTestServer& serv
 // The other client's write of the row a transaction holder has written.
 const QString OtherWrite = QStringLiteral("UPDATE Pilotos SET Nombre = 'LIBRE' WHERE IdPiloto = 3");
 
-// The threads of this process, server and test alike.
-int threadCount() {
-    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
 TEST_F(ServerDeadlines, IdleSessionsHoldNoThreadAndNeitherTheyNorDrippersKeepAClientOut) {
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
     const std::uint16_t port = server.server().port();
-    const int threadsBefore = threadCount();
-    std::vector<int> idle;
+    const int threadsBefore = processThreads();
+    std::vector<tds::SocketHandle> idle;
     for (int i = 0; i < Clients; ++i) {
         idle.push_back(loggedIn(port));
-        ASSERT_GE(idle.back(), 0) << i;
+        ASSERT_NE(idle.back(), tds::NoSocket) << i;
     }
     // Each login's thread ends with it: the idle sessions wait on none.
     QElapsedTimer timer;
     timer.start();
-    while (threadCount() > threadsBefore && timer.elapsed() < 10000)
+    while (processThreads() > threadsBefore && timer.elapsed() < 10000)
         QThread::msleep(10);
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(processThreads(), threadsBefore);
     Drippers drippers;
     for (int i = 0; i < Clients; ++i) {
-        const int socket = connectTo(port);
-        ASSERT_GE(socket, 0);
+        const tds::SocketHandle socket = connectTo(port);
+        ASSERT_NE(socket, tds::NoSocket);
         drippers.add(socket,
                      tds::packetize(PacketType::PreLogin, tds::test::preLogin(tds::EncryptNotSup), 4096));
     }
@@ -290,8 +285,8 @@ TEST_F(ServerDeadlines, IdleSessionsHoldNoThreadAndNeitherTheyNorDrippersKeepACl
     EXPECT_GE(server.server().sessionCount(), 2 * Clients);
     std::cout << "[ figure ] " << served << " of " << Probes << " clients served beside " << Clients
               << " idle sessions and " << Clients << " drippers; the slowest took " << slowest << " s\n";
-    for (const int socket : idle)
-        ::close(socket);
+    for (const tds::SocketHandle socket : idle)
+        tds::closeSocket(socket);
 }
 
 // A full server makes room for a new client by ending the session silent longest, told why;
@@ -304,14 +299,14 @@ TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     const std::uint16_t port = server.server().port();
-    const auto ask = [](int socket, const std::string& text) {
+    const auto ask = [](tds::SocketHandle socket, const std::string& text) {
         EXPECT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(text)));
         const tds::test::Reply reply = readReply(socket, 10000);
         EXPECT_TRUE(reply.complete) << text;
         return tds::test::firstError(reply.tokens);
     };
-    const int holder = loggedIn(port);
-    ASSERT_GE(holder, 0);
+    const tds::SocketHandle holder = loggedIn(port);
+    ASSERT_NE(holder, tds::NoSocket);
     ASSERT_EQ(
         ask(holder, "BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3").number,
         0u);
@@ -319,11 +314,11 @@ TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
     QString error;
     auto oldest = connectOnTheProgramsRoad(server, &error);
     ASSERT_NE(oldest, nullptr) << error.toStdString();
-    const int younger = loggedIn(port);
-    ASSERT_GE(younger, 0);
+    const tds::SocketHandle younger = loggedIn(port);
+    ASSERT_NE(younger, tds::NoSocket);
 
-    const int newcomer = loggedIn(port);
-    ASSERT_GE(newcomer, 0) << "refused while an idle session held a place";
+    const tds::SocketHandle newcomer = loggedIn(port);
+    ASSERT_NE(newcomer, tds::NoSocket) << "refused while an idle session held a place";
     EXPECT_EQ(ask(newcomer, "SELECT IDVER FROM SYSDATA").number, 0u);
     // Its client hears why when it next asks.
     EXPECT_FALSE(oldest->execute(QStringLiteral("SELECT IDVER FROM SYSDATA"), &error).ok());
@@ -338,18 +333,18 @@ TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
     EXPECT_EQ(ask(holder, "COMMIT TRANSACTION").number, 0u);
 
     // Every place held by a transaction: the next client is turned away, and nobody is ended.
-    for (const int socket : {holder, younger, newcomer})
+    for (const tds::SocketHandle socket : {holder, younger, newcomer})
         ASSERT_EQ(ask(socket, "BEGIN TRANSACTION").number, 0u);
-    const int turnedAway = connectTo(port);
-    ASSERT_GE(turnedAway, 0);
+    const tds::SocketHandle turnedAway = connectTo(port);
+    ASSERT_NE(turnedAway, tds::NoSocket);
     ASSERT_TRUE(sendMessage(turnedAway, PacketType::Login7,
                             tds::test::login7(u"nuv", u"+-482915", u"BrevaliaOne", 4096)));
     const tds::test::Reply refused = readReply(turnedAway, 10000);
     EXPECT_EQ(tds::test::firstError(refused.tokens).number, tds::ServerFullNumber);
-    ::close(turnedAway);
-    for (const int socket : {holder, younger, newcomer}) {
+    tds::closeSocket(turnedAway);
+    for (const tds::SocketHandle socket : {holder, younger, newcomer}) {
         EXPECT_EQ(ask(socket, "ROLLBACK TRANSACTION").number, 0u);
-        ::close(socket);
+        tds::closeSocket(socket);
     }
 }
 
@@ -361,8 +356,8 @@ TEST_F(ServerDeadlines, ATransactionOpenTooLongIsRolledBackThoughItsClientKeepsB
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     const std::uint16_t port = server.server().port();
-    const int holder = loggedIn(port);
-    ASSERT_GE(holder, 0);
+    const tds::SocketHandle holder = loggedIn(port);
+    ASSERT_NE(holder, tds::NoSocket);
     const auto ask = [holder](const std::string& text) {
         EXPECT_TRUE(sendMessage(holder, PacketType::SqlBatch, tds::test::batch(text)));
         const tds::test::Reply reply = readReply(holder, 10000);
@@ -406,7 +401,7 @@ TEST_F(ServerDeadlines, ATransactionOpenTooLongIsRolledBackThoughItsClientKeepsB
                   " seconds, this server's limit, and was rolled back. The request was not run.");
     EXPECT_EQ(ask("SELECT 1").number, 0u);
     EXPECT_EQ(ask("COMMIT TRANSACTION").number, 3902u);
-    ::close(holder);
+    tds::closeSocket(holder);
     EXPECT_EQ(m_demo.sqlValue(QStringLiteral("SELECT Nombre FROM Pilotos WHERE IdPiloto = 3")).toString(),
               QStringLiteral("LIBRE"));
 }
@@ -418,14 +413,14 @@ TEST_F(ServerDeadlines, ClientsThatStopReadingAreLetGoAtTheWriteDeadline) {
     TdsTestServer server(shortLimits(m_demo.databasePath()));
     ASSERT_TRUE(server.isValid());
     const std::uint16_t port = server.server().port();
-    std::vector<int> stuck;
+    std::vector<tds::SocketHandle> stuck;
     for (int i = 0; i < Clients; ++i) {
-        const int socket = loggedIn(port, 4096, 4096);
-        ASSERT_GE(socket, 0);
+        const tds::SocketHandle socket = loggedIn(port, 4096, 4096);
+        ASSERT_NE(socket, tds::NoSocket);
         stuck.push_back(socket);
     }
     // All ask at once.
-    for (const int socket : stuck)
+    for (const tds::SocketHandle socket : stuck)
         ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
     const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
     EXPECT_GE(served, 0.0) << "not served while the clients did not read";
@@ -435,8 +430,8 @@ TEST_F(ServerDeadlines, ClientsThatStopReadingAreLetGoAtTheWriteDeadline) {
     while (server.server().sessionCount() > 0 && timer.elapsed() < 10000)
         QThread::msleep(50);
     EXPECT_EQ(server.server().sessionCount(), 0);
-    for (const int socket : stuck)
-        ::close(socket);
+    for (const tds::SocketHandle socket : stuck)
+        tds::closeSocket(socket);
     std::cout << "[ figure ] a legitimate client served after " << served << " s with " << Clients
               << " clients not reading and a write deadline of " << Deadline << " s\n";
     QString error;
@@ -452,8 +447,8 @@ TEST_F(ServerDeadlines, ClientsThatReadTooSlowlyAreLetGoAtTheLeastPace) {
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
     const std::uint16_t port = server.server().port();
-    const int slow = loggedIn(port);
-    ASSERT_GE(slow, 0);
+    const tds::SocketHandle slow = loggedIn(port);
+    ASSERT_NE(slow, tds::NoSocket);
     ASSERT_TRUE(sendMessage(slow, PacketType::SqlBatch, tds::test::batch(LongAnswer)));
     bool ended = false;
     std::size_t taken = 0;
@@ -461,13 +456,13 @@ TEST_F(ServerDeadlines, ClientsThatReadTooSlowlyAreLetGoAtTheLeastPace) {
     timer.start();
     while (!ended && timer.elapsed() < 120000) {
         std::vector<std::uint8_t> some(std::size_t{64} * 1024);
-        const ssize_t got = ::recv(slow, some.data(), some.size(), MSG_DONTWAIT);
-        ended = got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+        const std::ptrdiff_t got = tds::receiveSome(slow, some.data(), some.size());
+        ended = got < 0;
         taken += got > 0 ? std::size_t(got) : 0;
         QThread::msleep(50);
     }
     EXPECT_TRUE(ended) << "still served after " << taken << " bytes";
-    ::close(slow);
+    tds::closeSocket(slow);
     std::cout << "[ figure ] a client taking 1.3 MB/s let go after " << seconds(timer) << " s and "
               << (taken >> 10) << " KiB (least pace 4 MiB/s after " << Deadline << " s)\n";
     EXPECT_EQ(server.server().sessionCount(), 0);
@@ -494,11 +489,11 @@ TEST_P(TransactionHolders, LoseTheirTransactionInBoundedTimeAndOthersWritesGoThr
     };
     const QString before = name();
     // A client idle outside any transaction, which no deadline here lets go.
-    const int idle = loggedIn(port);
-    ASSERT_GE(idle, 0);
+    const tds::SocketHandle idle = loggedIn(port);
+    ASSERT_NE(idle, tds::NoSocket);
 
-    const int holder = loggedIn(port, 4096, 4096);
-    ASSERT_GE(holder, 0);
+    const tds::SocketHandle holder = loggedIn(port, 4096, 4096);
+    ASSERT_NE(holder, tds::NoSocket);
     ASSERT_TRUE(sendMessage(
         holder, PacketType::SqlBatch,
         tds::test::batch("BEGIN TRANSACTION; UPDATE Pilotos SET Nombre = 'RETENIDO' WHERE IdPiloto = 3")));
@@ -529,58 +524,17 @@ TEST_P(TransactionHolders, LoseTheirTransactionInBoundedTimeAndOthersWritesGoThr
     std::cout << "[ figure ] " << GetParam().name << ": the lock released after " << seconds(timer)
               << " s (deadline " << Deadline << " s)\n";
     EXPECT_TRUE(endedByServer(holder, 5000));
-    ::close(holder);
+    tds::closeSocket(holder);
     EXPECT_EQ(name(), QStringLiteral("LIBRE")); // never RETENIDO: rolled back, then the other's
     EXPECT_NE(before, QStringLiteral("LIBRE"));
     EXPECT_FALSE(endedByServer(idle, 200));
-    ::close(idle);
+    tds::closeSocket(idle);
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, TransactionHolders,
                          ::testing::Values(HolderCase{"StopsReading", true},
                                            HolderCase{"StaysSilent", false}),
                          caseName<HolderCase>);
-
-// The server's own end of the connection whose client end is `client`, found among this
-// process's descriptors; -1 when there is none.
-int serverEndOf(int client) {
-    sockaddr_in mine{};
-    socklen_t length = sizeof mine;
-    ::getsockname(client, reinterpret_cast<sockaddr*>(&mine), &length);
-    const QStringList descriptors =
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System);
-    for (const QString& name : descriptors) {
-        const int fd = name.toInt();
-        sockaddr_in peer{};
-        length = sizeof peer;
-        if (fd != client && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
-            peer.sin_family == AF_INET && peer.sin_port == mine.sin_port)
-            return fd;
-    }
-    return -1;
-}
-
-TEST_F(ServerDeadlines, SessionsAskWhetherTheClientsMachineIsStillThere) {
-    tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
-    settings.keepaliveSeconds = 8;
-    TdsTestServer server(std::move(settings));
-    ASSERT_TRUE(server.isValid());
-    const int client = loggedIn(server.server().port());
-    ASSERT_GE(client, 0);
-    const int session = serverEndOf(client);
-    ASSERT_GE(session, 0);
-    const auto option = [session](int level, int name) {
-        int value = -1;
-        socklen_t size = sizeof value;
-        ::getsockopt(session, level, name, &value, &size);
-        return value;
-    };
-    EXPECT_EQ(option(SOL_SOCKET, SO_KEEPALIVE), 1);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPIDLE), 8);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPINTVL), 2);
-    EXPECT_EQ(option(IPPROTO_TCP, TCP_KEEPCNT), 4);
-    ::close(client);
-}
 
 } // namespace
 } // namespace despachos::test

@@ -1,29 +1,23 @@
 // The protocol test server short of resources or asked for costly work: a session or statement
 // that gets no thread is refused with SQL Server's error 17300 and the server goes on (through
-// the thread seam, and for real under a process limit); a call of 100,000 parameters and a value
-// of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass under a fixed memory
-// budget, a row and batches beyond the sessions' and the server's memory are refused with 701
-// (a row the database engine builds too, before it grows past the server's budget);
-// a parameter or procedure name that is no plain name is refused, never run.
+// the thread seam; under a real process limit in UnixLimitsTest_unix.cpp); a call of 100,000
+// parameters and a value of 32 MB in the smallest packets cost little CPU; 32 rows of 30 MB pass
+// under a fixed memory budget, a row and batches beyond the sessions' and the server's memory are
+// refused with 701 (a row the database engine builds too, before it grows past the server's
+// budget); a parameter or procedure name that is no plain name is refused, never run.
 
 #include "DemoDatabase.h"
+#include "ProcessUsage.h"
 #include "RawTdsClient.h"
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
 #include "core/OdbcBackend.h"
 #include "suitedb/EngineHeap.h"
 
-#include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
 #include <atomic>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
-#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -50,24 +44,6 @@ tds::ThreadStarter failingWhile(const std::shared_ptr<std::atomic<bool>>& failin
     };
 }
 
-// CPU seconds this process (server and client alike) has used.
-double cpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A field of /proc/self/status in KiB (VmRSS, VmHWM).
-long statusKiB(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with(field + ":"))
-            return std::stol(line.substr(field.size() + 1));
-    return -1;
-}
-
 class ServerResources : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_demo.isValid()); }
@@ -82,19 +58,19 @@ TEST_F(ServerResources, ASessionWithoutAThreadIsRefusedAndTheServerGoesOn) {
     settings.threadStarter = failingWhile(failing);
     TdsTestServer server(std::move(settings));
     ASSERT_TRUE(server.isValid());
-    const int served = loggedIn(server.server().port());
-    ASSERT_GE(served, 0);
+    const tds::SocketHandle served = loggedIn(server.server().port());
+    ASSERT_NE(served, tds::NoSocket);
 
     *failing = true;
-    const int refused = tds::test::connectTo(server.server().port());
-    ASSERT_GE(refused, 0);
+    const tds::SocketHandle refused = tds::test::connectTo(server.server().port());
+    ASSERT_NE(refused, tds::NoSocket);
     const tds::test::Reply reply = readReply(refused, 5000);
     EXPECT_TRUE(reply.complete);
     EXPECT_EQ(firstError(reply.tokens).number, 17300u);
     EXPECT_EQ(firstError(reply.tokens).text, "The server could not start a thread for this session: "
                                              "pthread_create: Resource temporarily unavailable.");
     EXPECT_TRUE(tds::test::endedByServer(refused, 5000));
-    ::close(refused);
+    tds::closeSocket(refused);
     EXPECT_EQ(server.server().sessionCount(), 1);
 
     *failing = false;
@@ -103,7 +79,7 @@ TEST_F(ServerResources, ASessionWithoutAThreadIsRefusedAndTheServerGoesOn) {
     // The session that had its thread was never disturbed.
     ASSERT_TRUE(sendMessage(served, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
     EXPECT_EQ(tds::test::lastDoneCount(readReply(served, 5000).tokens), 1u);
-    ::close(served);
+    tds::closeSocket(served);
 }
 
 TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
@@ -136,74 +112,6 @@ TEST_F(ServerResources, AStatementWithoutAThreadIsRefusedAndItsSessionGoesOn) {
     EXPECT_EQ(rows.text(QStringLiteral("IDVER")), QStringLiteral("1.0.0.250")) << error.toStdString();
 }
 
-// despachos-db serve as a user of its own under a limit of four threads (its own, the one that
-// accepts, the one that watches waiting sessions, one turn): a session's statement and a session
-// that comes while another's login holds the turn are refused, and the server serves on. The
-// limit binds only a user with no privilege over it, so it needs root to run the server as such
-// a user.
-TEST_F(ServerResources, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit) {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "RLIMIT_NPROC counts every process of the user: only root can run the server as "
-                        "a user of its own, whose count the test knows";
-    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty())
-        GTEST_SKIP() << "setpriv and prlimit (util-linux) are not at hand";
-    // A user no other process has, owning its copy of the database.
-    const uid_t user = 47000 + uid_t(::getpid() % 1000);
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString database = dir.filePath(QStringLiteral("demo.sqlite"));
-    ASSERT_TRUE(QFile::copy(m_demo.databasePath(), database));
-    ASSERT_EQ(::chown(QFile::encodeName(dir.path()).constData(), user, user), 0);
-    ASSERT_EQ(::chown(QFile::encodeName(database).constData(), user, user), 0);
-
-    QProcess serve;
-    serve.start(QStringLiteral("setpriv"),
-                {QStringLiteral("--reuid=%1").arg(user), QStringLiteral("--regid=%1").arg(user),
-                 QStringLiteral("--clear-groups"), QStringLiteral("prlimit"), QStringLiteral("--nproc=4"),
-                 QStringLiteral(DESPACHOS_DB_EXE), QStringLiteral("serve"), database,
-                 QStringLiteral("--listen"), QStringLiteral("127.0.0.1:0")});
-    ASSERT_TRUE(serve.waitForStarted());
-    QString line;
-    while (!line.endsWith(u'\n') && serve.waitForReadyRead(30000))
-        line += QString::fromUtf8(serve.readAllStandardOutput());
-    const auto listening = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)")).match(line);
-    ASSERT_TRUE(listening.hasMatch()) << line.toStdString() << serve.readAllStandardError().toStdString();
-    const auto port = std::uint16_t(listening.captured(1).toUInt());
-
-    const auto statementRefused = [port] {
-        const int session = loggedIn(port);
-        EXPECT_GE(session, 0);
-        EXPECT_TRUE(
-            sendMessage(session, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
-        const tds::test::Reply reply = readReply(session, 5000);
-        EXPECT_TRUE(reply.complete);
-        EXPECT_EQ(firstError(reply.tokens).number, 17300u) << firstError(reply.tokens).text;
-        return session;
-    };
-    const int first = statementRefused();
-    // A client that says nothing holds the turn with its login; the next has no thread for its own.
-    const int silent = tds::test::connectTo(port);
-    const int second = tds::test::connectTo(port);
-    const tds::test::Reply refused = readReply(second, 5000);
-    EXPECT_EQ(firstError(refused.tokens).number, 17300u);
-    EXPECT_EQ(
-        firstError(refused.tokens).text.rfind("The server could not start a thread for this session: ", 0),
-        0u)
-        << firstError(refused.tokens).text;
-    ::close(second);
-    ::close(silent);
-    ::close(first);
-    // Once the silent one has left, its thread is free for the next (its end takes a moment).
-    QThread::msleep(300);
-    ::close(statementRefused());
-    EXPECT_EQ(serve.state(), QProcess::Running);
-    serve.terminate();
-    EXPECT_TRUE(serve.waitForFinished(10000));
-    EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(serve.exitCode(), 0);
-}
-
 TEST_F(ServerResources, OneHundredThousandRpcParametersCostLittle) {
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
@@ -219,13 +127,13 @@ TEST_F(ServerResources, OneHundredThousandRpcParametersCostLittle) {
     call.text("", statement).text("", declaration);
     for (int i = 0; i < Count; ++i)
         call.integer("@p" + std::to_string(i), i);
-    const int socket = loggedIn(server.server().port());
-    ASSERT_GE(socket, 0);
-    const double before = cpuSeconds();
+    const tds::SocketHandle socket = loggedIn(server.server().port());
+    ASSERT_NE(socket, tds::NoSocket);
+    const double before = processCpuSeconds();
     ASSERT_TRUE(sendMessage(socket, PacketType::Rpc, call.bytes()));
     const tds::test::Reply reply = readReply(socket, 60000);
-    const double used = cpuSeconds() - before;
-    ::close(socket);
+    const double used = processCpuSeconds() - before;
+    tds::closeSocket(socket);
     ASSERT_TRUE(reply.complete);
     EXPECT_EQ(firstError(reply.tokens).number, 0u) << firstError(reply.tokens).text;
     EXPECT_EQ(tds::test::lastDoneCount(reply.tokens), 1u); // the one row of COUNT(*)
@@ -236,14 +144,14 @@ TEST_F(ServerResources, OneHundredThousandRpcParametersCostLittle) {
 TEST_F(ServerResources, ALargeValueInTheSmallestPacketsCostsLittle) {
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
-    const int socket = loggedIn(server.server().port(), 512);
-    ASSERT_GE(socket, 0);
-    const double before = cpuSeconds();
+    const tds::SocketHandle socket = loggedIn(server.server().port(), 512);
+    ASSERT_NE(socket, tds::NoSocket);
+    const double before = processCpuSeconds();
     ASSERT_TRUE(
         sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT zeroblob(32000000) AS X"), 512));
     const tds::test::Reply reply = readReply(socket, 60000, false);
-    const double used = cpuSeconds() - before;
-    ::close(socket);
+    const double used = processCpuSeconds() - before;
+    tds::closeSocket(socket);
     ASSERT_TRUE(reply.complete);
     EXPECT_EQ(reply.largestPacket, 512u);
     EXPECT_EQ(reply.smallestPacket, 512u); // every packet but the last full
@@ -257,16 +165,16 @@ TEST_F(ServerResources, ALargeValueInTheSmallestPacketsCostsLittle) {
 TEST_F(ServerResources, LargeRowsPassUnderAFixedMemoryBudget) {
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
-    const int socket = loggedIn(server.server().port());
-    ASSERT_GE(socket, 0);
+    const tds::SocketHandle socket = loggedIn(server.server().port());
+    ASSERT_NE(socket, tds::NoSocket);
     // The peak of this process's memory starts again from what it holds now.
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long startKiB = statusKiB("VmRSS");
+    const long startKiB = residentKiB();
     ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch,
                             tds::test::batch("SELECT zeroblob(30000000) AS X FROM Facturas LIMIT 32")));
     const tds::test::Reply reply = readReply(socket, 60000, false);
-    const long peakKiB = statusKiB("VmHWM");
-    ::close(socket);
+    const long peakKiB = peakResidentKiB();
+    tds::closeSocket(socket);
     ASSERT_TRUE(reply.complete);
     EXPECT_EQ(tds::test::lastDoneCount(reply.tokens), 32u);
     ASSERT_GT(startKiB, 0);
@@ -282,23 +190,23 @@ TEST_F(ServerResources, ARowBeyondTheSessionsMemoryIsRefusedAndTheSessionGoesOn)
     tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
     TdsTestServer server(settings);
     ASSERT_TRUE(server.isValid());
-    const int socket = loggedIn(server.server().port());
-    ASSERT_GE(socket, 0);
+    const tds::SocketHandle socket = loggedIn(server.server().port());
+    ASSERT_NE(socket, tds::NoSocket);
     std::string row = "SELECT zeroblob(30000000) AS C1";
     for (int i = 2; i <= 16; ++i)
         row += ", zeroblob(30000000) AS C" + std::to_string(i);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long startKiB = statusKiB("VmRSS");
+    const long startKiB = residentKiB();
     ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(row)));
     const tds::test::Reply refused = readReply(socket, 60000);
-    const long peakKiB = statusKiB("VmHWM");
+    const long peakKiB = peakResidentKiB();
     ASSERT_TRUE(refused.complete);
     EXPECT_EQ(firstError(refused.tokens).number, 701u);
     EXPECT_EQ(firstError(refused.tokens).text,
               "There is insufficient system memory in resource pool 'default' to run this query.");
     ASSERT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
     EXPECT_EQ(tds::test::lastDoneCount(readReply(socket, 5000).tokens), 1u);
-    ::close(socket);
+    tds::closeSocket(socket);
     const double grownMiB = double(peakKiB - startKiB) / 1024.0;
     std::cout << "[ figure ] a row of 16 x 30 MB: the peak grew by " << grownMiB << " MiB (budget "
               << (settings.serverMemory >> 20) << " MiB in all)\n";
@@ -315,10 +223,10 @@ TEST_F(ServerResources, ARowTheEngineBuildsBeyondTheServersMemoryIsRefused) {
     settings.sessionMemory = std::size_t{48} << 20;
     TdsTestServer server(settings);
     ASSERT_TRUE(server.isValid());
-    const int other = loggedIn(server.server().port());
-    const int socket = loggedIn(server.server().port());
-    ASSERT_GE(other, 0);
-    ASSERT_GE(socket, 0);
+    const tds::SocketHandle other = loggedIn(server.server().port());
+    const tds::SocketHandle socket = loggedIn(server.server().port());
+    ASSERT_NE(other, tds::NoSocket);
+    ASSERT_NE(socket, tds::NoSocket);
     const std::string value = "replace(zeroblob(4000000), x'00', 'ab')";
     std::string row = "SELECT " + value + " AS C1";
     for (int i = 2; i <= 16; ++i)
@@ -331,15 +239,15 @@ TEST_F(ServerResources, ARowTheEngineBuildsBeyondTheServersMemoryIsRefused) {
     EXPECT_EQ(firstError(refused.tokens).number, 701u);
     EXPECT_EQ(firstError(refused.tokens).text,
               "There is insufficient system memory in resource pool 'default' to run this query.");
-    for (const int session : {socket, other}) {
+    for (const tds::SocketHandle session : {socket, other}) {
         ASSERT_TRUE(
             sendMessage(session, PacketType::SqlBatch, tds::test::batch("SELECT IDVER FROM SYSDATA")));
         const tds::test::Reply served = readReply(session, 5000);
         EXPECT_EQ(firstError(served.tokens).number, 0u) << firstError(served.tokens).text;
         EXPECT_EQ(tds::test::lastDoneCount(served.tokens), 1u);
     }
-    ::close(socket);
-    ::close(other);
+    tds::closeSocket(socket);
+    tds::closeSocket(other);
 }
 
 // Sessions that all send a batch of almost 16 MiB at once: those the server's memory has no room
@@ -349,10 +257,10 @@ TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
     TdsTestServer server(settings);
     ASSERT_TRUE(server.isValid());
     constexpr int Sessions = 64;
-    std::vector<int> sockets;
+    std::vector<tds::SocketHandle> sockets;
     for (int i = 0; i < Sessions; ++i) {
         sockets.push_back(loggedIn(server.server().port()));
-        ASSERT_GE(sockets.back(), 0);
+        ASSERT_NE(sockets.back(), tds::NoSocket);
     }
     // One message for all, sent as it is: 8 million characters of UTF-16 and the statement around them.
     const Bytes packets = tds::packetize(
@@ -360,13 +268,13 @@ TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
     ASSERT_GT(packets.size(), std::size_t{15} << 20);
     ASSERT_LT(packets.size(), std::size_t{16} << 20);
     { std::ofstream("/proc/self/clear_refs") << "5"; }
-    const long startKiB = statusKiB("VmRSS");
+    const long startKiB = residentKiB();
     std::atomic<int> answered{0};
     std::atomic<int> refused{0};
     std::vector<std::thread> clients;
-    for (const int socket : sockets)
+    for (const tds::SocketHandle socket : sockets)
         clients.emplace_back([&, socket] {
-            if (::send(socket, packets.data(), packets.size(), MSG_NOSIGNAL) != ssize_t(packets.size()))
+            if (!tds::test::sendAll(socket, packets))
                 return;
             const tds::test::Reply reply = readReply(socket, 120000, false);
             if (!reply.complete)
@@ -379,9 +287,9 @@ TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
         });
     for (std::thread& client : clients)
         client.join();
-    const long peakKiB = statusKiB("VmHWM");
-    for (const int socket : sockets)
-        ::close(socket);
+    const long peakKiB = peakResidentKiB();
+    for (const tds::SocketHandle socket : sockets)
+        tds::closeSocket(socket);
     EXPECT_EQ(answered + refused, Sessions);
     EXPECT_GT(answered, 0);
     const double grownMiB = double(peakKiB - startKiB) / 1024.0;
@@ -404,8 +312,8 @@ class RpcNames : public ServerResources, public ::testing::WithParamInterface<Na
 TEST_P(RpcNames, ThatAreNoPlainNamesAreRefused) {
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
-    const int socket = loggedIn(server.server().port());
-    ASSERT_GE(socket, 0);
+    const tds::SocketHandle socket = loggedIn(server.server().port());
+    ASSERT_NE(socket, tds::NoSocket);
     const auto call = [socket](const tds::test::RpcMessage& message) {
         EXPECT_TRUE(sendMessage(socket, PacketType::Rpc, message.bytes()));
         return readReply(socket, 10000);
@@ -423,7 +331,7 @@ TEST_P(RpcNames, ThatAreNoPlainNamesAreRefused) {
     const tds::test::Reply ran = call(plain);
     ASSERT_TRUE(ran.complete);
     EXPECT_EQ(firstError(ran.tokens).number, 0u) << firstError(ran.tokens).text;
-    ::close(socket);
+    tds::closeSocket(socket);
 }
 
 INSTANTIATE_TEST_SUITE_P(

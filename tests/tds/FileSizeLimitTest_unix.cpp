@@ -3,7 +3,7 @@
 // test server answers the session whose write failed with an error and goes on serving it and
 // the others; despachos-report says it could not write its PDF and keeps the old file whole.
 // Each program runs as a process of its own, under the limit and with SIGXFSZ as the system
-// leaves it.
+// leaves it. Windows has no such limit on a process: this file is built on Unix only.
 
 #include "DemoDatabase.h"
 #include "FileTestSupport.h"
@@ -58,7 +58,7 @@ std::uint16_t serveLimited(QProcess& serve, const QString& database, rlim_t byte
 }
 
 // The answer to one batch: its first error's number and text (0 and empty when none).
-tds::test::FirstError ask(int socket, const std::string& text) {
+tds::test::FirstError ask(tds::SocketHandle socket, const std::string& text) {
     EXPECT_TRUE(sendMessage(socket, PacketType::SqlBatch, tds::test::batch(text)));
     const tds::test::Reply reply = readReply(socket, WaitMs);
     EXPECT_TRUE(reply.complete) << text;
@@ -73,10 +73,10 @@ TEST(FileSizeLimit, AWriteBeyondItFailsItsRequestAndTheServerServesOn) {
     QProcess serve;
     const std::uint16_t port = serveLimited(serve, demo.databasePath(), limit);
     ASSERT_NE(port, 0);
-    const int writer = loggedIn(port);
-    const int other = loggedIn(port);
-    ASSERT_GE(writer, 0);
-    ASSERT_GE(other, 0);
+    const tds::SocketHandle writer = loggedIn(port);
+    const tds::SocketHandle other = loggedIn(port);
+    ASSERT_NE(writer, tds::NoSocket);
+    ASSERT_NE(other, tds::NoSocket);
 
     const tds::test::FirstError refused = ask(writer, "UPDATE Facturas SET Peso = Peso + 1");
     EXPECT_NE(refused.number, 0u);
@@ -86,11 +86,11 @@ TEST(FileSizeLimit, AWriteBeyondItFailsItsRequestAndTheServerServesOn) {
     // Both sessions go on, a small write goes through, and a new client is served.
     EXPECT_EQ(ask(other, "UPDATE Pilotos SET Nombre = 'PEQUENO' WHERE IdPiloto = 3").number, 0u);
     EXPECT_EQ(ask(writer, "SELECT IDVER FROM SYSDATA").number, 0u);
-    const int later = loggedIn(port);
+    const tds::SocketHandle later = loggedIn(port);
     EXPECT_GE(later, 0);
-    ::close(later);
-    ::close(writer);
-    ::close(other);
+    tds::closeSocket(later);
+    tds::closeSocket(writer);
+    tds::closeSocket(other);
     serve.terminate();
     ASSERT_TRUE(serve.waitForFinished(WaitMs));
     EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
