@@ -2,27 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        if (c == '\'') {
-            quoted += "'\\''";
-        } else {
-            quoted.push_back(c);
-        }
-    }
-    return quoted + "'";
-}
 
 int userVersion(const std::string& path) {
     sqlite3* db = nullptr;
@@ -49,27 +30,13 @@ void setUserVersion(const std::string& path, int version) {
 
 class DespachosDbTool : public SuiteDbFixture {
 protected:
-    Outcome tool(const std::vector<std::string>& arguments) {
-        std::string command = shellQuoted(DESPACHOS_DB_EXE);
-        for (const std::string& argument : arguments) {
-            command += " " + shellQuoted(argument);
-        }
-        const std::string outPath = pathOf("salida.txt");
-        const std::string errPath = pathOf("errores.txt");
-        command += " >" + shellQuoted(outPath) + " 2>" + shellQuoted(errPath);
-        const int status = std::system(command.c_str());
-        Outcome outcome;
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        outcome.out = fileContent(outPath);
-        outcome.err = fileContent(errPath);
-        return outcome;
-    }
-    Outcome exec(const std::string& text) { return tool({"exec", m_created, text}); }
+    static ToolRun tool(const std::vector<std::string>& arguments) { return runDespachosDb(arguments); }
+    ToolRun exec(const std::string& text) { return tool({"exec", m_created, text}); }
 
     void SetUp() override {
         SuiteDbFixture::SetUp();
         m_created = pathOf("creada.db");
-        const Outcome init = tool({"init", m_created, "--scale", "1"});
+        const ToolRun init = tool({"init", m_created, "--scale", "1"});
         ASSERT_EQ(init.exitCode, 0) << init.err;
         EXPECT_EQ(init.out, "");
     }
@@ -78,30 +45,30 @@ protected:
 };
 
 TEST_F(DespachosDbTool, LoginPrintsHeaderAndRow) {
-    const Outcome ok =
+    const ToolRun ok =
         exec("Exec nuvGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='demo', @Modulo='Compras'");
     EXPECT_EQ(ok.exitCode, 0) << ok.err;
     EXPECT_EQ(ok.out, "Error\tUsuario\tResetPassword\n\tUsuario de Demostración\t0\n");
     EXPECT_EQ(ok.err, "");
 
-    const Outcome wrong =
+    const ToolRun wrong =
         exec("Exec nuvGetUsuarios @Opcion='03', @IdUsuario='demo', @Contrasena='mala', @Modulo='Compras'");
     EXPECT_EQ(wrong.exitCode, 0);
     EXPECT_EQ(wrong.out, "Error\tUsuario\tResetPassword\nContraseña incorrecta\t\\N\t0\n");
 }
 
 TEST_F(DespachosDbTool, FailingCommandsAndFiles) {
-    const Outcome malformed = exec("Exec nuvGetUsuarios @Opcion='03, @IdUsuario='demo'");
+    const ToolRun malformed = exec("Exec nuvGetUsuarios @Opcion='03, @IdUsuario='demo'");
     EXPECT_EQ(malformed.exitCode, 1);
     EXPECT_EQ(malformed.out, "");
     EXPECT_EQ(malformed.err, "Error de sintaxis en la posición 46: se esperaba ',' o el final del comando\n");
 
     const std::string missing = pathOf("no-existe.db");
-    const Outcome notThere = tool({"exec", missing, "SELECT 1"});
+    const ToolRun notThere = tool({"exec", missing, "SELECT 1"});
     EXPECT_EQ(notThere.exitCode, 2);
     EXPECT_EQ(notThere.err, "No existe la base de datos '" + missing + "'.\n");
 
-    const Outcome again = tool({"init", m_created});
+    const ToolRun again = tool({"init", m_created});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_NE(again.err.find("Ya existe"), std::string::npos);
 }
@@ -110,13 +77,13 @@ TEST_F(DespachosDbTool, FailingCommandsAndFiles) {
 // one newer than the program refused as it is.
 TEST_F(DespachosDbTool, BringsAnOlderDatabaseForwardAndRefusesANewerOne) {
     makeReleaseBefore(m_created);
-    const Outcome older = exec("SELECT COUNT(*) AS n FROM Usuarios");
+    const ToolRun older = exec("SELECT COUNT(*) AS n FROM Usuarios");
     EXPECT_EQ(older.exitCode, 0) << older.err;
     EXPECT_EQ(older.out, "n\n3\n");
     EXPECT_EQ(userVersion(m_created), 3);
 
     setUserVersion(m_created, 99);
-    const Outcome refused = exec("SELECT 1");
+    const ToolRun refused = exec("SELECT 1");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.err,
               "La base de datos '" + m_created +
@@ -132,7 +99,7 @@ TEST_F(DespachosDbTool, BadUsageExits64) {
                                                       {"init", pathOf("x.db"), "--scale", "0"},
                                                       {"init", pathOf("x.db"), "--scale"},
                                                       {"borrar", m_created}}) {
-        const Outcome outcome = tool(arguments);
+        const ToolRun outcome = tool(arguments);
         EXPECT_EQ(outcome.exitCode, 64);
         EXPECT_NE(outcome.err.find("despachos-db init RUTA"), std::string::npos);
         EXPECT_NE(outcome.err.find("64"), std::string::npos);
@@ -141,17 +108,17 @@ TEST_F(DespachosDbTool, BadUsageExits64) {
 }
 
 TEST_F(DespachosDbTool, EscapesFieldsAndPrintsNothingWithoutResultSet) {
-    const Outcome values =
+    const ToolRun values =
         exec("SELECT 'a' || char(9) || 'b' AS T, NULL AS N, 'c\\d' AS B, 'l1' || char(10) || 'l2' AS L, "
              "1.5 AS R, 2.0 AS R2, 0.1 AS R3, -7 AS I, x'0A1B' AS X, '2021-03-05 10:00:00' AS D, '' AS E");
     EXPECT_EQ(values.exitCode, 0) << values.err;
     EXPECT_EQ(values.out, "T\tN\tB\tL\tR\tR2\tR3\tI\tX\tD\tE\n"
                           "a\\tb\t\\N\tc\\\\d\tl1\\nl2\t1.5\t2\t0.1\t-7\t0x0A1B\t2021-03-05 10:00:00\t\n");
 
-    const Outcome stamp = exec("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'");
+    const ToolRun stamp = exec("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'");
     EXPECT_EQ(stamp.exitCode, 0) << stamp.err;
     EXPECT_EQ(stamp.out, "");
-    const Outcome check = exec("SELECT COUNT(*) AS N FROM Usuarios WHERE LastLogin IS NOT NULL");
+    const ToolRun check = exec("SELECT COUNT(*) AS N FROM Usuarios WHERE LastLogin IS NOT NULL");
     EXPECT_EQ(check.out, "N\n1\n");
 }
 

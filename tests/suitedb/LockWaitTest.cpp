@@ -3,10 +3,8 @@
 
 #include "SuiteDbFixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -120,14 +118,10 @@ TEST_F(LockWait, ACallThatReadsThenWritesStartsOverAndWritesOnce) {
 TEST_F(LockWait, ToolReadsAtOnceAndAWriteFailsWithTheBusyMessage) {
     const LockHolder holder(m_demoPath);
     const auto tool = [&](const std::string& text, std::string* out, std::string* err) {
-        const std::string outPath = pathOf("salida.txt");
-        const std::string errPath = pathOf("errores.txt");
-        const std::string command = std::string("DESPACHOS_DB_TIMEOUT=1 '") + DESPACHOS_DB_EXE + "' exec '" +
-                                    m_demoPath + "' \"" + text + "\" >'" + outPath + "' 2>'" + errPath + "'";
-        const int status = std::system(command.c_str());
-        *out = fileContent(outPath);
-        *err = fileContent(errPath);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const ToolRun run = runDespachosDb({"exec", m_demoPath, text}, 1);
+        *out = run.out;
+        *err = run.err;
+        return run.exitCode;
     };
     std::string out;
     std::string err;
@@ -140,15 +134,13 @@ TEST_F(LockWait, ToolReadsAtOnceAndAWriteFailsWithTheBusyMessage) {
 
 // A runaway statement is stopped by the tool's time limit with a clear error.
 TEST_F(LockWait, ToolStopsARunawayStatement) {
-    const std::string errPath = pathOf("errores.txt");
-    const std::string command = std::string("DESPACHOS_DB_TIMEOUT=1 '") + DESPACHOS_DB_EXE + "' exec '" +
-                                m_demoPath +
-                                "' 'SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
-                                "SELECT COUNT(*) FROM c)' >/dev/null 2>'" +
-                                errPath + "'";
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
-    EXPECT_EQ(fileContent(errPath), "Tiempo de espera agotado\n");
+    const ToolRun run =
+        runDespachosDb({"exec", m_demoPath,
+                        "SELECT (WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                        "SELECT COUNT(*) FROM c)"},
+                       1);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "Tiempo de espera agotado\n");
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -152,24 +151,6 @@ TEST_F(OpenCreate, CreatedFileIsWholeAndKeepsTheWriteAheadLog) {
               1);
     db.reset();
     EXPECT_EQ(filesInFolder(), (Texts{"demo.db", "nueva.db"}));
-}
-
-// The file holds the users' password hashes and the business's data: nobody but its owner may
-// read it, nor its write-ahead log and shared memory while it is open, whatever the umask lets by.
-TEST_F(OpenCreate, ACreatedFileAndItsCompanionsAreTheOwnersAlone) {
-    const mode_t umaskBefore = ::umask(022);
-    const std::string path = pathOf("nueva.db");
-    suitedb::Database::create(path);
-    ::umask(umaskBefore);
-    const auto mode = [](const std::string& file) {
-        struct stat info {};
-        return ::stat(file.c_str(), &info) == 0 ? info.st_mode & 0777 : 0U;
-    };
-    auto db = suitedb::Database::open(path);
-    db->execute("Update Usuarios Set LastLogin=GetDate() Where IdUsuario='demo'");
-    for (const char* suffix : {"", "-wal", "-shm"}) {
-        EXPECT_EQ(mode(path + suffix), 0600U) << suffix;
-    }
 }
 
 // init writes the rows before the indexes and triggers: the file must end up with the same

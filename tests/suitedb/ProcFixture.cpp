@@ -1,10 +1,9 @@
 #include "ProcFixture.h"
 
+#include <QDate>
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 
 namespace {
@@ -12,18 +11,11 @@ namespace {
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
-std::string dayText(std::tm date) {
+std::string dayText(const QDate& date) {
     char text[32];
-    std::snprintf(text, sizeof text, "%02d-%s-%04d", date.tm_mday,
-                  kMonths[static_cast<std::size_t>(date.tm_mon)], date.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%02d-%s-%04d", date.day(),
+                  kMonths[static_cast<std::size_t>(date.month() - 1)], date.year());
     return text;
-}
-
-std::tm localToday(int offset) {
-    const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(offset) * 24 * 60 * 60;
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 } // namespace
@@ -50,13 +42,12 @@ std::string ProcFixture::refusal(const std::string& text) {
 }
 
 std::string ProcFixture::day(int offset) {
-    return dayText(localToday(offset));
+    return dayText(QDate::currentDate().addDays(offset));
 }
 
 std::string ProcFixture::monthStart() {
-    std::tm today = localToday(0);
-    today.tm_mday = 1;
-    return dayText(today);
+    const QDate today = QDate::currentDate();
+    return dayText(QDate(today.year(), today.month(), 1));
 }
 
 std::string ProcFixture::businessState() {

@@ -159,7 +159,10 @@ TEST_F(SchemaUpgrade, AFileThatCannotBeBroughtForwardIsRefusedAndLeftAsItWas) {
     fs::copy_file(m_demoPath, releaseBefore);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::copy_file(releaseBefore, m_demoPath, fs::copy_options::overwrite_existing);
+        // Removed first: copy_file's overwrite_existing of GCC 12 on Windows takes any two files
+        // for the same one (no inode numbers there) and refuses.
+        fs::remove(m_demoPath);
+        fs::copy_file(releaseBefore, m_demoPath);
         RawFile(m_demoPath).exec(c.change);
         const Texts master = RawFile(m_demoPath).master();
         const std::string stamped = RawFile(m_demoPath).one("PRAGMA user_version");

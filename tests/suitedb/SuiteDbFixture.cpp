@@ -1,5 +1,8 @@
 #include "SuiteDbFixture.h"
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
 #include <fstream>
 #include <random>
 #include <sqlite3.h>
@@ -36,6 +39,30 @@ const std::string& demoTemplate() {
 }
 
 } // namespace
+
+ToolRun runDespachosDb(const std::vector<std::string>& arguments, int timeoutSeconds) {
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list.append(QString::fromStdString(argument));
+    QProcess process;
+    if (timeoutSeconds > 0) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESPACHOS_DB_TIMEOUT"), QString::number(timeoutSeconds));
+        process.setProcessEnvironment(environment);
+    }
+    process.start(QStringLiteral(DESPACHOS_DB_EXE), list);
+    ToolRun run;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "despachos-db did not end: " << process.errorString().toStdString();
+    } else if (process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    }
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
 
 void SuiteDbFixture::SetUp() {
     m_folder = uniqueFolder("suitedb-test-");

@@ -34,6 +34,17 @@ private:
 // pending lists' indexes by customer and by series without the invoice's weight.
 void makeReleaseBefore(const std::string& path);
 
+// What a run of the built despachos-db gave: its exit code (-1 when it crashed or did not end)
+// and what it wrote.
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+// Runs despachos-db with `arguments` as its own process; `timeoutSeconds` > 0 is given to it as
+// DESPACHOS_DB_TIMEOUT.
+ToolRun runDespachosDb(const std::vector<std::string>& arguments, int timeoutSeconds = 0);
+
 // The whole content of a file; empty when it cannot be read.
 std::string fileContent(const std::string& path);
 
