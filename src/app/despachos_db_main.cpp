@@ -2,6 +2,7 @@
 // exactly as the client sends them, printing the rows as tab-separated text; `serve` answers
 // them over SQL Server's wire protocol, a test double of the central server.
 
+#include "app/ConsoleText.h"
 #include "app/FileSizeLimit.h"
 #include "app/ProgramInfo.h"
 #include "app/StopRequest.h"
@@ -411,10 +412,12 @@ int serve(const std::vector<std::string_view>& arguments) {
 
 int main(int argc, char** argv) {
     despachos::TreatFileSizeLimitAsWriteError();
+    despachos::WriteStandardStreamsUnchanged();
     if (const auto answered = despachos::AnswerInfoOption(argc, argv, "despachos-db", kUsageText, true)) {
         return *answered;
     }
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const std::vector<std::string> texts = despachos::CommandLineArguments(argc, argv);
+    const std::vector<std::string_view> arguments(texts.begin(), texts.end());
     if (arguments.empty()) {
         return usage();
     }
