@@ -1,13 +1,12 @@
 #pragma once
 
-// A self-signed certificate for 127.0.0.1 and its key, made by the openssl tool: a test server's
-// certificate and, at once, the authority a client trusts. A certificate of another shape (an
-// authority, one it signs, one for another host, one out of its dates) is made to that shape
-// with the OpenSSL library, since the tool cannot date a certificate in the past.
+// A self-signed certificate for 127.0.0.1 and its key: a test server's certificate and, at once,
+// the authority a client trusts, as "openssl req -x509" makes one. A certificate of another shape
+// (an authority, one it signs, one for another host, one out of its dates) is made to that shape.
+// All are made with the OpenSSL library, in the test's own process on every system.
 
 #include <QFile>
 #include <QList>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslKey>
@@ -26,6 +25,9 @@ namespace despachos::test {
 // now, negative in the past) it is valid between.
 struct CertificateShape {
     bool authority = false;
+    // An authority that is also a server's own certificate (for its alternative names), as
+    // "openssl req -x509" makes one.
+    bool serverToo = false;
     QString commonName = QStringLiteral("127.0.0.1");
     QStringList alternativeNames = {QStringLiteral("IP:127.0.0.1")};
     int validFromDays = -1;
@@ -51,30 +53,10 @@ public:
     QString keyPath() const { return m_dir.filePath(QStringLiteral("key.pem")); }
     const QSslKey& key() const { return m_key; }
 
-    // A certificate of its own, with "Despachos `name`" in its subject; isValid() says whether
-    // openssl made it.
-    explicit TestCertificate(const QString& name) {
-        QProcess openssl;
-        openssl.setProcessChannelMode(QProcess::MergedChannels);
-        openssl.start(QStringLiteral("openssl"),
-                      {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                       QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                       QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                       QStringLiteral("/CN=127.0.0.1/O=Despachos ") + name, QStringLiteral("-addext"),
-                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"), keyPath(),
-                       QStringLiteral("-out"), certificatePath()});
-        if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
-            ADD_FAILURE() << "openssl could not make a certificate: " << openssl.readAll().toStdString();
-            return;
-        }
-        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(certificatePath());
-        if (!certificates.isEmpty())
-            m_certificate = certificates.first();
-        QFile keyFile(keyPath());
-        if (keyFile.open(QIODevice::ReadOnly))
-            m_key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
-    }
+    // A certificate of its own, with "Despachos `name`" in its subject; isValid() says whether it
+    // was made.
+    explicit TestCertificate(const QString& name)
+        : TestCertificate(name, CertificateShape{.authority = true, .serverToo = true}) {}
 
     // A certificate of `shape`, signed by `issuer` (an authority made the same way) or, without
     // one, by itself; "Despachos `name`" in its subject.
@@ -125,15 +107,15 @@ private:
                                        {NID_authority_key_identifier, "keyid:always"}};
         if (shape.authority) {
             extensions.append(Extension{NID_basic_constraints, "critical,CA:TRUE"});
-            extensions.append(Extension{NID_key_usage, "critical,keyCertSign,cRLSign"});
+            if (!shape.serverToo)
+                extensions.append(Extension{NID_key_usage, "critical,keyCertSign,cRLSign"});
         } else {
             extensions.append(Extension{NID_basic_constraints, "critical,CA:FALSE"});
             extensions.append(Extension{NID_key_usage, "critical,digitalSignature,keyAgreement"});
             extensions.append(Extension{NID_ext_key_usage, "serverAuth"});
-            if (!shape.alternativeNames.isEmpty())
-                extensions.append(
-                    Extension{NID_subject_alt_name, shape.alternativeNames.join(u',').toUtf8()});
         }
+        if ((!shape.authority || shape.serverToo) && !shape.alternativeNames.isEmpty())
+            extensions.append(Extension{NID_subject_alt_name, shape.alternativeNames.join(u',').toUtf8()});
         for (const auto& [nid, value] : extensions) {
             X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.constData());
             if (extension == nullptr || X509_add_ext(made, extension, -1) != 1)
