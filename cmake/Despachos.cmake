@@ -65,7 +65,12 @@ function(despachos_test name)
     despachos_warnings(${name})
     despachos_autogen_on_file_list(${name} "${sources}")
     add_test(NAME ${name} COMMAND ${name})
+    # Under wine (the Windows build's tests, run on Debian) the same work takes a few times longer.
+    set(timeout 600)
+    if(CMAKE_CROSSCOMPILING)
+        set(timeout 1800)
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DESPACHOS_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}"
-        TIMEOUT 600)
+        TIMEOUT ${timeout})
 endfunction()
