@@ -1,6 +1,7 @@
 #include "widgets/WidgetUi.h"
 
 #include "widgets/AppWindow.h"
+#include "widgets/MinimizedStart.h"
 #include "widgets/SaveFileDialog.h"
 
 #include <QApplication>
@@ -9,10 +10,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 namespace despachos {
 
@@ -112,17 +109,8 @@ bool WidgetUi::startProcess(const QString& program, const QStringList& arguments
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
-#ifdef Q_OS_WIN
-    if (minimized) {
-        process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* start) {
-            start->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
-            start->startupInfo->wShowWindow = SW_SHOWMINNOACTIVE;
-        });
-    }
-#else
-    // X11 and Wayland have no portable way to ask a new program to start minimised.
-    Q_UNUSED(minimized)
-#endif
+    if (minimized)
+        AskToStartMinimized(process);
     return process.startDetached();
 }
 

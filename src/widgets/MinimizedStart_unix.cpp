@@ -1,0 +1,7 @@
+#include "widgets/MinimizedStart.h"
+
+namespace despachos {
+
+void AskToStartMinimized(QProcess& /*process*/) {}
+
+} // namespace despachos
