@@ -53,6 +53,8 @@ find "$installed" -type f | sed "s|^$installed/||" | sort > installed-files.txt
 
 step "the installed programs"
 program() { wine "C:\\Program Files\\Despachos\\$1" "${@:2}"; }
+# The report program draws with the windows plug-in, as on a desktop: it needs a display.
+on_display() { xvfb-run -a -s "-screen 0 1280x1024x24" "$@"; }
 program despachos.exe --version 2> /dev/null | tr -d '\r' | grep -qF "$version" ||
     fail "despachos.exe --version does not print $version"
 program despachos-db.exe init demo.db > init.log 2>&1 || fail "despachos-db.exe init failed: $(cat init.log)"
@@ -62,7 +64,7 @@ program despachos-db.exe init demo.db > init.log 2>&1 || fail "despachos-db.exe 
 document_text() { pdftotext "$1" - | sed -E 's/[0-9]{2}-[A-Za-z]{3}-[0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}/(momento)/'; }
 range=(--user demo --from 01-Jan-2000 --to 31-Dec-2099)
 "$debian_bin/despachos-report" tiempos --source sqlite:demo.db "${range[@]}" --pdf debian.pdf 2> /dev/null
-program despachos-report.exe tiempos --source sqlite:demo.db "${range[@]}" --pdf windows.pdf > report.log 2>&1 ||
+on_display wine "C:\\Program Files\\Despachos\\despachos-report.exe" tiempos --source sqlite:demo.db "${range[@]}" --pdf windows.pdf > report.log 2>&1 ||
     fail "despachos-report.exe failed: $(cat report.log)"
 diff <(document_text debian.pdf) <(document_text windows.pdf) > document.diff ||
     fail "the Windows document differs from the Debian one: $(head -20 document.diff)"
@@ -78,32 +80,42 @@ done
 address="$(sed -n 's/.*Escuchando en \([0-9.]*\):\([0-9]*\).*/\1,\2/p' serve.log)"
 [[ -n "$address" ]] || fail "the test server did not start: $(cat serve.log)"
 # Wine's ODBC hands the calls to the host's driver manager, where the driver is FreeTDS.
-DESPACHOS_ODBC_DRIVER=FreeTDS program despachos-report.exe tiempos --source "$address" "${range[@]}" \
+DESPACHOS_ODBC_DRIVER=FreeTDS on_display wine "C:\\Program Files\\Despachos\\despachos-report.exe" tiempos --source "$address" "${range[@]}" \
     --pdf odbc.pdf > odbc.log 2>&1 || fail "despachos-report.exe over ODBC failed: $(cat odbc.log)"
 diff <(document_text debian.pdf) <(document_text odbc.pdf) > odbc.diff ||
     fail "the document over ODBC differs from the Debian one: $(head -20 odbc.diff)"
 
 step "the client's first start and main menu under Xvfb"
-# The first start makes the user a demo and says so in a box of its own; the next start logs in
-# from the command line and opens the main menu.
-client_windows() {
-    local wanted="$1" seconds
-    wine "C:\\Program Files\\Despachos\\despachos.exe" -u demo -p demo -c 0 >> client.log 2>&1 &
-    for seconds in $(seq 120); do
-        if xwininfo -root -tree | grep -qE "$wanted"; then
-            wineserver -k 2> /dev/null || true
-            wineserver -w
-            return 0
-        fi
-        sleep 1
-    done
-    xwininfo -root -tree | grep '"' > windows-shown.txt
-    return 1
-}
-export -f client_windows
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'client_windows "\"Primer inicio\""' ||
+# The first start makes the user a demo and says so in a box of its own; a later start logs in
+# from the command line and opens the main menu. xvfb-run runs its command through sh, which passes
+# on no shell function: the check is a script. A wineserver started without a display keeps that
+# state: the client starts with a new one, on this display.
+cat > client-windows.sh << 'EOF'
+wanted="$1"
+wineserver -k 2> /dev/null
+wineserver -w
+wine "C:\\Program Files\\Despachos\\despachos.exe" -u demo -p demo -c 0 >> client.log 2>&1 &
+disown
+for _ in $(seq 120); do
+    if xwininfo -root -tree | grep -qE "$wanted"; then
+        wineserver -k 2> /dev/null || true
+        wineserver -w
+        exit 0
+    fi
+    sleep 1
+done
+xwininfo -root -tree | grep '"' > windows-shown.txt
+exit 1
+EOF
+: > client.log
+: > windows-shown.txt
+on_display bash client-windows.sh '"Primer inicio"' ||
     fail "the client's first start showed no notice: $(cat client.log windows-shown.txt)"
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'client_windows "\"Brevalia Despachos .{1,2}\""' ||
+# A new Windows user's regional values are not those the login needs: the first login sets them
+# and asks for a new start.
+on_display bash client-windows.sh '"Internacional"|"Brevalia Despachos .{1,2}"' ||
+    fail "the client's first login showed neither the regional notice nor the menu: $(cat client.log windows-shown.txt)"
+on_display bash client-windows.sh '"Brevalia Despachos .{1,2}"' ||
     fail "the client showed no main menu: $(cat client.log windows-shown.txt)"
 
 step "uninstalling"
