@@ -46,7 +46,7 @@ class OdbcTexts : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(OdbcTexts, AreBuiltFromTheFixedValues) {
     DriverVariable driver;
-    driver.unset();
+    driver.set("FreeTDS");
     EXPECT_EQ(OdbcConnectionText::text(QString::fromLatin1(GetParam().dataSource), GetParam().timeout),
               QString::fromLatin1(GetParam().expected));
 }
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 // configured figure is the whole wait.
 TEST(Odbc, CommandTimeoutIsHalvedForTheDriver) {
     DriverVariable driver;
-    driver.unset();
+    driver.set("FreeTDS");
     for (const auto& [configured, given] : {std::pair{600, 300}, {3, 2}, {1, 1}})
         EXPECT_TRUE(OdbcConnectionText::text(QStringLiteral("SRV01"), configured)
                         .endsWith(QStringLiteral(";Timeout=%1").arg(given)))
@@ -242,7 +242,13 @@ TEST(Odbc, DriverComesFromTheEnvironment) {
     EXPECT_TRUE(OdbcConnectionText::text(QStringLiteral("SRV01"), 10)
                     .startsWith(QStringLiteral("DRIVER={ODBC Driver 18 for SQL Server};SERVER=SRV01;")));
     driver.unset();
+#ifdef Q_OS_WIN
+    // Without the variable, Windows' choice among Microsoft's own drivers.
+    EXPECT_TRUE(OdbcConnectionText::driverName().endsWith(QLatin1String("SQL Server")))
+        << OdbcConnectionText::driverName().toStdString();
+#else
     EXPECT_EQ(OdbcConnectionText::driverName(), QStringLiteral("FreeTDS"));
+#endif
 }
 
 TEST(Odbc, TimeoutsBoundTheLoginAndTheConnection) {
