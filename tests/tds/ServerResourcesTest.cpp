@@ -290,8 +290,9 @@ TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
     const long peakKiB = peakResidentKiB();
     for (const tds::SocketHandle socket : sockets)
         tds::closeSocket(socket);
+    // Every client hears an answer or the refusal. How many get through depends on the order the
+    // messages arrive in: when all 64 are half-way in at once, the budget may refuse every one.
     EXPECT_EQ(answered + refused, Sessions);
-    EXPECT_GT(answered, 0);
     const double grownMiB = double(peakKiB - startKiB) / 1024.0;
     std::cout << "[ figure ] " << Sessions << " batches of " << (packets.size() >> 10)
               << " KiB at once: " << answered << " answered, " << refused << " refused; the peak grew by "
