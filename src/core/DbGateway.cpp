@@ -368,11 +368,10 @@ std::unique_ptr<DbConnection> DbGateway::BackendInUse::connect(const ConnectionO
 }
 
 void DbGateway::BackendInUse::prepare(const ConnectionOptions& options) {
-    // Asking costs a moment (the log-in itself goes on a thread of its own): waited for, so that
-    // the log-in is under way when this returns; put behind a wait under way otherwise.
-    auto job = [this, options] { m_gateway.backend().prepare(options); };
-    if (DbWait::run(ConnectingText(WaitServer(options.connectionString)), job) == DbWait::Outcome::Refused)
-        DbWorker::instance().post(job);
+    // Posted, never waited for: a log-in ahead is no command of the user's, so the user's input
+    // is not held back for it. Every job asked after this one runs after it, and finds the log-in
+    // under way.
+    DbWorker::instance().post([this, options] { m_gateway.backend().prepare(options); });
 }
 
 bool DbGateway::refusedDuringWait() {

@@ -172,8 +172,8 @@ public:
     // Tests install a recording backend here; nullptr goes back to the default backend.
     void setBackend(DbBackend* backend);
     // The backend connections are opened with: the installed one, else the default one. Its
-    // prepare() is asked on the database's thread (DbWorker), where the connections live, and has
-    // been asked when it returns.
+    // prepare() is posted to the database's thread (DbWorker), where the connections live: every
+    // job asked after it finds it asked.
     DbBackend& backendInUse() { return m_inUse; }
 
 private:

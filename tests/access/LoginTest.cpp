@@ -20,6 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <future>
 
 namespace despachos::test {
 namespace {
@@ -299,6 +302,41 @@ TEST_F(LoginTest, LogInAheadIsAskedOnlyAfterTheWindowsFirstPaint) {
     EXPECT_GE(watch.paints, 1);
     EXPECT_EQ(watch.askedAtFirstPaint, 0);
     EXPECT_EQ(gateway.prepared(), QStringList{connectionTextFor("sqlite:" + demo.databasePath())});
+}
+
+// A log-in ahead is the program's own errand, not a command of the user's: while the database's
+// thread is still asking for it, what the user types reaches the window.
+TEST_F(LoginTest, TypingWhileTheLogInAheadIsAskedReachesTheWindow) {
+    class HeldPrepare final : public DbBackend {
+    public:
+        std::unique_ptr<DbConnection> connect(const ConnectionOptions& options, QString* error) override {
+            return defaultBackend().connect(options, error);
+        }
+        // Held until the test lets it go, or for two seconds at most.
+        void prepare(const ConnectionOptions&) override {
+            asked.set_value();
+            release.get_future().wait_for(std::chrono::seconds(2));
+            returned = true;
+        }
+        std::promise<void> asked;
+        std::promise<void> release;
+        std::atomic<bool> returned{false};
+    } held;
+    const std::future<void> asked = held.asked.get_future();
+    gateway.setPassThrough(&held);
+    fLogin& login = showLogin();
+    ASSERT_EQ(asked.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_FALSE(held.returned) << "the window waited for the log-in ahead";
+
+    auto* user = control<QLineEdit>(&login, QStringLiteral("tUsuario"));
+    user->setFocus();
+    QTest::keyClicks(user, QStringLiteral("demo"));
+    EXPECT_EQ(user->text(), QStringLiteral("demo"));
+    EXPECT_TRUE(login.isEnabled());
+
+    held.release.set_value();
+    EXPECT_EQ(gateway.prepared().size(), 1);
+    gateway.setPassThrough(&defaultBackend());
 }
 
 TEST_F(LoginTest, RelativeSqlitePathIsTakenBesideTheSettingsFileNotTheProgram) {

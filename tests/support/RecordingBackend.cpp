@@ -1,5 +1,8 @@
 #include "RecordingBackend.h"
 
+#include "core/DbWorker.h"
+
+#include <future>
 #include <optional>
 
 namespace despachos::test {
@@ -164,7 +167,15 @@ QStringList RecordingBackend::commandTexts(const QString& channel) const {
     return texts;
 }
 
-const QStringList& RecordingBackend::prepared() const {
+QStringList RecordingBackend::prepared() const {
+    // Log-ins ahead are posted to the database's thread and never waited for: those asked so far
+    // are recorded once every job posted there before this one has run.
+    DbWorker& worker = DbWorker::instance();
+    if (const DbWorker::LaneHandle lane = worker.current(); lane && !worker.onWorkerThread()) {
+        std::promise<void> reached;
+        lane->post([&reached] { reached.set_value(); });
+        reached.get_future().wait();
+    }
     return m_state->prepared;
 }
 

@@ -59,7 +59,7 @@ public:
     QStringList commandTexts() const;
     QStringList commandTexts(const QString& channel) const;
     // The connection text of every log-in ahead asked for (prepare), in order.
-    const QStringList& prepared() const;
+    QStringList prepared() const;
     // The events in order: "open main S 10", "exec main Exec nuv...", "close main".
     const QStringList& log() const;
     // Connections closed, and connections open right now.
