@@ -238,10 +238,12 @@ TEST_F(KeptConnections, LogInMadeAheadServesTheNextOpenAndARefusalIsNotKept) {
         login.connectionString = runContext().MainConnectionString;
         login.timeoutSeconds = 10;
         db().backendInUse().prepare(login);
+        // The ask is posted to the database's thread, which then logs in on a thread of its own.
         QElapsedTimer waited;
         waited.start();
-        while (OdbcPool::instance().preparing() && waited.elapsed() < 20000)
+        while ((DbWorker::instance().busy() || OdbcPool::instance().preparing()) && waited.elapsed() < 20000)
             QThread::msleep(5);
+        ASSERT_FALSE(DbWorker::instance().busy());
         ASSERT_FALSE(OdbcPool::instance().preparing());
     };
     m_server->server().setLoginPassword("otra");
