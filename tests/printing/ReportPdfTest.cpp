@@ -1,6 +1,6 @@
 #include "printing/ReportPdf.h"
 
-#include "ProgramOutput.h"
+#include "HostTool.h"
 #include "printing/ReportFace.h"
 #include "printing/ReportRenderer.h"
 
@@ -19,7 +19,7 @@
 namespace despachos {
 namespace {
 
-using test::run;
+using test::hostToolOutput;
 
 // A page with what the documents draw: texts in every alignment, wrapped, on several lines,
 // wider than their control, bold and large, coloured, over a shaded band; rules, a frame, a
@@ -176,7 +176,7 @@ struct Word {
 
 // Words with their boxes in points, as pdftotext places them.
 QList<Word> words(const QString& path) {
-    const QString html = run("pdftotext", {"-bbox", path, "-"});
+    const QString html = hostToolOutput("pdftotext", {"-bbox", path, "-"});
     static const QRegularExpression word(
         R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
     QList<Word> result;
@@ -190,7 +190,7 @@ QList<Word> words(const QString& path) {
 }
 
 QImage rendered(const QString& path, const QString& prefix) {
-    run("pdftoppm", {"-r", "100", "-gray", "-png", path, prefix});
+    hostToolOutput("pdftoppm", {"-r", "100", "-gray", "-png", path, prefix});
     return QImage(prefix + "-1.png").convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -267,13 +267,13 @@ TEST_F(ReportPdfFiles, ThePageLooksAsQtPaintsIt) {
 }
 
 TEST_F(ReportPdfFiles, TheFileDescribesItselfAndIsSmaller) {
-    const QString info = run("pdfinfo", {ours});
+    const QString info = hostToolOutput("pdfinfo", {ours});
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Prueba de PDF"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Creator:\\s+Despachos")));
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2")));
     EXPECT_TRUE(info.contains("612 x 792 pts"));
     // The report face, regular and bold, embedded as subsets with their map back to the characters.
-    const QStringList fonts = run("pdffonts", {ours}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = hostToolOutput("pdffonts", {ours}).split('\n', Qt::SkipEmptyParts).mid(2);
     ASSERT_EQ(fonts.size(), 2);
     for (const QString& font : fonts) {
         SCOPED_TRACE(font.toStdString());
@@ -299,7 +299,7 @@ TEST(ReportPdf, EveryCharacterReadsBackAsItWas) {
     QString error;
     ASSERT_TRUE(ReportPdf::write(page.document(), &file, QString(), &error));
     file.close();
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     for (const QString& text : texts) {
         QString expected = text;
         expected.replace('\t', ' ').replace(QChar(0xA0), ' ');
@@ -327,7 +327,7 @@ TEST(ReportPdf, TwoHundredDifferentCharactersReadBack) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(ReportPdf::write(page.document(), &file, QString(), nullptr));
     file.close();
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     for (QString text : texts) {
         // A soft hyphen inside a line is not drawn, so it is not part of the text either.
         text.remove(QChar(0xAD));
@@ -384,10 +384,11 @@ TEST(ReportPdf, AFaceThatCannotBeEmbeddedIsDrawnAsShapesAndLogged) {
     ASSERT_EQ(logged.size(), 1);
     EXPECT_TRUE(logged[0].contains("Liberation Xans")) << logged[0].toStdString();
     EXPECT_TRUE(logged[0].contains("no se puede incrustar")) << logged[0].toStdString();
-    const QString fonts = run("pdffonts", {path});
+    const QString fonts = hostToolOutput("pdffonts", {path});
     EXPECT_FALSE(fonts.contains("Xans")) << fonts.toStdString();
     EXPECT_TRUE(fonts.contains("LiberationSans")) << fonts.toStdString();
-    EXPECT_EQ(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"), true);
+    EXPECT_EQ(hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"),
+              true);
     // The shapes are there: the band of Ws is inked.
     const QImage image = rendered(path, dir.filePath("figuras"));
     ASSERT_FALSE(image.isNull());
@@ -443,7 +444,7 @@ TEST(ReportPdf, ADocumentWithoutPagesIsOneBlankPage) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_TRUE(ReportPdf::write(document, &file, "vacío", nullptr));
     file.close();
-    const QString info = run("pdfinfo", {path});
+    const QString info = hostToolOutput("pdfinfo", {path});
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+vacío")));
 }
@@ -505,10 +506,10 @@ TEST(ReportPdf, CharactersTheReportFaceLacksAreDrawnByTheFallbackFace) {
     const QString path = dir.filePath("otros.pdf");
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    EXPECT_TRUE(hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     EXPECT_TRUE(lines.contains(greek)) << lines.join('\n').toStdString();
-    const QStringList fonts = run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = hostToolOutput("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
     EXPECT_TRUE(fonts.filter(QRegularExpression("^[A-Z]{6}\\+LiberationSans\\s.* yes yes yes")).size() == 1)
         << fonts.join('\n').toStdString();
     if (!hasChinese)
@@ -539,8 +540,8 @@ TEST(ReportPdf, CharactersNoFaceHasReadBackEachAsItWas) {
     const QString path = dir.filePath("faltan.pdf");
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    EXPECT_TRUE(hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     EXPECT_TRUE(lines.contains(missing)) << lines.join('\n').toStdString();
 }
 
@@ -588,7 +589,8 @@ TEST(ReportPdf, AWrappedBoxShowsTheLinesItHoldsWholeOnPaperAndInItsText) {
     const QString path = dir.filePath("lineas.pdf");
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n', Qt::SkipEmptyParts);
     EXPECT_EQ(lines.filter("PALABRA").size(), 3) << lines.join('\n').toStdString();
     // No ink on the box's bottom edge (720 + 700 twips = 98.6 px at 100 dpi) nor below it.
     const QImage image = rendered(path, dir.filePath("lineas"));
@@ -622,9 +624,9 @@ TEST(ReportPdf, CharactersNoFaceHasAreDrawnAsTheMissingCharacterBoxOnPaperAndOnS
     const QString path = dir.filePath("cajas.pdf");
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    EXPECT_TRUE(hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
     // Each character reads back as it was, drawn by a face or not.
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     EXPECT_TRUE(lines.contains(text)) << lines.join('\n').toStdString();
     if (machineDraws(text))
         GTEST_SKIP() << "a face on this machine draws the Chinese characters";
@@ -656,7 +658,7 @@ TEST(ReportPdf, CharactersOfBothPlanesWithAndWithoutAFaceEachKeepTheirCode) {
     const QString path = dir.filePath("planos.pdf");
     const QString error = written(page.document(), path);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    const QStringList lines = run("pdftotext", {"-raw", path, "-"}).split('\n');
+    const QStringList lines = hostToolOutput("pdftotext", {"-raw", path, "-"}).split('\n');
     for (const QString& text : texts)
         EXPECT_TRUE(lines.contains(text)) << text.toStdString() << "\n" << lines.join('\n').toStdString();
 }

@@ -1,4 +1,5 @@
 #include "ReportSample.h"
+#include "XlrdTestSupport.h"
 #include "printing/ReportRenderer.h"
 #include "printing/ReportXlsExport.h"
 #include "widgets/ReportPrinter.h"
@@ -7,7 +8,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -18,10 +18,7 @@ namespace {
 using test::SampleReport;
 
 QString pdfInfo(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return test::hostToolOutput(QStringLiteral("pdfinfo"), {path});
 }
 
 TEST(ReportRender, PdfHoldsEveryPageWithItsTexts) {
@@ -168,19 +165,14 @@ TEST(ReportRender, SpreadsheetExportTakesLinesAsRowsAndNumbersAsNumbers) {
     const QString path = dir.filePath("reporte.xls");
     QString error;
     ASSERT_TRUE(ReportXlsExport::save(report.document(), path, &error)) << error.toStdString();
-    QProcess reader;
-    reader.start(
-        "/usr/bin/python3",
-        {"-c",
-         "import sys, xlrd\n"
-         "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-         "for r in (0, 1, 2, 154):\n"
-         "    print('|'.join('%d:%r' % (s.cell_type(r, c), s.cell_value(r, c)) for c in range(s.ncols)))\n"
-         "print(s.nrows)\n",
-         path});
-    ASSERT_TRUE(reader.waitForFinished(60000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QStringList out = QString::fromUtf8(reader.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QByteArray read = test::runXlrd(
+        "import sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "for r in (0, 1, 2, 154):\n"
+        "    print('|'.join('%d:%r' % (s.cell_type(r, c), s.cell_value(r, c)) for c in range(s.ncols)))\n"
+        "print(s.nrows)\n",
+        path);
+    const QStringList out = QString::fromUtf8(read).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(out.size(), 5);
     EXPECT_EQ(out[0], "1:'NOMBRE'|1:'MONTO'");
     EXPECT_EQ(out[1], "1:'Ñandú'|2:1234.5");

@@ -5,11 +5,11 @@
 // "DE:" m, a group on GRUPO with a sum in its footer, a detail with a formatted amount over a
 // shaded band that alternates white and light grey, and an average in the report footer.
 
+#include "HostTool.h"
 #include "printing/Report.h"
 
 #include <QByteArray>
 #include <QColor>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -121,15 +121,6 @@ inline QList<QVariantList> manyRows(int count, int groupSize) {
         rows.append({QStringLiteral("G%1").arg(i / groupSize, 4, 10, QLatin1Char('0')),
                      QStringLiteral("Cliente %1").arg(i), double(i)});
     return rows;
-}
-
-// The text of a PDF file as pdftotext sees it (pages separated by form feeds).
-inline QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<pdftotext did not finish>");
-    return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 } // namespace despachos::test

@@ -3,7 +3,7 @@
 // and through the preview's own paths, none stops or breaks a document. A character no face draws
 // is the report face's missing-character box on paper and keeps its code in the text.
 
-#include "ProgramOutput.h"
+#include "HostTool.h"
 #include "ReportSample.h"
 #include "printing/ReportFace.h"
 #include "printing/ReportPdf.h"
@@ -22,12 +22,12 @@
 namespace despachos {
 namespace {
 
-using test::run;
+using test::hostToolOutput;
 
 // The lines of a file's text, composed (a letter and its mark as one character where Unicode has
 // one): a text taken from a PDF may come either way.
 QStringList textLines(const QString& path) {
-    return run(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")})
+    return hostToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")})
         .normalized(QString::NormalizationForm_C)
         .split('\n');
 }
@@ -119,8 +119,8 @@ QString writtenPdf(const ReportDocument& document, const QString& path) {
 // A sound file whose every face is embedded with its map back to the text: no glyph is left to
 // Qt's stand-in.
 void expectSoundWithEmbeddedFaces(const QString& path) {
-    EXPECT_TRUE(run("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
-    const QStringList fonts = run("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    EXPECT_TRUE(hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QStringList fonts = hostToolOutput("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
     EXPECT_FALSE(fonts.isEmpty());
     for (const QString& font : fonts)
         EXPECT_TRUE(font.contains(QRegularExpression("\\s+yes yes yes\\s+"))) << font.toStdString();
@@ -196,7 +196,7 @@ TEST(UncoveredText, ACharacterNoFaceDrawsIsTheReportFacesBoxOnPaperAsOnScreen) {
     ASSERT_TRUE(ReportPdf::write(document, &file, QString(), nullptr));
     file.close();
     EXPECT_TRUE(textLines(path).contains(QStringLiteral("AनB")));
-    run("pdftoppm", {"-r", "100", "-gray", "-png", path, dir.filePath("caja")});
+    hostToolOutput("pdftoppm", {"-r", "100", "-gray", "-png", path, dir.filePath("caja")});
     const QImage paper = QImage(dir.filePath("caja-1.png")).convertToFormat(QImage::Format_Grayscale8);
     ASSERT_FALSE(paper.isNull());
     // Right of the A (100 px from the left at 100 dpi): a box, then the B.
@@ -270,12 +270,13 @@ TEST_F(UncoveredPreview, ImprimirPrintsEveryPage) {
     printer.setOutputFileName(printed);
     QString error;
     ASSERT_TRUE(preview->printTo(printer, &error)) << error.toStdString();
-    EXPECT_TRUE(run("qpdf", {"--check", printed}).contains("No syntax or stream encoding errors"));
-    const QString text = run("pdftotext", {printed, "-"});
+    EXPECT_TRUE(hostToolOutput("qpdf", {"--check", printed}).contains("No syntax or stream encoding errors"));
+    const QString text = hostToolOutput("pdftotext", {printed, "-"});
     for (const char* covered : {"REPORTE DE PRUEBA", "TIENDA", "Marca", "Dato", "roto", "PAGINA:"})
         EXPECT_TRUE(text.contains(QLatin1String(covered))) << covered << "\n" << text.toStdString();
-    EXPECT_EQ(report->document().pageCount(),
-              run("pdfinfo", {printed}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt());
+    EXPECT_EQ(
+        report->document().pageCount(),
+        hostToolOutput("pdfinfo", {printed}).section("Pages:", 1).section('\n', 0, 0).trimmed().toInt());
 }
 
 } // namespace

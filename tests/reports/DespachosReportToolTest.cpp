@@ -279,14 +279,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "REPORTE DE TIEMPOS DE ENTREGA"}),
     [](const ::testing::TestParamInfo<DocumentCase>& param) { return std::string(param.param.what); });
 
-QString output(const QString& program, const QStringList& arguments) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        return QString();
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 TEST(ReportTool, TiemposAsSpreadsheet) {
     test::DemoDatabase demo;
     ASSERT_TRUE(demo.isValid());
@@ -296,17 +288,14 @@ TEST(ReportTool, TiemposAsSpreadsheet) {
                                                        QStringList{"--from", "01-Jan-2000", "--to",
                                                                    "31-Dec-2099", "--xls", "tiempos.xls"});
     ASSERT_EQ(outcome.code, 0) << outcome.err.toStdString();
-    QProcess python;
-    python.start("/usr/bin/python3", {"-c",
-                                      "import sys, xlrd\n"
-                                      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                      "print(s.nrows)\n"
-                                      "print('|'.join(str(v) for v in s.row_values(0)))\n",
-                                      demo.folder() + "/tiempos.xls"});
-    ASSERT_TRUE(python.waitForFinished(60000));
     const QStringList lines =
-        QString::fromUtf8(python.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2) << python.readAllStandardError().toStdString();
+        QString::fromUtf8(test::runXlrd("import sys, xlrd\n"
+                                        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                        "print(s.nrows)\n"
+                                        "print('|'.join(str(v) for v in s.row_values(0)))\n",
+                                        demo.folder() + "/tiempos.xls"))
+            .split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0].toInt(), delivered + 1);
     EXPECT_EQ(lines[1], "FACTURA|CLIENTE||FECHA|ENTREGA|DIAS|PESO EST. Kg.");
     // Typed as the list export types its cells: both dates as dates, days and weights as numbers,
@@ -345,7 +334,8 @@ TEST(ReportTool, CharactersOfBothPlanesReadBackInEveryRun) {
             demo.folder(), QStringList{"despachos"} + Source + QStringList{"--trip", trip, "--pdf", "d.pdf"},
             QStringLiteral(DESPACHOS_FONT_SETUPS "/declared.conf"));
         ASSERT_EQ(outcome.code, 0) << outcome.err.toStdString();
-        const QStringList lines = output("pdftotext", {"-raw", demo.folder() + "/d.pdf", "-"}).split('\n');
+        const QStringList lines =
+            test::hostToolOutput("pdftotext", {"-raw", demo.folder() + "/d.pdf", "-"}).split('\n');
         ASSERT_TRUE(lines.filter(QRegularExpression("^CLIENTE:")).contains("CLIENTE: " + name))
             << lines.join('\n').toStdString();
     }
@@ -373,11 +363,13 @@ TEST_P(ReportToolFonts, TheSheetIsDrawnInTheReportFaceWithWhatItLacksEmbeddedBes
         configuration);
     ASSERT_EQ(outcome.code, 0) << outcome.err.toStdString();
     const QString path = demo.folder() + "/d.pdf";
-    EXPECT_TRUE(output("pdfinfo", {path}).contains(QRegularExpression("Producer:\\s+Despachos")));
-    EXPECT_TRUE(output("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
-    const QString text = output("pdftotext", {path, "-"});
+    EXPECT_TRUE(
+        test::hostToolOutput("pdfinfo", {path}).contains(QRegularExpression("Producer:\\s+Despachos")));
+    EXPECT_TRUE(
+        test::hostToolOutput("qpdf", {"--check", path}).contains("No syntax or stream encoding errors"));
+    const QString text = test::hostToolOutput("pdftotext", {path, "-"});
     EXPECT_TRUE(text.contains("Ωμέγα")) << text.toStdString();
-    const QStringList fonts = output("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
+    const QStringList fonts = test::hostToolOutput("pdffonts", {path}).split('\n', Qt::SkipEmptyParts).mid(2);
     const QRegularExpression embedded("^[A-Z]{6}\\+(\\S+)\\s.* yes yes yes");
     QStringList faces;
     for (const QString& font : fonts)

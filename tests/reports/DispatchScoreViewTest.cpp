@@ -1,5 +1,6 @@
 #include "DocumentTestSupport.h"
 #include "WindowTestSupport.h"
+#include "XlrdTestSupport.h"
 #include "core/Format.h"
 #include "documents/DispatchScore.h"
 #include "reports/ChartView.h"
@@ -129,19 +130,11 @@ Expected expectedFor(const DemoDatabase& demo, const QDate& from, const QDate& t
 
 // The sheets of an .xls file as xlrd reads them: [name, rows of cell values].
 QJsonArray readSheets(const QString& path) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, json, xlrd\n"
-                                 "book = xlrd.open_workbook(sys.argv[1])\n"
-                                 "sys.stdout.write(json.dumps([[s.name, [s.row_values(r) for r in "
-                                 "range(s.nrows)]] for s in book.sheets()]))\n"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
-        return {};
-    }
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    const QString script = QStringLiteral("import sys, json, xlrd\n"
+                                          "book = xlrd.open_workbook(sys.argv[1])\n"
+                                          "sys.stdout.write(json.dumps([[s.name, [s.row_values(r) for r in "
+                                          "range(s.nrows)]] for s in book.sheets()]))\n");
+    return QJsonDocument::fromJson(test::runXlrd(script, path)).array();
 }
 
 double barTotal(const ChartView* view) {

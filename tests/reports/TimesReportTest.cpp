@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -54,20 +53,12 @@ struct TimesFixture {
 
 // The cells of an .xls file as Debian's xlrd reads them, one line per row, cells separated by
 // " | " (numbers as Python writes floats).
-QStringList readWorkbook(const QString& path, QString* error) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, xlrd\n"
-                                 "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-                                 "for r in range(sheet.nrows):\n"
-                                 "    print(' | '.join(str(v) for v in sheet.row_values(r)))\n"),
-                  path});
-    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
-        *error = QString::fromUtf8(python.readAllStandardError());
-        return {};
-    }
-    return QString::fromUtf8(python.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+QStringList readWorkbook(const QString& path) {
+    const QString script = QStringLiteral("import sys, xlrd\n"
+                                          "sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                          "for r in range(sheet.nrows):\n"
+                                          "    print(' | '.join(str(v) for v in sheet.row_values(r)))\n");
+    return QString::fromUtf8(test::runXlrd(script, path)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 TEST(TimesReport, LaysOutRowsAverageRangeAndSideMargins) {
@@ -171,9 +162,8 @@ TEST(TimesReportExport, ExcelWritesHeadingsAndEveryRowThenClosesThePreview) {
     // The dialog asked for an .xls without a name.
     EXPECT_EQ(QDir(f.dir.path()).entryList(QDir::Files), QStringList{"tiempos.xls"});
 
-    QString error;
-    const QStringList lines = readWorkbook(f.dir.filePath("tiempos.xls"), &error);
-    ASSERT_EQ(lines.size(), 131) << error.toStdString();
+    const QStringList lines = readWorkbook(f.dir.filePath("tiempos.xls"));
+    ASSERT_EQ(lines.size(), 131);
     EXPECT_EQ(lines[0], "FACTURA | CLIENTE |  | FECHA | ENTREGA | DIAS | PESO EST. Kg.");
     // Dates as dates (the day the report shows, without the time it hides), numbers as numbers.
     const QJsonArray cells = test::readSheetWithXlrd(f.dir.filePath("tiempos.xls"));

@@ -4,6 +4,7 @@
 // a run context for a report run, the texts and shaded bands of laid-out pages, the preview
 // windows on screen, and the text of a PDF as pdftotext reads it.
 
+#include "HostTool.h"
 #include "core/DbGateway.h"
 #include "core/RunContext.h"
 #include "printing/ReportDocument.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QRect>
 #include <QRgb>
 #include <QString>
@@ -115,15 +115,6 @@ inline void closePreviews() {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The text of a PDF file as pdftotext sees it (pages separated by form feeds).
-inline QString pdfText(const QString& path) {
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000))
-        return QStringLiteral("<pdftotext did not finish>");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 // A wrapped box of a page as the PDF shows it: the lines of text pdftotext finds inside the box,
 // the lines of ink drawn there (runs of inked pixel rows at 100 dpi), and whether ink touches the
 // box's bottom edge (a line cut by it).
@@ -137,24 +128,19 @@ inline BoxOnPaper boxOnPaper(const QString& pdf, int page, const QRect& box, con
     BoxOnPaper seen;
     // pdftotext takes the area in whole pixels, points at 72 dpi.
     const auto points = [](int twips) { return QString::number(twips / 20); };
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page + 1), QStringLiteral("-l"),
-                QString::number(page + 1), QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-x"),
-                points(box.x()), QStringLiteral("-y"), points(box.y()), QStringLiteral("-W"),
-                points(box.width() + 20), QStringLiteral("-H"), points(box.height() + 20), pdf,
-                QStringLiteral("-")});
-    text.waitForFinished(60000);
-    seen.textLines = QString::fromUtf8(text.readAllStandardOutput())
-                         .remove(QLatin1Char('\f'))
-                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QString text =
+        hostToolOutput(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-raw"), QStringLiteral("-f"), QString::number(page + 1),
+                        QStringLiteral("-l"), QString::number(page + 1), QStringLiteral("-r"),
+                        QStringLiteral("72"), QStringLiteral("-x"), points(box.x()), QStringLiteral("-y"),
+                        points(box.y()), QStringLiteral("-W"), points(box.width() + 20), QStringLiteral("-H"),
+                        points(box.height() + 20), pdf, QStringLiteral("-")});
+    seen.textLines = QString(text).remove(QLatin1Char('\f')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QString prefix = workFolder + QStringLiteral("/caja");
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
-                  QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
-                  QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
-    render.waitForFinished(60000);
+    hostToolOutput(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-gray"),
+                    QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                    QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
     const QImage image(prefix + QStringLiteral(".png"));
     const auto pixels = [](int twips) { return twips * 100 / 1440; };
     const int left = pixels(box.left());
@@ -236,12 +222,10 @@ inline int dotsEndingLastLine(const QImage& image, const QRect& box) {
 // The page of a PDF as pdftoppm draws it in grey at `dpi`.
 inline QImage pageOnPaper(const QString& pdf, int page, int dpi, const QString& workFolder) {
     const QString prefix = workFolder + QStringLiteral("/pagina");
-    QProcess render;
-    render.start(QStringLiteral("pdftoppm"),
-                 {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-png"),
-                  QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page + 1),
-                  QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
-    render.waitForFinished(60000);
+    hostToolOutput(QStringLiteral("pdftoppm"),
+                   {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
+                    QStringLiteral("-png"), QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                    QString::number(page + 1), QStringLiteral("-l"), QString::number(page + 1), pdf, prefix});
     return QImage(prefix + QStringLiteral(".png"));
 }
 

@@ -7,6 +7,7 @@
 // Usage: TdsTestServer server(demo.databasePath()); server.useAsMainConnection(); the gateway
 // then goes through Qt's ODBC driver, unixODBC and FreeTDS to this server.
 
+#include "HostTool.h"
 #include "core/DbGateway.h"
 #include "core/DbWait.h"
 #include "core/DbWorker.h"
@@ -25,6 +26,15 @@
 #include <memory>
 
 namespace despachos::test {
+
+// Why a test of an authority file (CAFILE) on the program's own road through FreeTDS cannot run
+// here, or nullptr: under wine the program names its FreeTDS settings file, and the authority in
+// it, by Windows paths, which wine's ODBC hands as they are to this machine's FreeTDS.
+inline const char* whyNoAuthorityFileForFreeTds() {
+    return underWine() ? "wine hands the Windows paths of the FreeTDS settings file and its CAFILE to this "
+                         "machine's FreeTDS, which cannot open them"
+                       : nullptr;
+}
 
 class TdsTestServer {
 public:

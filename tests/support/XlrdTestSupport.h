@@ -2,9 +2,10 @@
 
 // Reads a workbook back with Debian's xlrd, a reader of the format independent of ours.
 
+#include "HostTool.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -15,18 +16,20 @@ namespace despachos::test {
 // it, and answers with what it wrote: JSON by convention. A file xlrd refuses, or a reader that
 // does not finish, fails the test and answers nothing.
 inline QByteArray runXlrd(const QString& script, const QString& path, const QStringList& arguments = {}) {
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 QStringList{QStringLiteral("-c"), script, path} + arguments);
-    if (!python.waitForFinished(120000)) {
-        ADD_FAILURE() << "xlrd did not finish";
+    HostToolOptions options;
+    options.timeoutMs = 120000;
+    const HostToolRun python =
+        runHostTool(QStringLiteral("/usr/bin/python3"),
+                    QStringList{QStringLiteral("-c"), script, path} + arguments, options);
+    if (!python.finished) {
+        ADD_FAILURE() << "xlrd did not finish: " << python.failure.toStdString();
         return {};
     }
-    if (python.exitCode() != 0) {
-        ADD_FAILURE() << "xlrd refused the file: " << python.readAllStandardError().toStdString();
+    if (python.code != 0) {
+        ADD_FAILURE() << "xlrd refused the file: " << python.err.toStdString();
         return {};
     }
-    return python.readAllStandardOutput();
+    return python.out;
 }
 
 // The first sheet's rows, each cell as [type, value, date]: type 1 text, 2 number, 3 date (0 an

@@ -166,6 +166,8 @@ TEST_F(CertificateFaults, ProbeSaysNothingWithoutEncryptionOrWithoutAServer) {
 
 // The login's road: the gateway opens the main connection as the login does, with its 10 seconds.
 TEST_F(CertificateFaults, LoginMessageNamesTheFaultBeforeTheDriverText) {
+    if (const char* why = whyNoAuthorityFileForFreeTds())
+        GTEST_SKIP() << why;
     {
         QFile settings(m_demo.settingsPath());
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
@@ -199,6 +201,8 @@ TEST_F(CertificateFaults, LoginMessageNamesTheFaultBeforeTheDriverText) {
 }
 
 TEST_F(CertificateFaults, ReportErrorNamesTheFault) {
+    if (const char* why = whyNoAuthorityFileForFreeTds())
+        GTEST_SKIP() << why;
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ini = dir.filePath(QStringLiteral("Orbe.ini"));

@@ -5,14 +5,13 @@
 // not sign.
 
 #include "DemoDatabase.h"
+#include "HostTool.h"
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
 #include "TestCertificate.h"
 #include "tds/TdsChannels.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -47,27 +46,22 @@ protected:
             QStringLiteral("[despachos]\nhost = 127.0.0.1\nport = %1\ntds version = 7.4\nencryption = %2\n"
                            "ca file = %3\n")
                 .arg(server.dataSource().section(u',', 1))
-                .arg(QLatin1String(encryption), m_certificate.certificatePath())
+                .arg(QLatin1String(encryption), hostPath(m_certificate.certificatePath()))
                 .toUtf8());
         conf.close();
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("FREETDSCONF"), conf.fileName());
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(QStringLiteral("tsql"),
-                      {QStringLiteral("-S"), QStringLiteral("despachos"), QStringLiteral("-U"),
-                       QStringLiteral("nuv"), QStringLiteral("-P"), QStringLiteral("+-482915"),
-                       QStringLiteral("-D"), QStringLiteral("BrevaliaOne")});
-        EXPECT_TRUE(process.waitForStarted()) << "tsql (freetds-bin) is missing";
-        process.write(input.toUtf8());
-        process.closeWriteChannel();
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
-            ADD_FAILURE() << "tsql did not end";
-        }
-        return QString::fromUtf8(process.readAll());
+        HostToolOptions options;
+        options.input = input.toUtf8();
+        options.environment = {{QStringLiteral("FREETDSCONF"), conf.fileName()}};
+        options.mergeErrors = true;
+        options.timeoutMs = 30000;
+        const HostToolRun run =
+            runHostTool(QStringLiteral("tsql"),
+                        {QStringLiteral("-S"), QStringLiteral("despachos"), QStringLiteral("-U"),
+                         QStringLiteral("nuv"), QStringLiteral("-P"), QStringLiteral("+-482915"),
+                         QStringLiteral("-D"), QStringLiteral("BrevaliaOne")},
+                        options);
+        EXPECT_TRUE(run.finished) << "tsql (freetds-bin): " << run.failure.toStdString();
+        return QString::fromUtf8(run.out);
     }
 
     // The settings file asks for encryption and trusts the authority in `caFile`.
@@ -106,6 +100,8 @@ TEST_F(Encryption, ClientThatWillNotEncryptIsTurnedAway) {
 
 // The program's own road, ENCRYPTION and CAFILE read from its settings file.
 TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
+    if (const char* why = whyNoAuthorityFileForFreeTds())
+        GTEST_SKIP() << why;
     auto server = forcedServer();
     ASSERT_TRUE(server->isValid());
     server->useAsMainConnection();
@@ -128,6 +124,8 @@ TEST_F(Encryption, ClientConnectsWithTheTrustedAuthorityOnly) {
 // With CAFILE the program's FreeTDS configuration names the authority for every server: a
 // connection kept from one server must not be handed out for another.
 TEST_F(Encryption, ConnectionKeptFromOneServerIsNotHandedOutForAnother) {
+    if (const char* why = whyNoAuthorityFileForFreeTds())
+        GTEST_SKIP() << why;
     auto first = forcedServer();
     auto second = forcedServer();
     ASSERT_TRUE(first->isValid());

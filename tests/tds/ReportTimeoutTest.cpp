@@ -47,7 +47,9 @@ TEST(ReportTimeout, ListenerThatNeverAnswersIsToldWithTheServerAndTheDriverText)
         process.waitForFinished();
     }
     ASSERT_TRUE(finished) << "despachos-report still waiting on a server that never answers";
-    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    // A console program's messages end their lines in CR LF on Windows.
+    const QString errors =
+        QString::fromUtf8(process.readAllStandardError()).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
     // The program's own words name the server and what happened; the driver's text follows.

@@ -163,6 +163,9 @@ TEST_F(ServerResources, ALargeValueInTheSmallestPacketsCostsLittle) {
 }
 
 TEST_F(ServerResources, LargeRowsPassUnderAFixedMemoryBudget) {
+    if (underWine())
+        GTEST_SKIP()
+            << "wine's loopback (some 19 MB/s) cannot carry the 960 MB of rows within the test's time";
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
     const tds::SocketHandle socket = loggedIn(server.server().port());
@@ -253,6 +256,9 @@ TEST_F(ServerResources, ARowTheEngineBuildsBeyondTheServersMemoryIsRefused) {
 // Sessions that all send a batch of almost 16 MiB at once: those the server's memory has no room
 // for are refused, the others answered, and none is dropped.
 TEST_F(ServerResources, ManyLargeBatchesAtOnceStayWithinTheServersMemory) {
+    if (underWine())
+        GTEST_SKIP()
+            << "wine's loopback (some 19 MB/s) cannot carry the 64 batches of 16 MiB within the test's time";
     tds::ServerSettings settings = TdsTestServer::settingsFor(m_demo.databasePath());
     TdsTestServer server(settings);
     ASSERT_TRUE(server.isValid());
