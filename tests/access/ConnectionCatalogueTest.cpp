@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,7 +304,7 @@ TEST_F(CatalogueTest, NewEntryIsAddedNumberedAfterTheLast) {
 TEST_F(CatalogueTest, ShowsTheFileItEditsAndSavesToTheUsersFileWhenThatCannotBeWritten) {
     // Settings in a folder that is a plain file: nobody can write there, the superuser included.
     writeFile(demo.folder() + "/bloqueo", "no es una carpeta");
-    const QString read = demo.folder() + "/bloqueo/Orbe.ini";
+    const QString read = QDir::toNativeSeparators(demo.folder() + "/bloqueo/Orbe.ini");
     const ScopedEnv ini("DESPACHOS_INI", QFile::encodeName(read));
     frmCat_Conexiones& catalogue = openCatalogue();
     EXPECT_EQ(control<QLabel>(&catalogue, QStringLiteral("lArchivo"))->text(), "Archivo: " + read);
@@ -319,7 +320,8 @@ TEST_F(CatalogueTest, ShowsTheFileItEditsAndSavesToTheUsersFileWhenThatCannotBeW
     catalogue.close();
     settle();
 
-    const QString user = UserConfigFolder() + "/Orbe.ini";
+    // The files as the system names them.
+    const QString user = QDir::toNativeSeparators(UserConfigFolder() + "/Orbe.ini");
     ASSERT_EQ(ui.messageTexts(),
               QStringList{"No se puede escribir en " + read +
                           "; sus cambios a las conexiones se guardaron en " + user +

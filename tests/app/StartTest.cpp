@@ -22,6 +22,8 @@ Start startToTheLogin(const DemoDatabase& demo, const QString& home) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("QT_DEBUG_PLUGINS"), QStringLiteral("1"));
+    // A windowed program on Windows logs to the debugger unless told otherwise.
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
     environment.insert(QStringLiteral("DESPACHOS_QUIT_AT_LOGIN"), QStringLiteral("1"));
     environment.insert(QStringLiteral("DESPACHOS_INI"), demo.settingsPath());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));

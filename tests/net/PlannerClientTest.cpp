@@ -32,6 +32,8 @@ protected:
 };
 
 TEST_F(PlannerClientTest, PostsTheBodyWithTheCredentialAndReadsTheId) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     TestPlanner planner(&TestCertificate::trusted());
     planner.answerWith(201, R"({"id":88123456,"name":"PLAN"})");
     const QByteArray body = RenderStopGroup({.name = "PLAN DEL LUNES", .stops = {}});
@@ -60,6 +62,8 @@ struct FailureCase {
 class PlannerFailureTest : public PlannerClientTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PlannerFailureTest, NoIdAndTheProgramKeepsRunning) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     TestPlanner planner(&TestCertificate::trusted());
     GetParam().behave(planner);
     // The program's events go on while the client waits: a timer set before the post fires
@@ -99,6 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A planner that stored the group and then dropped the connection must not get it again: the
 // HTTP stack would send it again by itself, several times within milliseconds.
 TEST_F(PlannerClientTest, AConnectionClosedWithoutAnswerIsNotSentAgain) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     for (const TestCertificate* tls : {&TestCertificate::trusted(), static_cast<TestCertificate*>(nullptr)}) {
         TestPlanner planner(tls);
         planner.dropWithoutAnswer();
@@ -127,6 +133,8 @@ TEST_F(PlannerClientTest, TheTimeOutLimitsTheWholeExchange) {
 
 // A reply past 1 MiB is refused, however valid it would be, and the client stops reading it.
 TEST_F(PlannerClientTest, AnOversizedReplyIsRefused) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     TestPlanner planner(&TestCertificate::trusted());
     planner.answerWith(200, R"({"id":42})" + QByteArray(MaxPlannerReplySize, ' '));
     const PlannerReply reply =

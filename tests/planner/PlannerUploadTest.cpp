@@ -143,6 +143,8 @@ protected:
 };
 
 TEST_F(PlannerUploadTest, ALoadMadeThroughTheWindowsReachesThePlannerMemberByMember) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     planner->answerWith(201, R"({"id":88123456,"name":"PLAN NORTE"})");
     frmMov_DespachosBeeTCon& console = openConsole();
     // A new load of centre 1 ...
@@ -210,6 +212,8 @@ TEST_F(PlannerUploadTest, ALoadMadeThroughTheWindowsReachesThePlannerMemberByMem
 // "Cargar" pressed straight after creating a load sends that load, not the one the user was on
 // before "Nuevo".
 TEST_F(PlannerUploadTest, CargarRightAfterANewLoadSendsTheNewLoad) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString before = loadWithLines();
     frmMov_DespachosBeeTCon& console = consoleOn(before);
     ASSERT_TRUE(createLoad(console, "1", "PLAN RECIEN CREADO"));
@@ -231,6 +235,8 @@ TEST_F(PlannerUploadTest, CargarRightAfterANewLoadSendsTheNewLoad) {
 // The planner closes the connection without answering: it may have stored the group. One press
 // posts once; the user is told there was no answer and nothing is recorded.
 TEST_F(PlannerUploadTest, OnePressPostsOnceWhenThePlannerDropsTheConnection) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines();
     planner->dropWithoutAnswer();
     frmMov_DespachosBeeTCon& console = consoleOn(load);
@@ -252,6 +258,8 @@ TEST_F(PlannerUploadTest, OnePressPostsOnceWhenThePlannerDropsTheConnection) {
 // An id past 2^53 is sent to the database exactly; the database's int parameter refuses it, and
 // the message gives the user the very id to note (a double would say ...992).
 TEST_F(PlannerUploadTest, ALargePlannerIdIsSentAndToldExactly) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines();
     planner->answerWith(201, R"({"id":9007199254740993})");
     frmMov_DespachosBeeTCon& console = consoleOn(load);
@@ -277,6 +285,8 @@ struct FailureCase {
 class PlannerFailureTest : public PlannerUploadTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(PlannerFailureTest, TheRightMessageAndNothingRecorded) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines();
     GetParam().behave(*planner);
     frmMov_DespachosBeeTCon& console = consoleOn(load);
@@ -366,6 +376,8 @@ TEST_F(PlannerUploadTest, WithoutConfigurationNothingIsSent) {
 
 // The address and the credential from the [PLANNER] section of Orbe.ini.
 TEST_F(PlannerUploadTest, TheSettingsFileServesWhenTheEnvironmentIsSilent) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     qunsetenv("DESPACHOS_PLANNER_URL");
     qunsetenv("DESPACHOS_PLANNER_AUTH");
     writeFile(demo.settingsPath(), "[PLANNER]\r\nURL=" + planner->url().toUtf8() +
@@ -382,6 +394,8 @@ TEST_F(PlannerUploadTest, TheSettingsFileServesWhenTheEnvironmentIsSilent) {
 }
 
 TEST_F(PlannerUploadTest, ASentLoadIsPostedAgainOnlyWhenTheUserSaysSo) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines(true);
     const QVariant before = plannerIdOf(load);
     planner->answerWith(201, R"({"id":99000111})");
@@ -407,6 +421,8 @@ TEST_F(PlannerUploadTest, ASentLoadIsPostedAgainOnlyWhenTheUserSaysSo) {
 
 // Canned rows: what the database may hand over that the demo never holds.
 TEST_F(PlannerUploadTest, StopsWithoutAUsablePositionAreNamedBeforeAnythingIsPosted) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines();
     gateway.answer(
         linesCall(load),
@@ -454,6 +470,8 @@ TEST_F(PlannerUploadTest, StopsWithoutAUsablePositionAreNamedBeforeAnythingIsPos
 }
 
 TEST_F(PlannerUploadTest, AnIdThatCannotBeRecordedIsToldToTheUser) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString load = loadWithLines();
     planner->answerWith(201, R"({"id":5550001})");
     gateway.failCommand(RecordPrefix, "Se perdio la conexion con el servidor.");
@@ -468,6 +486,8 @@ TEST_F(PlannerUploadTest, AnIdThatCannotBeRecordedIsToldToTheUser) {
 }
 
 TEST_F(PlannerUploadTest, TheCredentialStaysOutOfTheTraceAndTheMessages) {
+    if (const char* why = whyNoHttpsExchange())
+        GTEST_SKIP() << why;
     const QString trace = demo.folder() + "/trace.log";
     const QString savedTrace = sqlTraceFile();
     setSqlTraceFile(trace);

@@ -13,6 +13,7 @@
 //     qputenv("DESPACHOS_PLANNER_URL", planner.url().toUtf8());
 //     qputenv("DESPACHOS_PLANNER_CAFILE", tls.certificatePath().toUtf8());
 
+#include "HostTool.h"
 #include "TestCertificate.h"
 
 #include <QByteArray>
@@ -36,6 +37,13 @@
 #include <optional>
 
 namespace despachos::test {
+
+// Why a whole HTTPS exchange with the test planner cannot be had here, or nullptr: under wine Qt's
+// Schannel road is wine's, over GnuTLS, which fails to decrypt what the planner of the same
+// process sends.
+inline const char* whyNoHttpsExchange() {
+    return underWine() ? "wine's Schannel (GnuTLS) fails to decrypt the test planner's TLS records" : nullptr;
+}
 
 struct PlannerRequest {
     QByteArray method;

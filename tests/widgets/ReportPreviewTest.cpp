@@ -389,6 +389,9 @@ QPushButton* printButtonOf(QPrintDialog& dialog) {
 // Files are written through "save as PDF" only: the print dialog offers no printing to a file,
 // whose file dialog would read the files of the folders it lists.
 TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows shows its own print dialog, outside Qt's widgets";
+#endif
     PreviewFixture f(5);
     ASSERT_TRUE(f.preview->start());
     ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
@@ -401,6 +404,9 @@ TEST(ReportPreview, ThePrintDialogOffersNoPrintingToAFile) {
 
 // The print dialog is Qt's own: Tab goes round it to its print button, its options shown or not.
 TEST(ReportPreview, TabReachesThePrintDialogsPrintButton) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows shows its own print dialog, outside Qt's widgets";
+#endif
     PreviewFixture f(5);
     ASSERT_TRUE(f.preview->start());
     ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));

@@ -1,6 +1,7 @@
 #include "widgets/SaveFileDialog.h"
 
 #include "DemoDatabase.h"
+#include "HostTool.h"
 #include "WidgetsTestSupport.h"
 #include "core/DbGateway.h"
 #include "core/DespachosBeeCalls.h"
@@ -140,9 +141,9 @@ TEST_F(SaveFileDialogTest, ListingTheDatabasesFolderLosesNoWriteOfEitherProcess)
     EXPECT_TRUE(loads.contains(QStringLiteral("ANTES DEL DIALOGO")));
     EXPECT_TRUE(loads.contains(QStringLiteral("DE OTRO PROCESO")));
     EXPECT_TRUE(loads.contains(QStringLiteral("DESPUES DEL DIALOGO")));
-    EXPECT_EQ(
-        runOutside(QStringLiteral("sqlite3"), {database, QStringLiteral("PRAGMA integrity_check")}).trimmed(),
-        QStringLiteral("ok"));
+    EXPECT_EQ(hostToolOutput(QStringLiteral("sqlite3"), {database, QStringLiteral("PRAGMA integrity_check")})
+                  .trimmed(),
+              QStringLiteral("ok"));
     // And once this process lets the database go, the file holds all three.
     SqliteBackend::releaseCached({});
     const QString after = outsideExec(database, QStringLiteral("Exec nuvGetDespachosBee @Opcion=1"));
