@@ -5,10 +5,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -33,11 +35,20 @@ struct Waiting {
     bool cancelled = false;
     bool shown = false;
 
-    // The job is over, though the wait's event loop may not be back yet (a dialog that code run
-    // during the wait opened holds it): the user's input goes through again.
-    bool over() {
-        const std::lock_guard lock(pending->mutex);
-        return pending->done;
+    // The modal window, if any, when the wait began.
+    QPointer<QWindow> modalAtStart = QGuiApplication::modalWindow();
+
+    // The job is over, but the wait's event loop is held by a dialog that code run during the wait
+    // opened: the user's input goes to that dialog. Over while no such dialog holds it, the loop
+    // is just about back, and input would run the windows' handlers inside the wait: held back.
+    bool heldByADialog() {
+        {
+            const std::lock_guard lock(pending->mutex);
+            if (!pending->done)
+                return false;
+        }
+        QWindow* modal = QGuiApplication::modalWindow();
+        return modal != nullptr && modal != modalAtStart;
     }
 };
 
@@ -55,7 +66,8 @@ std::vector<std::pair<QPointer<QObject>, std::function<void()>>>& putOff() {
 class InputGuard final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!g_waiting || !watched->isWidgetType() || !DbWait::isUserInput(event) || g_waiting->over())
+        if (!g_waiting || !watched->isWidgetType() || !DbWait::isUserInput(event) ||
+            g_waiting->heldByADialog())
             return false;
         if (g_view && g_view->takesInput(watched))
             return false;

@@ -13,7 +13,10 @@
 #include "core/RunContext.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QThread>
@@ -193,6 +196,43 @@ TEST_F(DbWorkerTest, WhileACommandWaitsTimersRunInputIsHeldBackAndTheWaitShows) 
     // Input reaches the window again once the wait is over.
     QTest::keyClick(&window, Qt::Key_A);
     EXPECT_EQ(keys.presses, 1);
+}
+
+// A command that ended while its wait's event loop had not yet seen it: a key pressed in that
+// moment would run the window's handler inside the wait, and is held back. A dialog that code run
+// during the wait opened holds the loop, and takes its input.
+TEST_F(DbWorkerTest, AfterTheCommandEndsOnlyADialogOpenedDuringTheWaitTakesInput) {
+    QWidget window;
+    window.show();
+    KeyCounter keys;
+    window.installEventFilter(&keys);
+    ASSERT_TRUE(db().OpenDb(QString(), 0));
+    backend.shut();
+    int pressesAfterTheEnd = -1;
+    QString typedInTheDialog;
+    QTimer::singleShot(50, &window, [&] {
+        backend.open();
+        // The command is over; the wait's loop runs this and has not seen it.
+        QElapsedTimer waited;
+        waited.start();
+        while (DbWorker::instance().busy() && waited.elapsed() < 10000)
+            QThread::msleep(1);
+        QTest::keyClick(&window, Qt::Key_A);
+        pressesAfterTheEnd = keys.presses;
+        QDialog dialog(&window);
+        auto* box = new QLineEdit(&dialog);
+        QTimer::singleShot(0, &dialog, [&] {
+            QTest::keyClicks(box, QStringLiteral("si"));
+            typedInTheDialog = box->text();
+            dialog.accept();
+        });
+        dialog.exec();
+    });
+    RowSet rows = db().RunQuery(QStringLiteral("Exec lento"));
+    EXPECT_TRUE(rows.ok());
+    EXPECT_EQ(pressesAfterTheEnd, 0);
+    EXPECT_EQ(typedInTheDialog, QStringLiteral("si"));
+    EXPECT_FALSE(DbWait::active());
 }
 
 TEST_F(DbWorkerTest, CancelEndsTheWaitAtOnceAndDropsTheConnectionInDoubt) {
