@@ -349,6 +349,13 @@ int TdsServer::sessionCount() {
     }));
 }
 
+int TdsServer::waitingSessionCount() {
+    std::lock_guard lock(m_clientsMutex);
+    return int(std::count_if(m_clients.begin(), m_clients.end(), [](const Client& client) {
+        return !client.working && !client.finished && !client.refusal && !client.evicted;
+    }));
+}
+
 bool TdsServer::evictIdleSession() {
     const Clock::time_point idleSince =
         Clock::now() - std::chrono::seconds(m_shared.settings.evictableAfterSeconds);

@@ -58,6 +58,8 @@ public:
     // Sessions at most at once (ServerSettings::sessionLimit unless changed before start()).
     void setSessionLimit(int sessions) { m_sessionLimit = sessions; }
     int sessionCount();
+    // Sessions waiting for their client's next request, between turns.
+    int waitingSessionCount();
     // Stops listening and breaks off every session; harmless twice.
     void stop();
 

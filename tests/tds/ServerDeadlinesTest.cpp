@@ -316,6 +316,13 @@ TEST_F(ServerDeadlines, AFullServerEndsItsLongestIdleSessionForANewClient) {
     ASSERT_NE(oldest, nullptr) << error.toStdString();
     const tds::SocketHandle younger = loggedIn(port);
     ASSERT_NE(younger, tds::NoSocket);
+    // A client hears its answer a moment before its session's turn ends: only a session waiting
+    // between turns may be ended.
+    QElapsedTimer waited;
+    waited.start();
+    while (server.server().waitingSessionCount() < 3 && waited.elapsed() < 10000)
+        QThread::msleep(1);
+    ASSERT_EQ(server.server().waitingSessionCount(), 3);
 
     const tds::SocketHandle newcomer = loggedIn(port);
     ASSERT_NE(newcomer, tds::NoSocket) << "refused while an idle session held a place";
