@@ -3,6 +3,7 @@
 // pickup handover sheet, the delivery status report and the delivery times report (also as a
 // spreadsheet). The company name and logo come from SYSDATA, the user code goes in the footer.
 
+#include "app/ConsoleText.h"
 #include "app/FileSizeLimit.h"
 #include "app/ProgramInfo.h"
 #include "core/CompanySettings.h"
@@ -363,6 +364,7 @@ int run(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    WriteStandardStreamsUnchanged();
     TreatFileSizeLimitAsWriteError();
     // Answered before the application object exists: no display and no platform plugin needed.
     if (const auto answered = AnswerInfoOption(argc, argv, "despachos-report", UsageText, true))
