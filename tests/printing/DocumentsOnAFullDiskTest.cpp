@@ -104,7 +104,8 @@ void eachKeepsTheOldFile(const QString& folder, DiskFault fault) {
             const test::RefusedWrites refused(fault, folder);
             said = writer.write(path);
         }
-        EXPECT_EQ(said, "No se pudo escribir el archivo " + path + ": no se pudo grabar completo; " +
+        EXPECT_EQ(said, "No se pudo escribir el archivo " + QDir::toNativeSeparators(path) +
+                            ": no se pudo grabar completo; " +
                             (fault == DiskFault::FullDisk
                                  ? "revise que haya espacio en el disco."
                                  : "el sistema no permite a este programa archivos tan grandes."));
@@ -120,6 +121,8 @@ TEST(DocumentsOnAFullDisk, TheyAreOfBothSidesOfTheBuffer) {
 }
 
 TEST(DocumentsPastTheFileSizeLimit, EachKeepsTheOldFileAndSaysSo) {
+    if (!test::FileSizeLimitsExist())
+        GTEST_SKIP() << "no file size limit on this system";
     const QTemporaryDir dir;
     eachKeepsTheOldFile(dir.path(), DiskFault::FileSizeLimit);
 }

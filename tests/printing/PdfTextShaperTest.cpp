@@ -1,5 +1,6 @@
 #include "printing/PdfTextShaper.h"
 
+#include "HostTool.h"
 #include "printing/PdfFaces.h"
 #include "printing/ReportFace.h"
 
@@ -54,6 +55,9 @@ protected:
 
 TEST_F(Shaping, PlainTextStandsWhereQtsLayoutPutsIt) {
     // The plain path (HarfBuzz directly) against Qt's own layout of the same text and font.
+    if (test::underWine())
+        GTEST_SKIP() << "Qt's layout through the offscreen plug-in's font engine under wine puts every glyph "
+                        "on a whole pixel, where HarfBuzz's advances are unrounded";
     for (const QString& text : {QStringLiteral("AVATAR Tío 1,234.50"), QStringLiteral("WAVE, To. Yo; fi ffl"),
                                 QStringLiteral("  blancos delante")}) {
         const ReportDrawItem plain = item(text);

@@ -186,8 +186,12 @@ TEST(ReportTool, OutputThatCannotBeWrittenExits73) {
                                    QStringList{"--tipo", "2", "--from", "01-Jan-2000", "--to", "31-Dec-2099",
                                                "--pdf", "no/existe/e.pdf"});
     EXPECT_EQ(outcome.code, 73);
-    EXPECT_TRUE(outcome.err.contains("No se pudo escribir el archivo no/existe/e.pdf: la carpeta "));
-    EXPECT_TRUE(outcome.err.contains("no/existe no existe."));
+    // The message names the paths with the system's own separators.
+    const QString file = QDir::toNativeSeparators("no/existe/e.pdf");
+    const QString folder = QDir::toNativeSeparators("no/existe");
+    EXPECT_TRUE(outcome.err.contains("No se pudo escribir el archivo " + file + ": la carpeta "))
+        << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.err.contains(folder + " no existe.")) << outcome.err.toStdString();
 }
 
 TEST(ReportTool, AFullDiskKeepsTheOldFileAndExits73) {
@@ -347,6 +351,9 @@ class ReportToolFonts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ReportToolFonts, TheSheetIsDrawnInTheReportFaceWithWhatItLacksEmbeddedBeside) {
     const QString setup = QString::fromUtf8(GetParam());
+    if (setup != "declared" && test::underWine())
+        GTEST_SKIP() << "under wine the program reads no font configuration, only the test fonts' folder, "
+                        "where no face has Chinese characters";
     const QString configuration =
         setup == "machine"
             ? QStringLiteral("/etc/fonts/fonts.conf")
