@@ -142,6 +142,9 @@ TEST_F(ServerResources, OneHundredThousandRpcParametersCostLittle) {
 }
 
 TEST_F(ServerResources, ALargeValueInTheSmallestPacketsCostsLittle) {
+    if (underWine())
+        GTEST_SKIP() << "wine's socket layer spends some 9 s of CPU on the 63,000 packets (0.2 s natively), "
+                        "too near the bound for the server's own cost to show";
     TdsTestServer server(m_demo.databasePath());
     ASSERT_TRUE(server.isValid());
     const tds::SocketHandle socket = loggedIn(server.server().port(), 512);
