@@ -53,6 +53,16 @@ protected:
     PdfTextShaper m_shaper{m_document, m_faces};
 };
 
+// Where Qt's layout puts each of its glyphs, left to right.
+std::vector<float> glyphPositions(const QTextLayout& layout) {
+    std::vector<float> positions;
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const QPointF& position : run.positions())
+            positions.push_back(float(position.x()));
+    }
+    return positions;
+}
+
 TEST_F(Shaping, PlainTextStandsWhereQtsLayoutPutsIt) {
     // The plain path (HarfBuzz directly) against Qt's own layout of the same text and font.
     if (test::underWine())
@@ -69,11 +79,7 @@ TEST_F(Shaping, PlainTextStandsWhereQtsLayoutPutsIt) {
         line.setLineWidth(plain.width);
         layout.endLayout();
         EXPECT_NEAR(shaped.lines[0].width, line.naturalTextWidth(), 0.5) << text.toStdString();
-        std::vector<float> expected;
-        for (const QGlyphRun& run : layout.glyphRuns()) {
-            for (const QPointF& position : run.positions())
-                expected.push_back(float(position.x()));
-        }
+        const std::vector<float> expected = glyphPositions(layout);
         ASSERT_EQ(shaped.glyphs.size(), expected.size()) << text.toStdString();
         for (size_t i = 0; i < expected.size(); ++i)
             EXPECT_NEAR(shaped.glyphs[i].x, expected[i], 0.5) << text.toStdString() << " glyph " << i;
