@@ -146,10 +146,26 @@ struct FirstError {
     std::string text;
 };
 
+// Whether the bytes at `at` are a whole error token: its length covers exactly its number, state,
+// class, text, server and procedure names and line number (4 bytes from TDS 7.2 on, 2 before).
+// A value of a row may hold the token's byte; it does not hold all that.
+inline bool isErrorToken(const Bytes& bytes, std::size_t at) {
+    const auto le16 = [&bytes](std::size_t i) { return std::size_t(bytes[i] | (bytes[i + 1] << 8)); };
+    if (bytes[at] != std::uint8_t(Token::Error) || at + 11 > bytes.size())
+        return false;
+    const std::size_t end = at + 3 + le16(at + 1);
+    if (end > bytes.size())
+        return false;
+    std::size_t next = at + 11 + 2 * le16(at + 9);     // past the text
+    for (int name = 0; name < 2 && next < end; ++name) // the server's name, the procedure's
+        next += 1 + 2 * std::size_t(bytes[next]);
+    return next + 4 == end || next + 2 == end;
+}
+
 inline FirstError firstError(const Bytes& bytes) {
     const auto le16 = [&bytes](std::size_t at) { return std::uint32_t(bytes[at] | (bytes[at + 1] << 8)); };
     for (std::size_t at = 0; at + 11 < bytes.size(); ++at) {
-        if (bytes[at] != std::uint8_t(Token::Error))
+        if (!isErrorToken(bytes, at))
             continue;
         FirstError found;
         found.number = le16(at + 3) | (le16(at + 5) << 16);
