@@ -124,6 +124,16 @@ protected:
     }
 };
 
+// A window on screen and the key presses that reach it.
+struct WatchedWindow {
+    WatchedWindow() {
+        window.show();
+        window.installEventFilter(&keys);
+    }
+    QWidget window;
+    KeyCounter keys;
+};
+
 class DbWorkerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -166,10 +176,9 @@ TEST_F(DbWorkerTest, CommandsRunOnTheDatabaseThreadOneAtATimeInOrder) {
 }
 
 TEST_F(DbWorkerTest, WhileACommandWaitsTimersRunInputIsHeldBackAndTheWaitShows) {
-    QWidget window;
-    window.show();
-    KeyCounter keys;
-    window.installEventFilter(&keys);
+    WatchedWindow watched;
+    QWidget& window = watched.window;
+    const KeyCounter& keys = watched.keys;
     ASSERT_TRUE(db().OpenDb(QString(), 0));
     backend.shut();
     int ticks = 0;
@@ -202,10 +211,9 @@ TEST_F(DbWorkerTest, WhileACommandWaitsTimersRunInputIsHeldBackAndTheWaitShows) 
 // moment would run the window's handler inside the wait, and is held back. A dialog that code run
 // during the wait opened holds the loop, and takes its input.
 TEST_F(DbWorkerTest, AfterTheCommandEndsOnlyADialogOpenedDuringTheWaitTakesInput) {
-    QWidget window;
-    window.show();
-    KeyCounter keys;
-    window.installEventFilter(&keys);
+    WatchedWindow watched;
+    QWidget& window = watched.window;
+    const KeyCounter& keys = watched.keys;
     ASSERT_TRUE(db().OpenDb(QString(), 0));
     backend.shut();
     int pressesAfterTheEnd = -1;
