@@ -189,9 +189,17 @@ void RememberWindowPlace(const QWidget* window) {
     // A maximised window keeps the size and place it comes back to when it is restored.
     const bool maximized = window->isMaximized();
     const QRect normal = maximized ? window->normalGeometry() : QRect(window->pos(), window->size());
-    settings.setValue(key + QStringLiteral("/size"), normal.size());
-    settings.setValue(key + QStringLiteral("/pos"), normal.topLeft());
-    settings.setValue(key + QStringLiteral("/maximized"), maximized);
+    // Only what moved is set: a window closed where it opened leaves the file as it was, instead
+    // of a synced rewrite at every close.
+    const auto keep = [&settings, &key]<typename T>(const QString& name, const T& value) {
+        const QString path = key + u'/' + name;
+        const QVariant stored = settings.value(path);
+        if (!stored.isValid() || stored.value<T>() != value)
+            settings.setValue(path, value);
+    };
+    keep(QStringLiteral("size"), normal.size());
+    keep(QStringLiteral("pos"), normal.topLeft());
+    keep(QStringLiteral("maximized"), maximized);
 }
 
 void KeepColumnWidths(QWidget* window) {

@@ -1,6 +1,7 @@
 #include "widgets/WindowPlaces.h"
 
 #include "WidgetsTestSupport.h"
+#include "core/FileIdentity.h"
 #include "core/SettingsFiles.h"
 #include "widgets/AppWindow.h"
 #include "widgets/ReportList.h"
@@ -201,6 +202,27 @@ TEST(WindowPlaces, AHiddenWindowKeepsThePlaceItHadOnScreen) {
     RememberWindowPlace(&window);
     const QSettings settings(UserSettingsFile(), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("windows/frmOculta/pos")).toPoint(), shown);
+}
+
+TEST(WindowPlaces, AWindowClosedWhereItOpenedLeavesTheSettingsFileAsItWas) {
+    auto window = std::make_unique<PlacedWindow>(QStringLiteral("frmQuieta"));
+    window->show();
+    settle();
+    window->move(160, 100);
+    settle();
+    reopen(window, QStringLiteral("frmQuieta"));
+    const FileIdentity written = IdentityOfFile(UserSettingsFile());
+    ASSERT_NE(written, FileIdentity());
+
+    // Each write puts a new file in the old one's place; a close that changed nothing writes none.
+    reopen(window, QStringLiteral("frmQuieta"));
+    EXPECT_EQ(IdentityOfFile(UserSettingsFile()), written);
+
+    window->move(170, 110);
+    settle();
+    reopen(window, QStringLiteral("frmQuieta"));
+    EXPECT_NE(IdentityOfFile(UserSettingsFile()), written);
+    EXPECT_EQ(window->pos(), QPoint(170, 110));
 }
 
 TEST(WindowPlaces, APlacePartlyOffTheScreenComesBackWhollyOnIt) {
