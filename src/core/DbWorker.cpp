@@ -78,7 +78,7 @@ DbWorker::DbWorker() {
     // The kept ODBC connections of the thread in use at the end are closed there.
     atEnd([] {
         if (OdbcPool* kept = DbWorker::instance().pool())
-            kept->clear();
+            kept->closeAtEnd();
     });
     qAddPostRoutine([] { DbWorker::instance().stop(); });
 }

@@ -91,7 +91,7 @@ OdbcPool& OdbcPool::instance() {
     static OdbcPool pool;
     static const bool cleared = [] {
         // Qt's SQL connections must be closed while the application still stands.
-        qAddPostRoutine([] { pool.clear(); });
+        qAddPostRoutine([] { pool.closeAtEnd(); });
         return true;
     }();
     Q_UNUSED(cleared);
@@ -104,7 +104,7 @@ std::unique_ptr<PhysicalLink> OdbcPool::take(const QString& key, int idleSeconds
     if (m_ahead && m_ahead->key == key) {
         const bool underWay = !m_ahead->done.load();
         m_ahead->thread.join();
-        const std::unique_ptr<Ahead> ahead = std::move(m_ahead);
+        const std::shared_ptr<Ahead> ahead = std::move(m_ahead);
         if (ahead->link)
             return std::move(ahead->link);
         // Refused while the caller waited: that is the answer, not a reason for a second wait.
@@ -197,21 +197,26 @@ void OdbcPool::prepare(const PhysicalLink::Settings& settings) {
     if (m_ahead)
         m_dropped.push_back(std::move(m_ahead));
     ++m_aheadStarted;
-    auto ahead = std::make_unique<Ahead>();
+    auto ahead = std::make_shared<Ahead>();
     ahead->key = key;
-    Ahead* filled = ahead.get();
     QThread* home = QThread::currentThread();
-    ahead->thread = std::thread([filled, settings, home] {
-        filled->link = PhysicalLink::open(settings, &filled->error);
-        if (filled->link)
-            filled->link->handTo(home);
-        filled->done = true;
+    ahead->thread = std::thread([ahead, settings, home] {
+        QString error;
+        std::unique_ptr<PhysicalLink> link = PhysicalLink::open(settings, &error);
+        const std::lock_guard lock(ahead->mutex);
+        if (ahead->abandoned)
+            return; // the link, still this thread's, is closed here
+        if (link)
+            link->handTo(home);
+        ahead->link = std::move(link);
+        ahead->error = std::move(error);
+        ahead->done = true;
     });
     m_ahead = std::move(ahead);
 }
 
 void OdbcPool::dropFinished() {
-    std::erase_if(m_dropped, [](const std::unique_ptr<Ahead>& ahead) {
+    std::erase_if(m_dropped, [](const std::shared_ptr<Ahead>& ahead) {
         if (!ahead->done.load())
             return false;
         ahead->thread.join();
@@ -233,10 +238,23 @@ void OdbcPool::clear() {
         m_idleTimer.reset();
 }
 
+void OdbcPool::closeAtEnd() {
+    if (m_ahead)
+        m_dropped.push_back(std::move(m_ahead));
+    for (auto& ahead : m_dropped) {
+        const std::lock_guard lock(ahead->mutex);
+        if (!ahead->done.load()) {
+            ahead->abandoned = true;
+            ahead->thread.detach();
+        }
+    }
+    clear();
+}
+
 OdbcPool::OdbcPool() = default;
 
 OdbcPool::~OdbcPool() {
-    clear();
+    closeAtEnd();
 }
 
 } // namespace despachos

@@ -32,6 +32,7 @@
 #include <QString>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -76,9 +77,13 @@ public:
     void giveBack(std::unique_ptr<PhysicalLink> link, const Settings& settings);
     // Closes the kept connections idle for longer than their period (the idle timer calls it).
     void closeIdle();
-    // Closes every kept connection, once a log-in made ahead has ended (the program ends, or a
-    // test starts afresh).
+    // Closes every kept connection, once a log-in made ahead has ended (a test starts afresh).
     void clear();
+    // The program ends: closes every kept connection, and leaves a log-in made ahead that is still
+    // under way to end with the process instead of waiting for it (a server that does not answer
+    // would hold "Salir" until the log-in's time-out). That log-in, should it end first, closes
+    // what it made on its own thread.
+    void closeAtEnd();
     ~OdbcPool();
     int keptCount() const { return int(m_kept.size()); }
 
@@ -97,17 +102,21 @@ private:
     void armIdleTimer();
     int m_aheadStarted = 0;
 
-    // A log-in made ahead: the thread fills `link` or `error`, then sets `done`.
+    // A log-in made ahead: the thread fills `link` or `error`, then sets `done`, unless the pool
+    // let it go first (`abandoned`, under `mutex`): it then closes its link itself. The thread
+    // shares it, so that it outlives the pool when it is let go.
     struct Ahead {
         QString key;
         std::unique_ptr<PhysicalLink> link;
         QString error;
         std::atomic<bool> done{false};
+        std::mutex mutex;
+        bool abandoned = false;
         std::thread thread;
     };
     // The one for the key last asked for, and those left to finish.
-    std::unique_ptr<Ahead> m_ahead;
-    std::vector<std::unique_ptr<Ahead>> m_dropped;
+    std::shared_ptr<Ahead> m_ahead;
+    std::vector<std::shared_ptr<Ahead>> m_dropped;
     void dropFinished();
 };
 

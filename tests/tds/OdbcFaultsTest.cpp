@@ -7,11 +7,15 @@
 #include "ScriptedUi.h"
 #include "TdsTestServer.h"
 #include "core/DbWorkerConnection.h"
+#include "core/OdbcPool.h"
+#include "core/RunContext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QSqlDatabase>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -185,6 +189,35 @@ TEST_F(OdbcFaults, AfterCancelarTheNextOperationDoesNotWaitForTheStalledCommand)
     stalled.stop();
     EXPECT_TRUE(waitUntil([] { return !DbWorker::instance().busy(); }, 30000));
     TdsTestServer::clearKeptConnections();
+}
+
+// "Salir" while the login window's log-in made ahead waits for a server that never answers: the
+// program's end closes what it keeps without waiting for that log-in, whose connection is still
+// open when the end is done; the log-in, once the server goes away, cleans up after itself.
+TEST_F(OdbcFaults, TheProgramsEndDoesNotWaitForALogInAheadToASilentServer) {
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+    runContext().MainConnectionString =
+        connectionTextFor(QStringLiteral("127.0.0.1,%1").arg(mute.serverPort()));
+    const qsizetype connectionsBefore = QSqlDatabase::connectionNames().size();
+    ConnectionOptions login;
+    login.connectionString = runContext().MainConnectionString;
+    login.timeoutSeconds = 10;
+    db().backendInUse().prepare(login);
+    ASSERT_TRUE(waitUntil([&] { return mute.hasPendingConnections(); }));
+    QTcpSocket* held = mute.nextPendingConnection();
+    ASSERT_NE(held, nullptr);
+
+    DbWait::run(QString(), [] { OdbcPool::instance().closeAtEnd(); });
+    // Waited for, the log-in would have ended at its time-out and closed its connection.
+    EXPECT_FALSE(held->waitForDisconnected(300));
+    EXPECT_EQ(held->state(), QAbstractSocket::ConnectedState);
+
+    held->abort();
+    mute.close();
+    EXPECT_TRUE(waitUntil([&] { return QSqlDatabase::connectionNames().size() == connectionsBefore; }, 30000))
+        << QSqlDatabase::connectionNames().join(u' ').toStdString();
+    EXPECT_TRUE(m_ui.messages().isEmpty()) << m_ui.messageTexts().join(u'|').toStdString();
 }
 
 TEST_F(OdbcFaults, WrongPasswordIsTheServersRefusal) {
