@@ -128,9 +128,24 @@ TEST_F(ServerUnderUnixLimits, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit
         EXPECT_EQ(firstError(reply.tokens).number, 17300u) << firstError(reply.tokens).text;
         return session;
     };
+    // The server's threads, as the system counts them: a turn's thread takes a moment to end after
+    // its answer is sent, and the next client must find it ended.
+    const auto threadsReach = [pid = serve.processId()](qsizetype threads) {
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        QElapsedTimer waited;
+        waited.start();
+        while (tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() != threads &&
+               waited.elapsed() < 20000)
+            QThread::msleep(5);
+        return tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() == threads;
+    };
+    constexpr qsizetype Idle = 3; // its own, the one that accepts, the one that watches
+    ASSERT_TRUE(threadsReach(Idle));
     const tds::SocketHandle first = statementRefused();
+    ASSERT_TRUE(threadsReach(Idle));
     // A client that says nothing holds the turn with its login; the next has no thread for its own.
     const tds::SocketHandle silent = tds::test::connectTo(port);
+    ASSERT_TRUE(threadsReach(Idle + 1));
     const tds::SocketHandle second = tds::test::connectTo(port);
     const tds::test::Reply refused = readReply(second, 5000);
     EXPECT_EQ(firstError(refused.tokens).number, 17300u);
@@ -141,8 +156,8 @@ TEST_F(ServerUnderUnixLimits, ServeRefusesWhatItHasNoThreadForUnderAProcessLimit
     tds::closeSocket(second);
     tds::closeSocket(silent);
     tds::closeSocket(first);
-    // Once the silent one has left, its thread is free for the next (its end takes a moment).
-    QThread::msleep(300);
+    // Once the silent one has left, its thread is free for the next.
+    ASSERT_TRUE(threadsReach(Idle));
     tds::closeSocket(statementRefused());
     EXPECT_EQ(serve.state(), QProcess::Running);
     serve.terminate();
