@@ -419,7 +419,20 @@ void Report::closePage() {
 
 void Report::releasePagesBefore(int page) {
     m_document.releasePagesBefore(page, m_band);
-    // The texts the controls gave last moved or went: each stores its next text afresh.
+    forgetLastTexts();
+}
+
+void Report::setPageStore(std::unique_ptr<ReportPageStore> store) {
+    m_document.setPageStore(std::move(store));
+}
+
+bool Report::storePagesBefore(int page, QString* error) {
+    const bool stored = m_document.storePagesBefore(page, m_band, error);
+    forgetLastTexts();
+    return stored;
+}
+
+void Report::forgetLastTexts() {
     for (ReportSection* each : sections()) {
         for (const auto& control : each->controls())
             control->m_lastTextAt = -1;

@@ -21,14 +21,16 @@
 //
 // A run reads the rows (from its own connection on the data source, or rows given directly),
 // lays out the bands page by page into a ReportDocument and fires the layout's events. The
-// preview lays out the first page, shows it and goes on page by page; printing and PDF
-// use the complete document. A run written as it is laid out (WritePdfAsLaidOut) reads its rows
-// as the layout reaches them instead (setReadAsLaidOut): it holds a few rows and a few pages,
-// however long the document. Group and report totals are running figures either way. Positions
+// preview lays out the first page, shows it and goes on page by page, its pages moved to a file
+// as they are laid out (setPageStore); printing and PDF use the complete document, page by page.
+// The preview and a run written as it is laid out (WritePdfAsLaidOut) read their rows as the
+// layout reaches them (setReadAsLaidOut): they hold a few rows and a few pages, however long the
+// document. Group and report totals are running figures either way. Positions
 // and sizes are in twips (1440 to the inch).
 
 #include "core/DbGateway.h"
 #include "printing/ReportDocument.h"
+#include "printing/ReportPageStore.h"
 #include "printing/ReportRow.h"
 #include "printing/ReportRows.h"
 #include "printing/ReportSection.h"
@@ -104,8 +106,8 @@ public:
     // Rows given as a source that each run opens afresh (fixtures, tests); replaces the data source.
     void setRowSource(const QStringList& columns, std::function<std::shared_ptr<RowSource>()> openRows);
     // Whether the runs read their rows as the layout reaches them, holding only those it still
-    // needs (for a run that is written as it goes and never shown), or whole at their start
-    // (the default: the preview shows their count as its progress).
+    // needs (a run written as it goes, and the preview's), or whole at their start (the default:
+    // their count is known from the start).
     void setReadAsLaidOut(bool asLaidOut) { m_readAsLaidOut = asLaidOut; }
     bool readsAsLaidOut() const { return m_readAsLaidOut; }
     // Rows of the current run (read as laid out: those read so far), and how many of them have
@@ -140,6 +142,11 @@ public:
     // Lets go the laid-out pages before `page` once they are written (ReportDocument::
     // releasePagesBefore); the run goes on as before.
     void releasePagesBefore(int page);
+    // Moves the pages laid out to a store they are read back from when asked for (ReportDocument::
+    // setPageStore), as the preview does; storePagesBefore moves the whole pages before `page`
+    // (ReportDocument::storePagesBefore) and the run goes on as before.
+    void setPageStore(std::unique_ptr<ReportPageStore> store);
+    bool storePagesBefore(int page, QString* error);
 
     // ---- End: the report object is done with (its preview closed). Runs the layout's report end
     // and then the end handler, once, however often it is called.
@@ -179,6 +186,8 @@ private:
 
     ReportRow rowAt(int index) const;
     void releaseRowsBehind();
+    // The texts the controls gave last moved or went: each stores its next text afresh.
+    void forgetLastTexts();
     std::vector<ReportSection*> sections() const;
     void prepareRun(const QStringList& columns);
     bool nextRequest(BandRequest* request);

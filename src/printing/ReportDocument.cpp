@@ -1,5 +1,7 @@
 #include "printing/ReportDocument.h"
 
+#include "printing/ReportPageStore.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -9,12 +11,19 @@ namespace {
 
 constexpr int TwipsPerPoint = 20;
 constexpr qint64 MillisecondsPerDay = 86400000;
+// The texts of the pages read back are gathered again past this size, the texts of pages no
+// longer held left out.
+constexpr qsizetype ReadTextsGatheredAt = qsizetype(64) * 1024;
 
 } // namespace
 
 ReportDocument::ReportDocument() {
     reset(QPageSize::Letter, QPageLayout::Portrait);
 }
+
+ReportDocument::~ReportDocument() = default;
+ReportDocument::ReportDocument(ReportDocument&&) noexcept = default;
+ReportDocument& ReportDocument::operator=(ReportDocument&&) noexcept = default;
 
 void ReportDocument::reset(QPageSize::PageSizeId paper, QPageLayout::Orientation orientation) {
     m_paper = paper;
@@ -27,6 +36,11 @@ void ReportDocument::reset(QPageSize::PageSizeId paper, QPageLayout::Orientation
     m_pages.clear();
     m_pages.shrink_to_fit();
     m_texts.clear();
+    if (m_store)
+        m_store->clear();
+    m_storeFailed = false;
+    m_readBack.clear();
+    m_readTexts.clear();
     m_fonts.clear();
     m_fontKeys.clear();
     m_images.clear();
@@ -38,8 +52,63 @@ void ReportDocument::reset(QPageSize::PageSizeId paper, QPageLayout::Orientation
 std::span<const ReportDrawItem> ReportDocument::items(int page) const {
     if (page < 0 || page >= pageCount())
         return {};
-    const std::vector<ReportDrawItem>& items = m_pages[size_t(page)];
-    return std::span<const ReportDrawItem>(items.data(), items.size());
+    const Page& laidOut = m_pages[size_t(page)];
+    const std::vector<ReportDrawItem>* items = &laidOut.items;
+    if (!laidOut.held) {
+        const ReadBack* read = readBack(page);
+        if (!read)
+            return {};
+        items = &read->items;
+    }
+    return std::span<const ReportDrawItem>(items->data(), items->size());
+}
+
+// The page from the pages read back, read from the store when it is not among them; the pages
+// asked for longest ago go beyond PagesKeptReadBack.
+const ReportDocument::ReadBack* ReportDocument::readBack(int page) const {
+    const auto found = std::find_if(m_readBack.begin(), m_readBack.end(),
+                                    [page](const ReadBack& read) { return read.page == page; });
+    if (found != m_readBack.end()) {
+        if (found != m_readBack.begin()) {
+            ReadBack moved = std::move(*found);
+            m_readBack.erase(found);
+            m_readBack.push_front(std::move(moved));
+        }
+        return &m_readBack.front();
+    }
+    ReadBack read{page, {}};
+    if (!m_store || !m_store->read(page, &read.items, &m_readTexts))
+        return nullptr;
+    for (ReportDrawItem& item : read.items) {
+        if (item.kind == ReportDrawItem::Text)
+            item.flags |= ReportDrawItem::ReadBack;
+    }
+    m_readBack.push_front(std::move(read));
+    if (m_readBack.size() <= size_t(PagesKeptReadBack))
+        return &m_readBack.front();
+    m_readBack.pop_back();
+    if (m_readTexts.size() > ReadTextsGatheredAt) {
+        QByteArray gathered;
+        for (ReadBack& held : m_readBack) {
+            for (ReportDrawItem& item : held.items) {
+                if (item.kind != ReportDrawItem::Text)
+                    continue;
+                const auto at = quint32(gathered.size());
+                gathered.append(m_readTexts.constData() + item.data, storedTextSize(item));
+                item.data = at;
+            }
+        }
+        m_readTexts = gathered;
+    }
+    return &m_readBack.front();
+}
+
+const QByteArray& ReportDocument::textsOf(const ReportDrawItem& item) const {
+    return (item.flags & ReportDrawItem::ReadBack) ? m_readTexts : m_texts;
+}
+
+qsizetype ReportDocument::storedTextSize(const ReportDrawItem& item) {
+    return qsizetype(item.length) + ((item.flags & ReportDrawItem::Date) ? qsizetype(sizeof(qint64)) : 0);
 }
 
 QString ReportDocument::text(const ReportDrawItem& item) const {
@@ -47,7 +116,7 @@ QString ReportDocument::text(const ReportDrawItem& item) const {
         return QString();
     if (item.flags & ReportDrawItem::PageCount)
         return m_complete ? QString::number(pageCount()) : QString();
-    return QString::fromUtf8(m_texts.constData() + item.data, item.length);
+    return QString::fromUtf8(textsOf(item).constData() + item.data, item.length);
 }
 
 QStringList ReportDocument::texts(int page) const {
@@ -86,9 +155,9 @@ const QImage& ReportDocument::image(int index) const {
 }
 
 void ReportDocument::beginPage() {
-    const size_t typical = m_pages.empty() || m_pages.back().empty() ? 64 : m_pages.back().size();
+    const size_t typical = m_pages.empty() || m_pages.back().items.empty() ? 64 : m_pages.back().items.size();
     m_pages.emplace_back();
-    m_pages.back().reserve(typical);
+    m_pages.back().items.reserve(typical);
 }
 
 void ReportDocument::setText(ReportDrawItem& item, const QString& text) {
@@ -114,8 +183,9 @@ QDateTime ReportDocument::dateValue(const ReportDrawItem& item) const {
         return QDateTime();
     const qsizetype at = qsizetype(item.data) + item.length;
     qint64 packed = -1;
-    if (at + qsizetype(sizeof packed) <= m_texts.size())
-        std::memcpy(&packed, m_texts.constData() + at, sizeof packed);
+    const QByteArray& texts = textsOf(item);
+    if (at + qsizetype(sizeof packed) <= texts.size())
+        std::memcpy(&packed, texts.constData() + at, sizeof packed);
     if (packed < 0)
         return QDateTime();
     return QDateTime(QDate::fromJulianDay(packed / MillisecondsPerDay),
@@ -124,24 +194,63 @@ QDateTime ReportDocument::dateValue(const ReportDrawItem& item) const {
 
 void ReportDocument::releasePagesBefore(int page, std::span<ReportDrawItem> pending) {
     page = std::clamp(page, 0, pageCount());
-    for (int released = 0; released < page; ++released)
-        std::vector<ReportDrawItem>().swap(m_pages[size_t(released)]);
+    for (int released = 0; released < page; ++released) {
+        std::vector<ReportDrawItem>().swap(m_pages[size_t(released)].items);
+        m_pages[size_t(released)].held = false;
+    }
+    keepTextsOfHeldPages(pending);
+}
+
+void ReportDocument::keepTextsOfHeldPages(std::span<ReportDrawItem> pending) {
     QByteArray kept;
     const auto keep = [&](ReportDrawItem& item) {
-        if (item.kind != ReportDrawItem::Text)
+        if (item.kind != ReportDrawItem::Text || (item.flags & ReportDrawItem::ReadBack))
             return;
-        const qsizetype size = qsizetype(item.length) + ((item.flags & ReportDrawItem::Date) ? 8 : 0);
-        const quint32 at = quint32(kept.size());
-        kept.append(m_texts.constData() + item.data, size);
+        const auto at = quint32(kept.size());
+        kept.append(m_texts.constData() + item.data, storedTextSize(item));
         item.data = at;
     };
-    for (size_t held = size_t(page); held < m_pages.size(); ++held) {
-        for (ReportDrawItem& item : m_pages[held])
+    for (Page& held : m_pages) {
+        for (ReportDrawItem& item : held.items)
             keep(item);
     }
     for (ReportDrawItem& item : pending)
         keep(item);
     m_texts = kept;
+}
+
+void ReportDocument::setPageStore(std::unique_ptr<ReportPageStore> store) {
+    m_store = std::move(store);
+    m_storeFailed = false;
+    m_readBack.clear();
+    m_readTexts.clear();
+}
+
+bool ReportDocument::storePagesBefore(int page, std::span<ReportDrawItem> pending, QString* error) {
+    if (!m_store || m_storeFailed)
+        return true;
+    const int last = std::clamp(page, 0, pageCount()) - PagesKeptLaidOut;
+    bool moved = false;
+    for (int stored = 0; stored < last; ++stored) {
+        Page& laidOut = m_pages[size_t(stored)];
+        if (!laidOut.held)
+            continue;
+        if (!m_store->write(stored, laidOut.items, m_texts.constData(), error)) {
+            m_storeFailed = true;
+            break;
+        }
+        std::vector<ReportDrawItem>().swap(laidOut.items);
+        laidOut.held = false;
+        moved = true;
+    }
+    if (moved)
+        keepTextsOfHeldPages(pending);
+    return !m_storeFailed;
+}
+
+int ReportDocument::heldPages() const {
+    return int(std::count_if(m_pages.begin(), m_pages.end(), [](const Page& page) { return page.held; }) +
+               m_readBack.size());
 }
 
 int ReportDocument::fontIndex(const QFont& twipFont) {
@@ -182,9 +291,11 @@ quint16 ReportDocument::nameIndex(const QString& name) {
 
 qsizetype ReportDocument::memoryUse() const {
     qsizetype bytes =
-        m_texts.capacity() + qsizetype(m_pages.capacity() * sizeof(std::vector<ReportDrawItem>));
-    for (const auto& page : m_pages)
-        bytes += qsizetype(page.capacity() * sizeof(ReportDrawItem));
+        m_texts.capacity() + m_readTexts.capacity() + qsizetype(m_pages.capacity() * sizeof(Page));
+    for (const Page& page : m_pages)
+        bytes += qsizetype(page.items.capacity() * sizeof(ReportDrawItem));
+    for (const ReadBack& read : m_readBack)
+        bytes += qsizetype(read.items.capacity() * sizeof(ReportDrawItem));
     return bytes;
 }
 

@@ -1,13 +1,19 @@
 // A report run that reads its rows as the layout reaches them (Report::setReadAsLaidOut): the
-// document it lays out, the rows it holds and reads ahead, and rows that fail half-way.
+// document it lays out, the rows it holds and reads ahead, and rows that fail half-way; and a run
+// whose pages go to a page store as they are laid out, as the preview's do.
 
 #include "RecordingBackend.h"
 #include "ReportSample.h"
+#include "ScopedEnv.h"
 #include "ScriptedUi.h"
+#include "printing/ReportPageStore.h"
 #include "printing/ReportPdfRun.h"
+#include "printing/ReportRenderer.h"
 #include "printing/ReportXlsExport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -245,6 +251,130 @@ TEST(ReportReadAsLaidOut, TheWorkbookTakenPageByPageIsTheWorkbookOfTheWholeDocum
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), expected);
+}
+
+// Runs the sample over `rows` rows read as laid out, the pages moved to a page store between two
+// pages as the preview moves them; the store's complaints go to *errors.
+void runStoringPages(SampleReport& report, int rows, QStringList* errors) {
+    report.setRows(test::sampleColumns(), test::manyRows(rows, 7));
+    report.setReadAsLaidOut(true);
+    report.setPageStore(std::make_unique<ReportPageStore>());
+    ASSERT_TRUE(report.start());
+    const auto store = [&] {
+        QString error;
+        if (!report.storePagesBefore(report.document().pageCount(), &error))
+            errors->append(error);
+    };
+    while (report.layoutNextPage())
+        store();
+    store();
+}
+
+// The sample over 1,000 rows laid out whole, and again with its pages moved to a page store.
+struct StoredAndWhole {
+    StoredAndWhole() {
+        whole.setRows(test::sampleColumns(), test::manyRows(1000, 7));
+        whole.run();
+        runStoringPages(stored, 1000, &errors);
+    }
+    SampleReport whole;
+    SampleReport stored;
+    QStringList errors;
+};
+
+// The first page whose items differ between two documents of as many pages; -1 when none does.
+int firstDifferingPage(const ReportDocument& document, const ReportDocument& other) {
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (pageItems(document, page) != pageItems(other, page))
+            return page;
+    }
+    return -1;
+}
+
+// The group sums of the first, a middle and the last page.
+QStringList groupSums(const ReportDocument& document) {
+    QStringList sums;
+    for (const int page : {0, document.pageCount() / 2, document.pageCount() - 1}) {
+        for (const ReportDrawItem& item : document.itemsOf(page, "sGrupo"))
+            sums.append(document.text(item));
+    }
+    return sums;
+}
+
+TEST(ReportPageStore, AStoredRunHoldsAFewPagesAndReadsEachBackAsLaidOut) {
+    const StoredAndWhole run;
+    EXPECT_TRUE(run.errors.isEmpty()) << run.errors.join('\n').toStdString();
+    ASSERT_TRUE(run.stored.isComplete());
+    const ReportDocument& document = run.stored.document();
+    ASSERT_EQ(document.pageCount(), run.whole.document().pageCount());
+    ASSERT_GT(document.pageCount(), 30);
+    // As a page begins: the pages kept laid out and the page begun; the last row placed and the next.
+    EXPECT_EQ(run.stored.mostPagesHeld, ReportDocument::PagesKeptLaidOut + 1);
+    EXPECT_EQ(run.stored.mostRowsHeld, 2);
+    EXPECT_EQ(run.whole.mostPagesHeld, run.whole.document().pageCount());
+    EXPECT_EQ(document.heldPages(), ReportDocument::PagesKeptLaidOut);
+
+    EXPECT_EQ(firstDifferingPage(document, run.whole.document()), -1);
+    EXPECT_EQ(document.heldPages(), ReportDocument::PagesKeptLaidOut + ReportDocument::PagesKeptReadBack);
+    // Items of pages read back far apart, each read as it comes.
+    EXPECT_EQ(groupSums(document), groupSums(run.whole.document()));
+}
+
+// The PDF written from the pages read back is the whole document's; the file the pages went to is
+// its owner's alone and goes with its store.
+TEST(ReportPageStore, AStoredRunSavesTheSamePdfAndItsFileGoesWithItsStore) {
+    StoredAndWhole run;
+    ASSERT_TRUE(run.stored.isComplete());
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(
+        ReportRenderer::savePdf(run.stored.document(), dir.filePath("guardado.pdf"), "Reporte", &error))
+        << error.toStdString();
+    ASSERT_TRUE(ReportRenderer::savePdf(run.whole.document(), dir.filePath("entero.pdf"), "Reporte", &error));
+    const QString text = test::pdfText(dir.filePath("guardado.pdf"));
+    EXPECT_TRUE(text.contains("PROMEDIO:"));
+    EXPECT_EQ(text, test::pdfText(dir.filePath("entero.pdf")));
+
+    const QString path = run.stored.document().pageStore()->fileName();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+#ifndef Q_OS_WIN
+    EXPECT_EQ(QFile::permissions(path) & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther |
+                                          QFile::WriteOther | QFile::ExeOwner),
+              QFile::Permissions());
+#endif
+    run.stored.setPageStore(nullptr);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(ReportPageStore, AShortRunNeverMakesTheFile) {
+    SampleReport report;
+    QStringList errors;
+    runStoringPages(report, 40, &errors);
+    EXPECT_TRUE(errors.isEmpty());
+    ASSERT_TRUE(report.isComplete());
+    ASSERT_LE(report.document().pageCount(), ReportDocument::PagesKeptLaidOut);
+    EXPECT_EQ(report.document().heldPages(), report.document().pageCount());
+    EXPECT_TRUE(report.document().pageStore()->fileName().isEmpty());
+}
+
+TEST(ReportPageStore, AFileThatCannotBeMadeIsToldOnceAndThePagesStayInMemory) {
+    QTemporaryDir dir;
+    const test::ScopedTempFolder missing(dir.filePath("no-existe"));
+    SampleReport whole;
+    whole.setRows(test::sampleColumns(), test::manyRows(1000, 7));
+    ASSERT_TRUE(whole.run());
+    SampleReport report;
+    QStringList errors;
+    runStoringPages(report, 1000, &errors);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], "No se pudo crear el archivo temporal de la vista preliminar: no hay carpeta "
+                         "temporal. Las páginas se guardan en memoria.");
+    EXPECT_TRUE(report.document().pageStore()->fileName().isEmpty());
+    ASSERT_TRUE(report.isComplete());
+    ASSERT_EQ(report.document().pageCount(), whole.document().pageCount());
+    EXPECT_EQ(report.document().heldPages(), report.document().pageCount());
+    EXPECT_EQ(firstDifferingPage(report.document(), whole.document()), -1);
 }
 
 } // namespace

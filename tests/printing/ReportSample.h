@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
 #include <vector>
 
 namespace despachos::test {
@@ -77,12 +78,17 @@ public:
     int runEnds = 0;
     int reportEnds = 0;
     int excelClicks = 0;
+    // The most pages and rows the run held as a page began (the new page counted).
+    int mostPagesHeld = 0;
+    int mostRowsHeld = 0;
     std::vector<int> detailRows;
     QStringList detailNames;
 
 protected:
     void onReportStart() override {
         pageStarts = 0;
+        mostPagesHeld = 0;
+        mostRowsHeld = 0;
         detailRows.clear();
         detailNames.clear();
         if (disablePrint)
@@ -94,7 +100,11 @@ protected:
             });
         }
     }
-    void onPageStart(int) override { ++pageStarts; }
+    void onPageStart(int) override {
+        ++pageStarts;
+        mostPagesHeld = std::max(mostPagesHeld, document().heldPages());
+        mostRowsHeld = std::max(mostRowsHeld, rowsHeld());
+    }
     void onBeforeDetail(const ReportRow& row) override {
         ReportControl* back = control("shBack");
         back->setBackColor(back->backColor() == QColor(Qt::white) ? QColor(0xE0E0E0) : QColor(Qt::white));

@@ -4,6 +4,8 @@
 // puts back what was there before.
 
 #include <QByteArray>
+#include <QDir>
+#include <QString>
 #include <QtGlobal>
 
 namespace despachos::test {
@@ -30,6 +32,21 @@ private:
     const char* m_name;
     bool m_wasSet;
     QByteArray m_old;
+};
+
+// Points the system's temporary folder (TMPDIR; TMP and TEMP on Windows) at `folder` for the life
+// of the object.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const QString& folder)
+        : m_tmpdir("TMPDIR", QDir::toNativeSeparators(folder).toLocal8Bit()),
+          m_tmp("TMP", QDir::toNativeSeparators(folder).toLocal8Bit()),
+          m_temp("TEMP", QDir::toNativeSeparators(folder).toLocal8Bit()) {}
+
+private:
+    ScopedEnv m_tmpdir;
+    ScopedEnv m_tmp;
+    ScopedEnv m_temp;
 };
 
 } // namespace despachos::test
