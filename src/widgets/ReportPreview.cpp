@@ -1,6 +1,7 @@
 #include "widgets/ReportPreview.h"
 
 #include "core/UiSeam.h"
+#include "printing/ReportPageStore.h"
 #include "printing/ReportRenderer.h"
 #include "widgets/AppWindow.h"
 #include "widgets/ControlNames.h"
@@ -150,6 +151,10 @@ ReportPreview::ReportPreview(std::unique_ptr<Report> report, QWidget* parent)
     m_progress->hide();
     m_cancel->hide();
     updateStatus();
+    // Its rows are read as the layout reaches them and its pages go to a file of its own as they
+    // are laid out: a long report holds a few of each, however many it shows.
+    m_report->setReadAsLaidOut(true);
+    m_report->setPageStore(std::make_unique<ReportPageStore>());
 }
 
 ReportPreview::~ReportPreview() {
@@ -345,12 +350,13 @@ bool ReportPreview::start() {
         return false;
     }
     setWindowTitle(previewTitle(*m_report));
-    m_progress->setRange(0, std::max(0, m_report->rowCount()));
-    m_progress->setValue(0);
+    // The rows are read as the run goes: how many there are is not known before its end.
+    m_progress->setRange(0, 0);
     m_progress->show();
     m_cancel->show();
     // The first page at once, so the user sees it without waiting for the rest.
     const bool more = m_report->layoutNextPage();
+    storeLaidOutPages();
     m_page = 0;
     applyZoom();
     showPage(0);
@@ -386,8 +392,8 @@ void ReportPreview::continueRun() {
     bool more = m_report->isRunning();
     while (more && clock.elapsed() < LayoutSlice)
         more = m_report->layoutNextPage();
+    storeLaidOutPages();
     if (more && m_report->isRunning()) {
-        m_progress->setValue(m_report->rowsDone());
         updateStatus();
         syncToolbar();
         m_timer->start(0);
@@ -405,8 +411,21 @@ void ReportPreview::cancelRun() {
     runStopped();
 }
 
+// Between two pages every page laid out is whole: those the preview does not keep at hand go to its
+// file. A file that cannot be written is told once; the pages then stay in memory.
+void ReportPreview::storeLaidOutPages() {
+    QString error;
+    if (m_report->storePagesBefore(pageCount(), &error))
+        return;
+    // Told once the layout's turn is over, from a round of events of its own.
+    QTimer::singleShot(0, this, [error] { ShowError(error); });
+}
+
 void ReportPreview::runStopped() {
     m_timer->stop();
+    storeLaidOutPages();
+    // Rows that failed half-way have been told: the run stopped there, as a cancelled one does.
+    m_cancelled = m_cancelled || m_report->rowsFailed();
     m_progress->hide();
     m_cancel->hide();
     m_view->update(); // the page count is known now
@@ -441,6 +460,8 @@ void ReportPreview::closeEvent(QCloseEvent* event) {
     m_timer->stop();
     m_report->cancel();
     m_report->end();
+    // Its pages are not shown again: their file goes now.
+    m_report->setPageStore(nullptr);
     QWidget::closeEvent(event);
 }
 

@@ -2,9 +2,12 @@
 
 // The report preview window. It runs its report: the first page is laid out and shown at once,
 // the rest follows page by page while the window stays usable, with the progress and a
-// "Cancelar" button. Its toolbar (built from the report's ReportToolbar, so the layout can
-// disable printing or add buttons) saves as PDF, prints on a printer chosen in the print dialog,
-// pages through and zooms. Closing the window ends the report (its end event runs once).
+// "Cancelar" button. Its rows are read as the layout reaches them and its pages are kept in a
+// private temporary file, removed when it closes, but the few it shows or has just laid out:
+// however long the report, it holds a few rows and a few pages in memory. Its toolbar (built from the
+// report's ReportToolbar, so the layout can disable printing or add buttons) saves as PDF, prints on a
+// printer chosen in the print dialog, pages through and zooms. Closing the window ends the report (its end
+// event runs once).
 
 #include "printing/Report.h"
 
@@ -109,6 +112,7 @@ private:
     QWidget* makeZoomBox();
     bool toolEnabled(const ReportToolbar::Tool& tool) const;
     void continueRun();
+    void storeLaidOutPages();
     void runStopped();
     void updateStatus();
     void applyZoom();

@@ -2,9 +2,13 @@
 
 #include "../printing/ReportSample.h"
 #include "RecordingBackend.h"
+#include "ScopedEnv.h"
 #include "ScriptedUi.h"
 #include "core/StartUp.h"
+#include "printing/ReportPageStore.h"
+#include "printing/ReportRenderer.h"
 #include "widgets/ReportPageView.h"
+#include "widgets/ReportPrinter.h"
 #include "widgets/WidgetUi.h"
 
 #include <QAction>
@@ -140,6 +144,93 @@ TEST(ReportPreview, PagesThrough) {
     auto* view = f.preview->findChild<ReportPageView*>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->page(), 2);
+}
+
+// The texts of the first, a middle and the last page, compared with those of the same report laid
+// out whole; the middle page and the next two read from the preview as it shows them.
+void expectPagesOf(ReportPreview& preview, const ReportDocument& whole) {
+    const ReportDocument& document = preview.report().document();
+    const int pages = document.pageCount();
+    for (const int page : {0, pages / 2, pages / 2 + 1, pages / 2 + 2, pages - 1}) {
+        preview.showPage(page);
+        EXPECT_EQ(preview.currentPage(), page);
+        EXPECT_EQ(document.texts(page), whole.texts(page)) << "page " << page;
+    }
+}
+
+struct WholeRun {
+    explicit WholeRun(int rows) {
+        report.setRows(test::sampleColumns(), test::manyRows(rows, 10));
+        report.run();
+    }
+    SampleReport report;
+};
+
+// A preview of many pages holds a few pages and rows, shows any page again as laid out, saves and
+// prints every page, and leaves no file behind once closed.
+TEST(ReportPreview, ALongReportHoldsAFewPagesAndRowsAndShowsEveryPageAgain) {
+    QTemporaryDir dir;
+    const WholeRun whole(3000);
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    const ReportDocument& document = f.report->document();
+    ASSERT_TRUE(f.report->isComplete());
+    ASSERT_EQ(f.preview->pageCount(), whole.report.document().pageCount());
+    ASSERT_GT(f.preview->pageCount(), 50);
+    // As a page begins, the last row placed and the next; none once the run is over.
+    EXPECT_EQ(f.report->mostRowsHeld, 2);
+    EXPECT_EQ(f.report->rowsHeld(), 0);
+    expectPagesOf(*f.preview, whole.report.document());
+    // The pages last laid out, and the three shown last from the file.
+    EXPECT_EQ(document.heldPages(), ReportDocument::PagesKeptLaidOut + ReportDocument::PagesKeptReadBack);
+    EXPECT_EQ(f.preview->findChild<QLabel*>("lEstado")->text(),
+              QString("Página %1 de %1").arg(f.preview->pageCount()));
+
+    QString error;
+    ASSERT_TRUE(f.preview->savePdfTo(dir.filePath("vista.pdf"), &error)) << error.toStdString();
+    ASSERT_TRUE(ReportRenderer::savePdf(whole.report.document(), dir.filePath("entero.pdf"),
+                                        f.preview->windowTitle(), &error));
+    const QString text = test::pdfText(dir.filePath("vista.pdf"));
+    EXPECT_TRUE(text.contains("PROMEDIO:"));
+    EXPECT_EQ(text, test::pdfText(dir.filePath("entero.pdf")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("impreso.pdf"));
+    ASSERT_TRUE(f.preview->printTo(printer, &error)) << error.toStdString();
+    QPrinter wholePrinter(QPrinter::HighResolution);
+    wholePrinter.setOutputFormat(QPrinter::PdfFormat);
+    wholePrinter.setOutputFileName(dir.filePath("entero-impreso.pdf"));
+    ASSERT_TRUE(PrintReport(whole.report.document(), wholePrinter, &error));
+    EXPECT_EQ(test::pdfText(dir.filePath("impreso.pdf")), test::pdfText(dir.filePath("entero-impreso.pdf")));
+
+    const QString file = document.pageStore()->fileName();
+    ASSERT_TRUE(QFile::exists(file));
+    f.preview->close();
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// A preview whose file cannot be made says so once and keeps every page in memory instead.
+TEST(ReportPreview, AFileThatCannotBeMadeIsToldAndEveryPageStillShows) {
+    test::ScopedScriptedUi ui;
+    QTemporaryDir dir;
+    const test::ScopedTempFolder missing(dir.filePath("no-existe"));
+    const WholeRun whole(3000);
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning() && !ui.messages().isEmpty(); }));
+    ASSERT_EQ(ui.messageTexts().size(), 1);
+    EXPECT_EQ(ui.messageTexts()[0], "No se pudo crear el archivo temporal de la vista preliminar: no hay "
+                                    "carpeta temporal. Las páginas se guardan en memoria.");
+    EXPECT_TRUE(f.report->document().pageStore()->fileName().isEmpty());
+    ASSERT_EQ(f.preview->pageCount(), whole.report.document().pageCount());
+    EXPECT_EQ(f.report->document().heldPages(), f.preview->pageCount());
+    expectPagesOf(*f.preview, whole.report.document());
+    QString error;
+    ASSERT_TRUE(f.preview->savePdfTo(dir.filePath("vista.pdf"), &error)) << error.toStdString();
+    EXPECT_TRUE(test::pdfText(dir.filePath("vista.pdf")).contains("PROMEDIO:"));
+    EXPECT_EQ(ui.messageTexts().size(), 1);
 }
 
 TEST(ReportPreview, ZoomsToPercentagesAndToTheWindow) {
