@@ -4,7 +4,10 @@
 // - the time from the button to the preview on screen with its first page painted, over the
 //   last month (a new preview window each time, the first opening in the process given apart);
 // - the delivery times report exported as a spreadsheet;
-// - the status layout over 100,000 rows fed directly, with the size of its page model.
+// - the status layout over 100,000 rows fed directly, with the size of its page model;
+// - the preview's whole run of the status layout over rows made as they are read, short and long,
+//   with the pages and rows it holds at the end and the process's peak memory (run one size per
+//   process, --benchmark_filter=BM_StatusPreviewRun/100000, for a peak of its own).
 // DESPACHOS_BENCH_DB names an existing suite database (a copy of a scale 100 one, say) to use
 // instead of building one.
 
@@ -25,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +72,25 @@ bool prepareDatabase() {
 
 QString pendingDispatch() {
     return arRep_FacturasRecogen2::Types().at(2);
+}
+
+// The columns of the status layout's rows, and its row `i` of a made-up month.
+QStringList statusColumns() {
+    return {"NUMERO", "FECHA",        "IDCLIENTE",       "TNOMBRE", "TNIT",
+            "RECIBE", "FECHA_RECIBE", "USUARIO_ENTREGA", "NOTAS",   "REPORTDATE"};
+}
+
+QVariantList statusRow(int i) {
+    return {QStringLiteral("FZ-%1").arg(100000 + i),
+            QStringLiteral("2024-03-%1 09:04:00.000").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+            QStringLiteral("C%1").arg(i % 997, 5, 10, QLatin1Char('0')),
+            QStringLiteral("CLIENTE DE PRUEBA NUMERO %1, S.A.").arg(i % 997),
+            QStringLiteral("%1-K").arg(1000000 + i % 997),
+            QStringLiteral("PERSONA QUE RECIBE %1").arg(i % 50),
+            QStringLiteral("2024-03-15 14:%1:09.000").arg(i % 60, 2, 10, QLatin1Char('0')),
+            QStringLiteral("demo"),
+            i % 4 == 0 ? QStringLiteral("RETIRA CON VEHICULO PROPIO") : QString(),
+            QStringLiteral("2024-03-20 08:05:09.000")};
 }
 
 void BM_StatusReportPdf(benchmark::State& state) {
@@ -152,7 +175,6 @@ void BM_StatusReportFirstPage(benchmark::State& state) {
         return;
     }
     const QDate today = QDate::currentDate();
-    int rows = 0;
     bool first = true;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -174,12 +196,15 @@ void BM_StatusReportFirstPage(benchmark::State& state) {
         if (first)
             state.counters["first_ms"] = seconds * 1000;
         first = false;
-        rows = preview->report().rowCount();
         preview->cancelRun();
         preview.reset();
         QApplication::processEvents();
     }
-    state.counters["rows"] = rows;
+    // The preview reads its rows as it lays them out: their count is the whole run's.
+    auto whole =
+        arRep_FacturasRecogen2::Prepare(arRep_FacturasRecogen2::Types().at(0), today.addMonths(-1), today);
+    whole->run();
+    state.counters["rows"] = whole->rowsDone();
 }
 BENCHMARK(BM_StatusReportFirstPage)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
@@ -203,29 +228,67 @@ void BM_TimesReportXls(benchmark::State& state) {
 }
 BENCHMARK(BM_TimesReportXls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The status layout's rows made one at a time as they are read, as a database's cursor hands them
+// over: nothing holds them but the report.
+class MadeRows final : public RowSource {
+public:
+    explicit MadeRows(int count) : m_count(count) {}
+    bool fetch(QVariantList* row, QString*) override {
+        if (m_next == m_count)
+            return false;
+        *row = statusRow(m_next++);
+        return true;
+    }
+
+private:
+    int m_count;
+    int m_next = 0;
+};
+
+// The preview's whole run, from its start to its last page, on screen (offscreen).
+void BM_StatusPreviewRun(benchmark::State& state) {
+    const int count = int(state.range(0));
+    int pages = 0;
+    int pagesHeld = 0;
+    int rowsHeld = 0;
+    for (auto _ : state) {
+        auto report = std::make_unique<arRep_FacturasRecogen2>();
+        report->setRowSource(statusColumns(), [count] { return std::make_shared<MadeRows>(count); });
+        auto preview = std::make_unique<ReportPreview>(std::move(report));
+        preview->resize(1000, 760);
+        preview->show();
+        if (!preview->start()) {
+            state.SkipWithError("the run did not start");
+            break;
+        }
+        while (preview->isRunning()) {
+            rowsHeld = std::max(rowsHeld, preview->report().rowsHeld());
+            QApplication::processEvents();
+        }
+        preview->lastPage();
+        QApplication::processEvents();
+        pages = preview->pageCount();
+        pagesHeld = preview->report().document().heldPages();
+    }
+    state.counters["pages"] = pages;
+    state.counters["pages_held"] = pagesHeld;
+    state.counters["most_rows_held"] = rowsHeld;
+    state.counters["peak_RSS_MB"] = despachos::bench::peakMemoryMB();
+}
+BENCHMARK(BM_StatusPreviewRun)->Arg(2000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The status layout over rows given directly: how the page model grows with the rows.
 void BM_StatusLayoutRows(benchmark::State& state) {
     const int count = int(state.range(0));
-    const QStringList columns{"NUMERO", "FECHA",        "IDCLIENTE",       "TNOMBRE", "TNIT",
-                              "RECIBE", "FECHA_RECIBE", "USUARIO_ENTREGA", "NOTAS",   "REPORTDATE"};
     QList<QVariantList> data;
     data.reserve(count);
     for (int i = 0; i < count; ++i)
-        data.append({QStringLiteral("FZ-%1").arg(100000 + i),
-                     QStringLiteral("2024-03-%1 09:04:00.000").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
-                     QStringLiteral("C%1").arg(i % 997, 5, 10, QLatin1Char('0')),
-                     QStringLiteral("CLIENTE DE PRUEBA NUMERO %1, S.A.").arg(i % 997),
-                     QStringLiteral("%1-K").arg(1000000 + i % 997),
-                     QStringLiteral("PERSONA QUE RECIBE %1").arg(i % 50),
-                     QStringLiteral("2024-03-15 14:%1:09.000").arg(i % 60, 2, 10, QLatin1Char('0')),
-                     QStringLiteral("demo"),
-                     i % 4 == 0 ? QStringLiteral("RETIRA CON VEHICULO PROPIO") : QString(),
-                     QStringLiteral("2024-03-20 08:05:09.000")});
+        data.append(statusRow(i));
     qsizetype model = 0;
     int pages = 0;
     for (auto _ : state) {
         arRep_FacturasRecogen2 report;
-        report.setRows(columns, data);
+        report.setRows(statusColumns(), data);
         report.run();
         model = report.document().memoryUse();
         pages = report.document().pageCount();
