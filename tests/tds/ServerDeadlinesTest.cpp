@@ -169,6 +169,12 @@ class DrippingClients : public ServerDeadlines, public ::testing::WithParamInter
 TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) {
     const Stage stage = GetParam().stage;
     tds::ServerSettings settings = shortLimits(m_demo.databasePath());
+    // Every dripper must still be held when the last has been set up. Under wine, whose sockets cost
+    // about forty times the native processor time, setting up sixty-four takes longer than the
+    // native deadline on a busy machine.
+    const int deadline = underWine() ? 4 * Deadline : Deadline;
+    settings.loginSeconds = deadline;
+    settings.messageSeconds = deadline;
     if (stage == Stage::TlsHandshake) {
         const TestCertificate& certificate = TestCertificate::trusted();
         ASSERT_TRUE(certificate.isValid());
@@ -215,15 +221,15 @@ TEST_P(DrippingClients, AreLetGoAtTheMessageDeadlineAndALegitimateClientGetsIn) 
     drippers.start();
     ASSERT_TRUE(holds(server, Clients));
     // However many drip, the legitimate client gets in.
-    const double served = secondsUntilServed(port, 10000 + 1000 * Deadline);
+    const double served = secondsUntilServed(port, 10000 + 1000 * deadline);
     EXPECT_GE(served, 0.0) << "not served while the drippers dripped";
     QElapsedTimer timer;
     timer.start();
-    while (drippers.ended() < Clients && timer.elapsed() < 10000)
+    while (drippers.ended() < Clients && timer.elapsed() < 10000 + 1000 * deadline)
         QThread::msleep(50);
     EXPECT_EQ(drippers.ended(), Clients);
     std::cout << "[ figure ] " << GetParam().name << ": a legitimate client served after " << served
-              << " s with " << Clients << " drippers and a deadline of " << Deadline << " s\n";
+              << " s with " << Clients << " drippers and a deadline of " << deadline << " s\n";
     EXPECT_TRUE(servedRaw(port));
 }
 
