@@ -152,6 +152,11 @@ std::unique_ptr<DbConnection> OdbcBackend::connectQtSql(const QString& qtDriver,
     std::unique_ptr<PhysicalLink> physical = PhysicalLink::open(link, error);
     if (!physical)
         return nullptr;
+    if (physical->connectionHandle() == nullptr) {
+        if (error)
+            *error = QStringLiteral("El controlador %1 no da una conexión ODBC.").arg(qtDriver);
+        return nullptr;
+    }
     OdbcPool::Settings notKept;
     notKept.enabled = false;
     return std::make_unique<OdbcConnection>(std::move(physical), std::move(link), serverCursor, notKept);

@@ -7,7 +7,8 @@
 //   encryption, and what FreeTDS needs beside;
 // - PhysicalLink (OdbcLink): one log-in and the session's settings;
 // - OdbcPool: the log-ins kept between operations and the one made ahead;
-// - OdbcConnection and OdbcResults: running a command, cancelling it, reading its results;
+// - OdbcConnection, OdbcStatement and OdbcResults: running a command on a statement of the
+//   program's own, cancelling it, reading its results;
 // - OdbcErrorText: what the user is told of a failure.
 //
 // Every connection logs in with the configured command time-out, so that the login window's
@@ -31,9 +32,9 @@ public:
     // (see OdbcPool::prepare); nothing when keeping connections is off.
     void prepare(const ConnectionOptions& options) override;
 
-    // A connection through one of Qt's SQL drivers, read the way this backend reads: "S" rows
-    // as they are read, otherwise all at once. The backend uses QODBC; tests use QSQLITE to
-    // run the same reading code without a server.
+    // A connection logged in through Qt's SQL driver `qtDriver` (QODBC: another driver holds no
+    // ODBC connection and is refused), read the way this backend reads: "S" rows as they are
+    // read, otherwise all at once. Tests reach the protocol test server with it.
     static std::unique_ptr<DbConnection> connectQtSql(const QString& qtDriver, const QString& databaseName,
                                                       const QString& connectOptions, bool serverCursor,
                                                       QString* error);

@@ -1,13 +1,9 @@
 #include "core/OdbcConnection.h"
 
-#include "core/OdbcApi.h"
 #include "core/OdbcErrorText.h"
 #include "core/OdbcResults.h"
+#include "core/OdbcStatement.h"
 
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlResult>
 #include <chrono>
 #include <condition_variable>
 #include <thread>
@@ -15,6 +11,10 @@
 namespace despachos {
 
 namespace {
+
+QString cancelledMessage() {
+    return QStringLiteral("La operación se canceló.");
+}
 
 // The caller's own time-out for one command, shorter than the connection's: when it passes before
 // the watch is dropped, `expired` runs on the watch's thread (it cancels the command).
@@ -72,16 +72,8 @@ void OdbcConnection::cancel() {
 
 void OdbcConnection::cancelStatement() {
     const std::lock_guard lock(m_runningMutex);
-    if (m_running == nullptr)
-        return;
-    // The statement handle of the command under way. Qt's driver keeps it until the query's next
-    // use or its end, both of which wait for this lock. It makes it inside exec(), just before the
-    // command goes out, and publishes it nowhere sooner: a cancel asked within that moment reads
-    // it while it is being written. Making the statement first (a prepared query) would close
-    // that gap, but FreeTDS sends a prepared "Exec" as a procedure call instead of the batch.
-    const QVariant handle = m_running->handle();
-    if (handle.isValid() && handle.metaType() == QMetaType::fromType<SQLHANDLE>())
-        SQLCancel(*static_cast<const SQLHANDLE*>(handle.constData()));
+    if (m_running != nullptr)
+        m_running->cancel();
 }
 
 bool OdbcConnection::replaceDeadLink(QString* error) {
@@ -114,7 +106,7 @@ RowSet OdbcConnection::execute(const QString& text, QString* error) {
     m_answerLost = false;
     if (m_cancelled.load()) {
         if (error)
-            *error = QStringLiteral("La operación se canceló.");
+            *error = cancelledMessage();
         return {};
     }
     settlePendingRows();
@@ -142,30 +134,37 @@ RowSet OdbcConnection::execute(const QString& text, QString* error) {
 
 RowSet OdbcConnection::run(const QString& text, QString* error) {
     m_timedOut = false;
-    QSqlQuery query(QSqlDatabase::database(m_link->name(), false));
-    query.setForwardOnly(true);
-    // DECIMAL and NUMERIC as numbers, as the embedded database gives them, not as text.
-    query.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    auto statement = std::make_unique<OdbcStatement>(m_link->connectionHandle());
+    if (!statement->isValid()) {
+        failed(statement->diagnostics(), text, error);
+        return {};
+    }
     bool done = false;
     {
         {
             const std::lock_guard lock(m_runningMutex);
-            m_running = query.result();
+            // Cancelled before the statement could be cancelled: the command does not go out.
+            if (m_cancelled.load()) {
+                if (error)
+                    *error = cancelledMessage();
+                return {};
+            }
+            m_running = statement.get();
         }
         const CommandWatch watch(m_commandSeconds, [this] {
             m_timedOut = true;
             cancelStatement();
         });
-        done = query.exec(text);
+        done = statement->execute(text);
         const std::lock_guard lock(m_runningMutex);
         m_running = nullptr;
     }
     if (!done) {
-        failed(query.lastError(), text, error);
+        failed(statement->diagnostics(), text, error);
         return {};
     }
     OdbcResults::Read read =
-        OdbcResults::read(std::move(query), m_serverCursor, m_suspect, m_settings.server);
+        OdbcResults::read(std::move(statement), m_serverCursor, m_suspect, m_settings.server);
     if (read.failure) {
         failed(*read.failure, text, error);
         return {};
@@ -175,7 +174,7 @@ RowSet OdbcConnection::run(const QString& text, QString* error) {
     return std::move(read.rows);
 }
 
-void OdbcConnection::failed(const QSqlError& failure, const QString& text, QString* error) {
+void OdbcConnection::failed(const OdbcErrorText::Diagnostics& failure, const QString& text, QString* error) {
     // A refusal may leave a transaction of the procedure open: rolled back before reuse.
     m_link->mayHoldTransaction = true;
     const bool timedOut = m_timedOut.load();

@@ -12,7 +12,10 @@
 // cancel() may be called from another thread while a command runs (the wait's "Cancelar", or the
 // caller's own time-out): it asks the driver to cancel the statement (SQLCancel). A server that
 // answers ends the command at once; one that answers nothing ends it at the driver's own
-// time-out. Either way the connection is dropped afterwards, never reused.
+// time-out. Either way the connection is dropped afterwards, never reused. Each command runs on a
+// statement of the connection's own (OdbcStatement), made before it is published for cancel()
+// and freed only after: cancel() never meets a statement half made or already freed, and a cancel
+// asked before the statement was published keeps the command from going out.
 
 #include "core/DbGateway.h"
 #include "core/OdbcLink.h"
@@ -23,12 +26,14 @@
 #include <mutex>
 #include <vector>
 
-class QSqlError;
-class QSqlResult;
-
 namespace despachos {
 
 class OdbcRowSource;
+class OdbcStatement;
+
+namespace OdbcErrorText {
+struct Diagnostics;
+}
 
 class OdbcConnection final : public DbConnection {
 public:
@@ -48,7 +53,7 @@ private:
     RowSet run(const QString& text, QString* error);
     void cancelStatement();
     bool replaceDeadLink(QString* error);
-    void failed(const QSqlError& failure, const QString& text, QString* error);
+    void failed(const OdbcErrorText::Diagnostics& failure, const QString& text, QString* error);
     void settlePendingRows();
 
     std::unique_ptr<PhysicalLink> m_link;
@@ -65,7 +70,7 @@ private:
 
     // The command under way, for cancel() from another thread.
     std::mutex m_runningMutex;
-    const QSqlResult* m_running = nullptr;
+    OdbcStatement* m_running = nullptr;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_timedOut{false};
 };

@@ -46,21 +46,33 @@ QString whatHappened(const QString& text) {
     return {};
 }
 
+// Adds the lines of one text of the driver to `lines`: the driver manager puts "[vendor][driver]"
+// before each of the driver's records, and Qt joins the records with a blank, so each prefix
+// starts a line of its own.
+void addLines(QString text, QStringList& lines) {
+    static const QRegularExpression prefixes(QStringLiteral("\\s*(\\[[^\\]]*\\]){2,}\\s*"));
+    text.replace(prefixes, QStringLiteral("\n"));
+    for (QString line : text.split(u'\n', Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        if (!line.isEmpty() && line.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) != 0 &&
+            !lines.contains(line))
+            lines.append(line);
+    }
+}
+
 } // namespace
 
-QString driverText(const QSqlError& error) {
-    // The driver manager puts "[vendor][driver]" before each of the driver's records, and Qt joins
-    // the records with a blank: each prefix starts a line of its own.
-    static const QRegularExpression prefixes(QStringLiteral("\\s*(\\[[^\\]]*\\]){2,}\\s*"));
+QString driverText(const Diagnostics& diagnostics) {
     QStringList lines;
-    for (QString part : {error.databaseText(), error.driverText()}) {
-        part.replace(prefixes, QStringLiteral("\n"));
-        for (QString line : part.split(u'\n', Qt::SkipEmptyParts)) {
-            line = line.trimmed();
-            if (!line.isEmpty() && line.compare(QLatin1String("Unknown error"), Qt::CaseInsensitive) != 0 &&
-                !lines.contains(line))
-                lines.append(line);
-        }
+    for (const Diagnostics::Record& record : diagnostics.records)
+        addLines(record.text, lines);
+    return lines.isEmpty() ? diagnostics.call : lines.join(u'\n');
+}
+
+QString driverText(const QSqlError& error) {
+    QStringList lines;
+    for (const QString& part : {error.databaseText(), error.driverText()}) {
+        addLines(part, lines);
         // The database's text says it; Qt's own ("Unable to execute statement") adds nothing then.
         if (!lines.isEmpty())
             break;
@@ -68,28 +80,21 @@ QString driverText(const QSqlError& error) {
     return lines.join(u'\n');
 }
 
-bool answerLost(const QSqlError& error) {
-    static const QStringList states = {QStringLiteral("08S01"), QStringLiteral("08S02"),
-                                       QStringLiteral("08003"), QStringLiteral("08007"),
-                                       QStringLiteral("HYT00"), QStringLiteral("HYT01")};
-    static const QStringList numbers = {QStringLiteral("20003"), QStringLiteral("20004"),
-                                        QStringLiteral("20006"), QStringLiteral("20017"),
-                                        QStringLiteral("20047")};
-    const QStringList codes = error.nativeErrorCode().split(u';', Qt::SkipEmptyParts);
-    for (const QString& code : codes)
-        if (states.contains(code.trimmed()) || numbers.contains(code.trimmed()))
-            return true;
+bool answerLost(const Diagnostics& diagnostics) {
+    // ODBC 3's states and the ODBC 2 ones a driver manager gives an application of that version.
+    static const QStringList states = {
+        QStringLiteral("08S01"), QStringLiteral("08S02"), QStringLiteral("08003"), QStringLiteral("08007"),
+        QStringLiteral("HYT00"), QStringLiteral("HYT01"), QStringLiteral("S1T00")};
+    static const QList<int> numbers = {20003, 20004, 20006, 20017, 20047};
     static const QRegularExpression texts = caseless(
         "Read from the server failed|Write to the server failed|Timeout expired|Communication link failure|"
         "Unexpected EOF from the server|Server closed the connection|connection (is )?dead|"
         "Operation canceled|Operation cancelled");
-    return texts.match(error.databaseText()).hasMatch() || texts.match(error.driverText()).hasMatch();
-}
-
-bool cancelled(const QSqlError& error) {
-    static const QRegularExpression texts = caseless("Operation cancel+ed|HY008");
-    return texts.match(error.nativeErrorCode()).hasMatch() || texts.match(error.databaseText()).hasMatch() ||
-           texts.match(error.driverText()).hasMatch();
+    for (const Diagnostics::Record& record : diagnostics.records)
+        if (states.contains(record.state) || numbers.contains(record.nativeError) ||
+            texts.match(record.text).hasMatch())
+            return true;
+    return false;
 }
 
 QString connectFailed(const QString& server, const QString& driverText, ServerProbe::Reach reach) {

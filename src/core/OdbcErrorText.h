@@ -11,21 +11,35 @@
 
 #include "core/ServerProbe.h"
 
+#include <QList>
 #include <QString>
 
 class QSqlError;
 
 namespace despachos::OdbcErrorText {
 
-// The driver's text of a failure, without the "[vendor][driver][SQL Server]" prefixes the driver
-// manager puts before it, and without Qt's "Unknown error" when the driver said nothing.
+// What the driver said of a failed call: its diagnostic records in order (SQLGetDiagRec), and
+// what the call was, for a driver that said nothing.
+struct Diagnostics {
+    struct Record {
+        QString state; // the SQLSTATE, "08S01"
+        int nativeError = 0;
+        QString text;
+    };
+    QList<Record> records;
+    QString call;
+};
+
+// The driver's text of a failure, one line per record, without the "[vendor][driver][SQL Server]"
+// prefixes the driver manager puts before each, and without "Unknown error"; the call when the
+// driver said nothing.
+QString driverText(const Diagnostics& diagnostics);
+// The same of a failure Qt's SQL module reports (the log-in and the session's settings).
 QString driverText(const QSqlError& error);
 
 // Whether a failed command lost its answer with the link (the driver's states for a broken link
 // or a time-out, FreeTDS's numbers and texts for them): it may or may not have been done.
-bool answerLost(const QSqlError& error);
-// Whether the driver's text says the command was cancelled at the program's request.
-bool cancelled(const QSqlError& error);
+bool answerLost(const Diagnostics& diagnostics);
 
 // A log-in that failed: why, in Spanish (no answer, refused, the server not found, the login
 // refused), from what the program found itself trying the server's port (`reach`) or else from

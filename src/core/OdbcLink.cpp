@@ -20,7 +20,7 @@ QString nextConnectionName() {
 }
 
 // The ODBC connection handle under a connection of Qt's ODBC driver; nullptr for another driver.
-SQLHANDLE connectionHandle(const QSqlDatabase& database) {
+SQLHANDLE handleOf(const QSqlDatabase& database) {
     const QVariant handle = database.driver() ? database.driver()->handle() : QVariant();
     if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
         return nullptr;
@@ -29,8 +29,7 @@ SQLHANDLE connectionHandle(const QSqlDatabase& database) {
 
 // The command time-out as the default of the connection's statements, for a driver that takes
 // it there; FreeTDS refuses it and has it from its "Timeout" attribute (OdbcConnectionText).
-void setQueryTimeout(const QSqlDatabase& database, int seconds) {
-    SQLHANDLE connection = connectionHandle(database);
+void setQueryTimeout(SQLHANDLE connection, int seconds) {
     if (connection == nullptr || seconds <= 0)
         return;
     static_cast<void>(SQLSetConnectAttr(connection, SQL_ATTR_QUERY_TIMEOUT,
@@ -43,14 +42,17 @@ void setQueryTimeout(const QSqlDatabase& database, int seconds) {
 std::unique_ptr<PhysicalLink> PhysicalLink::open(const Settings& settings, QString* error) {
     const QString name = nextConnectionName();
     QString failure;
+    SQLHANDLE connection = nullptr;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(settings.qtDriver, name);
         database.setDatabaseName(settings.databaseName);
         database.setConnectOptions(settings.connectOptions);
-        if (database.open())
-            setQueryTimeout(database, settings.querySeconds);
-        else
+        if (database.open()) {
+            connection = handleOf(database);
+            setQueryTimeout(connection, settings.querySeconds);
+        } else {
             failure = OdbcErrorText::driverText(database.lastError());
+        }
         if (failure.isEmpty() && !database.isOpen())
             failure = QStringLiteral("el controlador no dio el motivo.");
     }
@@ -60,7 +62,7 @@ std::unique_ptr<PhysicalLink> PhysicalLink::open(const Settings& settings, QStri
             *error = failure;
         return nullptr;
     }
-    std::unique_ptr<PhysicalLink> link(new PhysicalLink(name, settings));
+    std::unique_ptr<PhysicalLink> link(new PhysicalLink(name, settings, connection));
     if (!settings.sessionText.isEmpty()) {
         QSqlQuery query(QSqlDatabase::database(name, false));
         query.setForwardOnly(true);
@@ -95,11 +97,10 @@ void PhysicalLink::handTo(QThread* thread) {
 bool PhysicalLink::looksAlive() const {
     if (broken)
         return false;
-    SQLHANDLE connection = connectionHandle(QSqlDatabase::database(m_name, false));
-    if (connection == nullptr)
+    if (m_connection == nullptr)
         return true;
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return !(SQL_SUCCEEDED(SQLGetConnectAttr(connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+    return !(SQL_SUCCEEDED(SQLGetConnectAttr(m_connection, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
              dead == SQL_CD_TRUE);
 }
 

@@ -6,7 +6,7 @@
 // call; nothing here looks at the driver's socket.
 //
 //     std::unique_ptr<PhysicalLink> link = PhysicalLink::open(settings, &error);
-//     QSqlQuery query(QSqlDatabase::database(link->name(), false));
+//     OdbcStatement statement(link->connectionHandle());
 
 #include <QElapsedTimer>
 #include <QString>
@@ -35,6 +35,9 @@ public:
 
     // The name of its connection in Qt's SQL module.
     const QString& name() const { return m_name; }
+    // The ODBC connection handle (SQLHDBC) Qt's driver holds; nullptr under another of Qt's
+    // drivers. It lives as long as the link.
+    void* connectionHandle() const { return m_connection; }
     const Settings& settings() const { return m_settings; }
     // The pool's key: the same server, log-in and command time-out. How long the log-in itself
     // might wait does not matter once it is made.
@@ -55,10 +58,11 @@ public:
     QElapsedTimer idle;
 
 private:
-    PhysicalLink(QString name, Settings settings)
-        : m_name(std::move(name)), m_settings(std::move(settings)) {}
+    PhysicalLink(QString name, Settings settings, void* connection)
+        : m_name(std::move(name)), m_settings(std::move(settings)), m_connection(connection) {}
     QString m_name;
     Settings m_settings;
+    void* m_connection;
 };
 
 } // namespace despachos

@@ -1,17 +1,17 @@
 #pragma once
 
-// Reading what a command gave through Qt's ODBC driver, the way the gateway wants it: the first
+// Reading what a command gave on its ODBC statement, the way the gateway wants it: the first
 // result that has columns, as rows at once or (a server cursor, cursor place "S") as they are
 // read. Every result of the batch is looked at: an error anywhere in it, after row counts or after
 // the rows, makes the command a failure, whatever came before it.
 
 #include "core/DbGateway.h"
+#include "core/OdbcErrorText.h"
+#include "core/OdbcStatement.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 #include <deque>
+#include <memory>
 #include <optional>
-#include <vector>
 
 namespace despachos {
 
@@ -21,22 +21,21 @@ class OdbcRowSource final : public RowSource {
 public:
     // `suspect` is set when reading fails: the connection under the rows is then in doubt.
     // `server` names the server in the message of such a failure.
-    OdbcRowSource(QSqlQuery&& query, std::vector<bool> longText, std::shared_ptr<bool> suspect,
-                  QString server);
+    OdbcRowSource(std::unique_ptr<OdbcStatement> statement, std::shared_ptr<bool> suspect, QString server);
 
     bool fetch(QVariantList* row, QString* error) override;
     // Rows not yet read are left on the connection.
-    bool pending() const { return m_query.isActive(); }
+    bool pending() const { return m_statement != nullptr; }
     // Reads them into memory.
     void bufferRest();
     // The connection is going away: what has not been read is dropped.
-    void detach() { m_query = QSqlQuery(); }
+    void detach() { m_statement.reset(); }
 
 private:
-    // The end of the rows: the results after them are read for an error; the message of one.
+    // The end of the rows: the results after them are read for an error, and the statement is
+    // freed; the message of an error.
     QString finish();
-    QSqlQuery m_query;
-    std::vector<bool> m_longText;
+    std::unique_ptr<OdbcStatement> m_statement;
     std::deque<QVariantList> m_buffer;
     QString m_error;
     std::shared_ptr<bool> m_suspect;
@@ -45,19 +44,17 @@ private:
 
 namespace OdbcResults {
 
-// What an executed command gave: rows, or the driver's error that made it a failure.
+// What an executed command gave: rows, or the driver's diagnostics that made it a failure.
 struct Read {
     RowSet rows;
-    std::optional<QSqlError> failure;
+    std::optional<OdbcErrorText::Diagnostics> failure;
     std::shared_ptr<OdbcRowSource> source; // the rows of a server cursor, still on the connection
 };
 
-// Reads the results of `query`, which exec() ran with success; a server cursor's rows come as a
-// source that sets `suspect` and names `server` when it fails.
-Read read(QSqlQuery&& query, bool serverCursor, const std::shared_ptr<bool>& suspect, const QString& server);
-
-// The failure that ends the results after the current one, if any: the rest of the batch is read.
-std::optional<QSqlError> failureInRest(QSqlQuery& query);
+// Reads the results of `statement`, which execute() ran with success; a server cursor's rows come
+// as a source that sets `suspect` and names `server` when it fails.
+Read read(std::unique_ptr<OdbcStatement> statement, bool serverCursor, const std::shared_ptr<bool>& suspect,
+          const QString& server);
 
 } // namespace OdbcResults
 

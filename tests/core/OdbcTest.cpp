@@ -1,7 +1,9 @@
 #include "ScriptedUi.h"
 #include "core/DbGateway.h"
 #include "core/IniFile.h"
+#include "core/OdbcApi.h"
 #include "core/OdbcBackend.h"
+#include "core/OdbcStatement.h"
 #include "core/RunContext.h"
 
 #include <QElapsedTimer>
@@ -348,108 +350,68 @@ TEST_F(OdbcUnreachable, RunningAfterTheFailedOpenDoesNotCrash) {
 
 namespace {
 
-// The reading code of the ODBC backend, run over Qt's SQLite driver: no server needed.
-class QtSqlReading : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_path = m_dir.filePath(QStringLiteral("rows.sqlite"));
-        auto setup = connect(false);
-        ASSERT_NE(setup, nullptr);
-        QString error;
-        ASSERT_TRUE(
-            setup
-                ->execute(QStringLiteral("CREATE TABLE Facturas (SERIE TEXT, NUMERO INTEGER, Monto REAL, "
-                                         "Notas TEXT)"),
-                          &error)
-                .ok())
-            << qPrintable(error);
-        for (int i = 1; i <= 5; ++i)
-            ASSERT_TRUE(setup
-                            ->execute(QStringLiteral("INSERT INTO Facturas VALUES ('A', %1, %1.5, %2)")
-                                          .arg(i)
-                                          .arg(i % 2 ? QStringLiteral("NULL") : QStringLiteral("'O''Brien'")),
-                                      &error)
-                            .ok())
-                << qPrintable(error);
-    }
-    std::unique_ptr<DbConnection> connect(bool serverCursor) {
-        QString error;
-        auto connection =
-            OdbcBackend::connectQtSql(QStringLiteral("QSQLITE"), m_path, QString(), serverCursor, &error);
-        EXPECT_NE(connection, nullptr) << qPrintable(error);
-        return connection;
-    }
-    static QList<int> numbers(RowSet& rows) {
-        QList<int> seen;
-        for (; !rows.eof(); rows.moveNext())
-            seen << rows.value(QStringLiteral("numero")).toInt();
-        return seen;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_path;
-};
-
-TEST_F(QtSqlReading, ClientCursorReadsEverythingAtOnce) {
-    auto connection = connect(false);
+// The backend reads through ODBC statements of its own (the reading itself is tested against the
+// protocol test server, in test_tds): a driver of Qt's that is missing, or that holds no ODBC
+// connection, gives no connection.
+TEST(QtSqlDrivers, MissingDriverIsAnOpenFailure) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
     QString error;
-    RowSet rows = connection->execute(QStringLiteral("SELECT * FROM Facturas ORDER BY NUMERO"), &error);
-    ASSERT_TRUE(rows.ok());
-    EXPECT_EQ(rows.columns(), QStringList({QStringLiteral("SERIE"), QStringLiteral("NUMERO"),
-                                           QStringLiteral("Monto"), QStringLiteral("Notas")}));
-    EXPECT_EQ(rows.rowCount(), 5);
-    EXPECT_TRUE(rows.isNull(QStringLiteral("NOTAS")));
-    EXPECT_FALSE(rows.value(QStringLiteral("NOTAS")).isValid());
-    rows.moveNext();
-    EXPECT_EQ(rows.text(QStringLiteral("notas")), QStringLiteral("O'Brien"));
-    EXPECT_DOUBLE_EQ(rows.value(QStringLiteral("MONTO")).toDouble(), 2.5);
-    EXPECT_EQ(numbers(rows), QList<int>({2, 3, 4, 5}));
-}
-
-TEST_F(QtSqlReading, ServerCursorRowsSurviveAnotherCommandOnTheConnection) {
-    auto connection = connect(true);
-    QString error;
-    RowSet first = connection->execute(QStringLiteral("SELECT * FROM Facturas ORDER BY NUMERO"), &error);
-    ASSERT_TRUE(first.ok());
-    ASSERT_FALSE(first.eof());
-    EXPECT_EQ(first.value(QStringLiteral("NUMERO")).toInt(), 1);
-    first.moveNext();
-    // Another command before the first rows are all read.
-    RowSet second = connection->execute(QStringLiteral("SELECT COUNT(*) AS N FROM Facturas"), &error);
-    ASSERT_TRUE(second.ok()) << qPrintable(error);
-    EXPECT_EQ(second.value(QStringLiteral("N")).toInt(), 5);
-    EXPECT_EQ(numbers(first), QList<int>({2, 3, 4, 5}));
-    EXPECT_TRUE(first.ok());
-}
-
-TEST_F(QtSqlReading, ClosingTheConnectionEndsUnreadRows) {
-    auto connection = connect(true);
-    QString error;
-    RowSet rows = connection->execute(QStringLiteral("SELECT * FROM Facturas"), &error);
-    ASSERT_FALSE(rows.eof());
-    connection.reset();
-    rows.moveNext();
-    EXPECT_TRUE(rows.eof());
-}
-
-TEST_F(QtSqlReading, RefusedCommandGivesTheDatabaseText) {
-    for (const bool serverCursor : {false, true}) {
-        auto connection = connect(serverCursor);
-        QString error;
-        RowSet rows = connection->execute(QStringLiteral("SELECT * FROM NoSuchTable"), &error);
-        EXPECT_FALSE(rows.ok());
-        EXPECT_TRUE(error.contains(QStringLiteral("NoSuchTable"))) << qPrintable(error);
-        // The connection stays usable.
-        EXPECT_TRUE(connection->execute(QStringLiteral("UPDATE Facturas SET Monto = Monto"), &error).ok());
-    }
-}
-
-TEST_F(QtSqlReading, MissingDriverIsAnOpenFailure) {
-    QString error;
-    EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QNOSUCHDRIVER"), m_path, QString(), false, &error),
+    EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QNOSUCHDRIVER"),
+                                        dir.filePath(QStringLiteral("a.sqlite")), QString(), false, &error),
               nullptr);
     EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(QtSqlDrivers, DriverWithoutAnOdbcConnectionIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    EXPECT_EQ(OdbcBackend::connectQtSql(QStringLiteral("QSQLITE"), dir.filePath(QStringLiteral("a.sqlite")),
+                                        QString(), false, &error),
+              nullptr);
+    EXPECT_EQ(error, QStringLiteral("El controlador QSQLITE no da una conexión ODBC."));
+}
+
+// The kind each ODBC type of a column is read as: the types Qt's ODBC driver gives them with its
+// "low precision double" policy (the protocol test server gives only some of these; the rest come
+// from SQL Server's drivers: SMALLINT, TINYINT, MONEY as DECIMAL, REAL, DATE, TIME, GUID, VARCHAR).
+struct KindCase {
+    int sqlType;
+    bool isUnsigned;
+    OdbcStatement::Kind kind;
+};
+
+TEST(OdbcColumnKinds, AreTheTypesQtsDriverGave) {
+    using Kind = OdbcStatement::Kind;
+    const KindCase cases[] = {
+        {SQL_INTEGER, false, Kind::Int},
+        {SQL_INTEGER, true, Kind::UInt},
+        {SQL_SMALLINT, false, Kind::Int},
+        {SQL_BIT, true, Kind::UInt},
+        {SQL_TINYINT, false, Kind::UInt},
+        {SQL_BIGINT, false, Kind::BigInt},
+        {SQL_BIGINT, true, Kind::UBigInt},
+        {SQL_DECIMAL, false, Kind::Double},
+        {SQL_NUMERIC, false, Kind::Double},
+        {SQL_FLOAT, false, Kind::Double},
+        {SQL_DOUBLE, false, Kind::Double},
+        {SQL_REAL, false, Kind::Double},
+        {SQL_TYPE_DATE, false, Kind::Date},
+        {SQL_DATE, false, Kind::Date},
+        {SQL_TYPE_TIME, false, Kind::Time},
+        {-154, false, Kind::Time},
+        {SQL_TYPE_TIMESTAMP, false, Kind::DateTime},
+        {SQL_TIMESTAMP, false, Kind::DateTime},
+        {SQL_VARCHAR, false, Kind::Text},
+        {SQL_WLONGVARCHAR, false, Kind::Text},
+        {SQL_GUID, false, Kind::Text},
+        {SQL_VARBINARY, false, Kind::Binary},
+        {SQL_LONGVARBINARY, false, Kind::Binary},
+        {-155, false, Kind::Binary},
+    };
+    for (const KindCase& c : cases)
+        EXPECT_EQ(OdbcStatement::kindOf(c.sqlType, c.isUnsigned), c.kind) << c.sqlType << ' ' << c.isUnsigned;
 }
 
 } // namespace
