@@ -16,6 +16,10 @@ QString cancelledMessage() {
     return QStringLiteral("La operación se canceló.");
 }
 
+// How long after a command's start the driver has surely written it (a few hundred bytes into the
+// socket's buffer take microseconds).
+constexpr std::chrono::milliseconds CancelAfterStart{50};
+
 // The caller's own time-out for one command, shorter than the connection's: when it passes before
 // the watch is dropped, `expired` runs on the watch's thread (it cancels the command).
 class CommandWatch {
@@ -71,9 +75,22 @@ void OdbcConnection::cancel() {
 }
 
 void OdbcConnection::cancelStatement() {
-    const std::lock_guard lock(m_runningMutex);
-    if (m_running != nullptr)
-        m_running->cancel();
+    std::unique_lock lock(m_runningMutex);
+    if (m_running == nullptr)
+        return;
+    // FreeTDS takes a cancel from another thread safely only once its call waits for the answer:
+    // one that comes while the call is still starting or writing the command may corrupt the
+    // request it writes. A cancel asked that early waits until the command has gone out.
+    const auto due = m_runningSince + CancelAfterStart;
+    if (std::chrono::steady_clock::now() < due) {
+        const int run = m_runNumber;
+        lock.unlock();
+        std::this_thread::sleep_until(due);
+        lock.lock();
+        if (m_running == nullptr || m_runNumber != run)
+            return;
+    }
+    m_running->cancel();
 }
 
 bool OdbcConnection::replaceDeadLink(QString* error) {
@@ -150,6 +167,8 @@ RowSet OdbcConnection::run(const QString& text, QString* error) {
                 return {};
             }
             m_running = statement.get();
+            m_runningSince = std::chrono::steady_clock::now();
+            ++m_runNumber;
         }
         const CommandWatch watch(m_commandSeconds, [this] {
             m_timedOut = true;

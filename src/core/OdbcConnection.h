@@ -22,6 +22,7 @@
 #include "core/OdbcPool.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -68,9 +69,12 @@ private:
     std::shared_ptr<bool> m_suspect = std::make_shared<bool>(false);
     std::vector<std::weak_ptr<OdbcRowSource>> m_sources;
 
-    // The command under way, for cancel() from another thread.
+    // The command under way, for cancel() from another thread: its statement, when it was
+    // published, and which command of the connection it is.
     std::mutex m_runningMutex;
     OdbcStatement* m_running = nullptr;
+    std::chrono::steady_clock::time_point m_runningSince;
+    int m_runNumber = 0;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_timedOut{false};
 };
