@@ -49,6 +49,11 @@ void ReportDocument::reset(QPageSize::PageSizeId paper, QPageLayout::Orientation
     m_nameKeys.clear();
 }
 
+QString ReportDocument::pageLostError() {
+    return QStringLiteral("No se pudo leer de nuevo una página del reporte desde su archivo temporal: "
+                          "el reporte no se escribió completo.");
+}
+
 std::span<const ReportDrawItem> ReportDocument::items(int page) const {
     if (page < 0 || page >= pageCount())
         return {};
@@ -77,8 +82,10 @@ const ReportDocument::ReadBack* ReportDocument::readBack(int page) const {
         return &m_readBack.front();
     }
     ReadBack read{page, {}};
-    if (!m_store || !m_store->read(page, &read.items, &m_readTexts))
+    if (!m_store || !m_store->read(page, &read.items, &m_readTexts)) {
+        ++m_pagesNotReadBack;
         return nullptr;
+    }
     for (ReportDrawItem& item : read.items) {
         if (item.kind == ReportDrawItem::Text)
             item.flags |= ReportDrawItem::ReadBack;

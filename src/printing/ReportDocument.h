@@ -126,6 +126,11 @@ public:
     bool storePagesBefore(int page, std::span<ReportDrawItem> pending, QString* error);
     // Pages whose items are in memory now.
     int heldPages() const;
+    // How many times a stored page could not be read back (a read error of the disk): it was
+    // drawn empty. A writer compares it before and after, and fails rather than give a document
+    // with empty pages (pageLostError).
+    int pagesNotReadBack() const { return m_pagesNotReadBack; }
+    static QString pageLostError();
 
     // The bytes of the texts buffer an item's text takes: a date's value follows its text.
     static qsizetype storedTextSize(const ReportDrawItem& item);
@@ -157,6 +162,7 @@ private:
     QByteArray m_texts; // UTF-8: half the room of UTF-16 for the usual texts
     std::unique_ptr<ReportPageStore> m_store;
     bool m_storeFailed = false;
+    mutable int m_pagesNotReadBack = 0;
     // The pages read back from the store, the last asked for first, and their texts.
     mutable std::deque<ReadBack> m_readBack;
     mutable QByteArray m_readTexts;

@@ -100,8 +100,14 @@ bool ReportXlsExport::save(ReportSheet& sheet, const ReportDocument& document, c
 
 bool ReportXlsExport::save(const ReportDocument& document, const QString& path, QString* error) {
     ReportSheet sheet;
+    const int lostBefore = document.pagesNotReadBack();
     for (int page = 0; page < document.pageCount(); ++page)
         sheet.addPage(document, page);
+    if (document.pagesNotReadBack() != lostBefore) {
+        if (error)
+            *error = ReportDocument::pageLostError();
+        return false;
+    }
     return save(sheet, document, path, error);
 }
 

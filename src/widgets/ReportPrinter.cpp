@@ -44,7 +44,15 @@ bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* err
                          : QStringLiteral("No se pudo iniciar la impresión.");
         return false;
     }
+    const int lostBefore = document.pagesNotReadBack();
     ReportRenderer::paintPages(painter, printer, document, from, to, copies);
+    if (document.pagesNotReadBack() != lostBefore) {
+        printer.abort();
+        painter.end();
+        if (error)
+            *error = ReportDocument::pageLostError();
+        return false;
+    }
     painter.end();
     if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         if (error)

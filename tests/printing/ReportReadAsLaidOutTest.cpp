@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -345,6 +346,35 @@ TEST(ReportPageStore, AStoredRunSavesTheSamePdfAndItsFileGoesWithItsStore) {
 #endif
     run.stored.setPageStore(nullptr);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A page the file can no longer give back fails the workbook and the PDF, each told, rather than
+// give them with the page left empty.
+TEST(ReportPageStore, APageTheFileCannotGiveBackFailsTheWorkbookAndThePdf) {
+    StoredAndWhole run;
+    ASSERT_TRUE(run.stored.isComplete());
+    ASSERT_TRUE(QFile::resize(run.stored.document().pageStore()->fileName(), 64));
+    QTemporaryDir dir;
+    const struct {
+        const char* file;
+        std::function<bool(const QString&, QString*)> save;
+    } writers[] = {
+        {"hoja.xls",
+         [&](const QString& path, QString* error) {
+             return ReportXlsExport::save(run.stored.document(), path, error);
+         }},
+        {"reporte.pdf",
+         [&](const QString& path, QString* error) {
+             return ReportRenderer::savePdf(run.stored.document(), path, "Reporte", error);
+         }},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.file);
+        QString error;
+        EXPECT_FALSE(writer.save(dir.filePath(writer.file), &error));
+        EXPECT_EQ(error, ReportDocument::pageLostError());
+        EXPECT_FALSE(QFile::exists(dir.filePath(writer.file)));
+    }
 }
 
 TEST(ReportPageStore, AShortRunNeverMakesTheFile) {

@@ -211,6 +211,36 @@ TEST(ReportPreview, ALongReportHoldsAFewPagesAndRowsAndShowsEveryPageAgain) {
     EXPECT_FALSE(QFile::exists(file));
 }
 
+// A page its file can no longer give back (a read error of the disk) makes the PDF and the print
+// fail, told, instead of giving them with the page left empty; the file saved before stays whole.
+TEST(ReportPreview, APageTheFileCannotGiveBackFailsThePdfAndThePrint) {
+    QTemporaryDir dir;
+    PreviewFixture f(3000);
+    ASSERT_TRUE(f.preview->start());
+    ASSERT_TRUE(processUntil([&] { return !f.preview->isRunning(); }));
+    const QString saved = dir.filePath("vista.pdf");
+    QString error;
+    ASSERT_TRUE(f.preview->savePdfTo(saved, &error)) << error.toStdString();
+    const auto contents = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = contents(saved);
+
+    // The file loses its pages but the first.
+    ASSERT_TRUE(QFile::resize(f.report->document().pageStore()->fileName(), 64));
+    EXPECT_FALSE(f.preview->savePdfTo(saved, &error));
+    EXPECT_EQ(error, ReportDocument::pageLostError());
+    EXPECT_EQ(contents(saved), before);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("impreso.pdf"));
+    error.clear();
+    EXPECT_FALSE(f.preview->printTo(printer, &error));
+    EXPECT_EQ(error, ReportDocument::pageLostError());
+}
+
 // A preview whose file cannot be made says so once and keeps every page in memory instead.
 TEST(ReportPreview, AFileThatCannotBeMadeIsToldAndEveryPageStillShows) {
     test::ScopedScriptedUi ui;
