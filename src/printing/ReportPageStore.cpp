@@ -12,17 +12,18 @@ ReportPageStore::ReportPageStore() = default;
 ReportPageStore::~ReportPageStore() = default;
 
 // In the system's temporary folder and no other: a folder that is not there (TMPDIR naming one
-// that is gone) leaves Qt's temporary path empty, which would put the file in the working folder.
+// that is gone) leaves Qt's temporary path empty on Debian, which would put the file in the
+// working folder; Windows names it all the same.
 bool ReportPageStore::open(QString* error) {
     const QString folder = QDir::tempPath();
+    const bool noFolder = folder.isEmpty() || !QDir(folder).exists();
     auto file =
         std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("despachos-vista-XXXXXX")));
-    if (folder.isEmpty() || !file->open()) {
+    if (noFolder || !file->open()) {
         if (error)
-            *error =
-                QStringLiteral("No se pudo crear el archivo temporal de la vista preliminar: %1. Las "
-                               "páginas se guardan en memoria.")
-                    .arg(folder.isEmpty() ? QStringLiteral("no hay carpeta temporal") : file->errorString());
+            *error = QStringLiteral("No se pudo crear el archivo temporal de la vista preliminar: %1. Las "
+                                    "páginas se guardan en memoria.")
+                         .arg(noFolder ? QStringLiteral("no hay carpeta temporal") : file->errorString());
         return false;
     }
     m_file = std::move(file);

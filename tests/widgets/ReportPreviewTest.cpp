@@ -32,6 +32,7 @@
 #include <QTranslator>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace despachos {
 namespace {
@@ -245,7 +246,7 @@ TEST(ReportPreview, APageTheFileCannotGiveBackFailsThePdfAndThePrint) {
 TEST(ReportPreview, AFileThatCannotBeMadeIsToldAndEveryPageStillShows) {
     test::ScopedScriptedUi ui;
     QTemporaryDir dir;
-    const test::ScopedTempFolder missing(dir.filePath("no-existe"));
+    std::optional<test::ScopedTempFolder> missing(std::in_place, dir.filePath("no-existe"));
     const WholeRun whole(3000);
     PreviewFixture f(3000);
     ASSERT_TRUE(f.preview->start());
@@ -259,6 +260,7 @@ TEST(ReportPreview, AFileThatCannotBeMadeIsToldAndEveryPageStillShows) {
     expectPagesOf(*f.preview, whole.report.document());
     QString error;
     ASSERT_TRUE(f.preview->savePdfTo(dir.filePath("vista.pdf"), &error)) << error.toStdString();
+    missing.reset(); // the tool that reads the PDF's text back needs a temporary folder under wine
     EXPECT_TRUE(test::pdfText(dir.filePath("vista.pdf")).contains("PROMEDIO:"));
     EXPECT_EQ(ui.messageTexts().size(), 1);
 }
