@@ -402,6 +402,7 @@ void Connection::read(sqlite3_stmt* statement, RowSink& sink) {
     }
     sink.declaredTypes(declared);
     sink.columns(reader.columns());
+    const bool weighs = sink.weighsRows();
     std::vector<Value> row;
     for (;;) {
         const int rc = sqlite3_step(statement);
@@ -411,7 +412,9 @@ void Connection::read(sqlite3_stmt* statement, RowSink& sink) {
         if (rc != SQLITE_ROW) {
             fail(rc);
         }
-        sink.rowBytes(reader.bytes());
+        if (weighs) {
+            sink.rowBytes(reader.bytes());
+        }
         reader.fill(row);
         sink.row(row);
     }

@@ -43,6 +43,9 @@ public:
     virtual void declaredTypes(const std::vector<std::string>& types) { (void)types; }
     // Called once, before any row.
     virtual void columns(const std::vector<std::string>& names) = 0;
+    // Whether the sink weighs each row before it is read (rowBytes): weighing asks the statement for
+    // every value's size, a cost a sink that holds no budget does not pay.
+    virtual bool weighsRows() const { return false; }
     // The bytes of the texts and blobs of the row about to be read, before they are copied out of
     // the statement; a sink that cannot hold them stops the reading by raising.
     virtual void rowBytes(std::size_t bytes) { (void)bytes; }

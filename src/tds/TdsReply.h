@@ -99,6 +99,7 @@ public:
 
     void declaredTypes(const std::vector<std::string>& types) override { m_declared = types; }
     void columns(const std::vector<std::string>& names) override { m_names = names; }
+    bool weighsRows() const override { return m_memory != nullptr; }
     void rowBytes(std::size_t bytes) override;
     void row(std::vector<suitedb::Value>& values) override;
     void whole(suitedb::Result&& result) override {
