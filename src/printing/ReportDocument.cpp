@@ -54,6 +54,14 @@ QString ReportDocument::pageLostError() {
                           "el reporte no se escribió completo.");
 }
 
+bool ReportDocument::noPageLostSince(int before, QString* error) const {
+    if (m_pagesNotReadBack == before)
+        return true;
+    if (error)
+        *error = pageLostError();
+    return false;
+}
+
 std::span<const ReportDrawItem> ReportDocument::items(int page) const {
     if (page < 0 || page >= pageCount())
         return {};

@@ -131,6 +131,9 @@ public:
     // with empty pages (pageLostError).
     int pagesNotReadBack() const { return m_pagesNotReadBack; }
     static QString pageLostError();
+    // Whether every page asked for since pagesNotReadBack() was `before` was read back; when one
+    // was not, *error says so.
+    bool noPageLostSince(int before, QString* error) const;
 
     // The bytes of the texts buffer an item's text takes: a date's value follows its text.
     static qsizetype storedTextSize(const ReportDrawItem& item);

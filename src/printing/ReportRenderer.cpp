@@ -97,13 +97,7 @@ QPageLayout ReportRenderer::pageLayout(const ReportDocument& document) {
 bool ReportRenderer::writePdf(const ReportDocument& document, QIODevice* device, const QString& title,
                               QString* error) {
     const int lostBefore = document.pagesNotReadBack();
-    if (!ReportPdf::write(document, device, title, error))
-        return false;
-    if (document.pagesNotReadBack() == lostBefore)
-        return true;
-    if (error)
-        *error = ReportDocument::pageLostError();
-    return false;
+    return ReportPdf::write(document, device, title, error) && document.noPageLostSince(lostBefore, error);
 }
 
 bool ReportRenderer::savePdf(const ReportDocument& document, const QString& path, const QString& title,

@@ -103,12 +103,7 @@ bool ReportXlsExport::save(const ReportDocument& document, const QString& path, 
     const int lostBefore = document.pagesNotReadBack();
     for (int page = 0; page < document.pageCount(); ++page)
         sheet.addPage(document, page);
-    if (document.pagesNotReadBack() != lostBefore) {
-        if (error)
-            *error = ReportDocument::pageLostError();
-        return false;
-    }
-    return save(sheet, document, path, error);
+    return document.noPageLostSince(lostBefore, error) && save(sheet, document, path, error);
 }
 
 bool ReportXlsExport::saveAsLaidOut(Report& report, const QString& path, QString* error) {

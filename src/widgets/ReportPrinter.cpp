@@ -46,11 +46,9 @@ bool PrintReport(const ReportDocument& document, QPrinter& printer, QString* err
     }
     const int lostBefore = document.pagesNotReadBack();
     ReportRenderer::paintPages(painter, printer, document, from, to, copies);
-    if (document.pagesNotReadBack() != lostBefore) {
+    if (!document.noPageLostSince(lostBefore, error)) {
         printer.abort();
         painter.end();
-        if (error)
-            *error = ReportDocument::pageLostError();
         return false;
     }
     painter.end();
